@@ -1,0 +1,20 @@
+#pragma once
+
+#include <vector>
+
+#include "geometry/uNestTypes.h"
+
+namespace lumar {
+
+// Limits of one flattening call.
+inline constexpr std::size_t MaxFlattenVertices = 200000;
+inline constexpr int MaxSubdivisionDepth = 24;
+
+TPointD Midpoint(const TPointD& A, const TPointD& B);
+
+// Flattens a closed chain of line and cubic segments (mm) into a validated polygon whose
+// edges stay within ToleranceMM of the curve, by adaptive midpoint subdivision. Vertices
+// come out in curve order starting at the first segment's P0.
+TPolygonD FlattenClosedCurve(const std::vector<TCurveSegment>& Segments, double ToleranceMM);
+
+}  // namespace lumar

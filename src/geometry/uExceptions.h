@@ -1,0 +1,24 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace lumar {
+
+// Base of every error the program raises on purpose. The message is the Turkish
+// sentence shown to the user unchanged (UTF-8); ClassName() names the class in logs.
+class Exception : public std::runtime_error {
+ public:
+  explicit Exception(const std::string& message) : std::runtime_error(message) {}
+  virtual const char* ClassName() const noexcept { return "Exception"; }
+  std::string Message() const { return what(); }
+};
+
+// Every rejection of geometry or settings.
+class EGeometryError : public Exception {
+ public:
+  using Exception::Exception;
+  const char* ClassName() const noexcept override { return "EGeometryError"; }
+};
+
+}  // namespace lumar
