@@ -1,0 +1,52 @@
+#include "nesting/uNestAudit.h"
+
+#include "geometry/uPolygon.h"
+#include "geometry/uPolygonCollision.h"
+#include "geometry/uPolygonValidation.h"
+
+namespace lumar {
+
+bool DisjointBounds(const TBoundsD& A, const TBoundsD& B, double Gap) {
+  return B.MinX > A.MaxX + Gap || A.MinX > B.MaxX + Gap || B.MinY > A.MaxY + Gap || A.MinY > B.MaxY + Gap;
+}
+
+void ValidateNestResult(const std::vector<TNestPart>& Parts, const TNestResult& R) {
+  const TNestSettings& s = R.Settings;
+  ValidateNestSettings(s);
+  const double gap = s.Clearance + 2 * s.FlattenTolerance;
+  const std::size_t part_count = Parts.size();
+  std::vector<bool> seen(part_count, false);
+  if (part_count != static_cast<std::size_t>(R.TotalCount)) throw EGeometryError("Sonuç parça sayısı geçersiz.");
+
+  std::vector<TPolygonRegion> audit(R.Placements.size());
+  std::vector<TBoundsD> bounds(R.Placements.size());
+  for (std::size_t i = 0; i < R.Placements.size(); ++i) {
+    const TNestPlacement& p = R.Placements[i];
+    if (p.PartIndex < 0 || static_cast<std::size_t>(p.PartIndex) >= part_count)
+      throw EGeometryError("Sonuç parça indeksi geçersiz.");
+    if (seen[p.PartIndex]) throw EGeometryError("Parça iki kez yerleştirilmiş.");
+    seen[p.PartIndex] = true;
+    audit[i] = BuildRegion(RegionPolygons(p.Geometry));
+    if (!s.AllowInsideHoles) audit[i] = SolidEnvelope(audit[i]);
+    const TBoundsD b = RegionBounds(audit[i]);
+    if (!b.Valid || b.MinX < s.BorderGap - 1e-7 || b.MinY < s.BorderGap - 1e-7 ||
+        b.MaxX > s.SheetWidth - s.BorderGap + 1e-7 || b.MaxY > s.SheetHeight - s.BorderGap + 1e-7)
+      throw EGeometryError("Parça levha sınırını aşıyor.");
+    bounds[i] = b;
+  }
+
+  for (std::size_t i = 0; i < audit.size(); ++i)
+    for (std::size_t j = i + 1; j < audit.size(); ++j)
+      if (!DisjointBounds(bounds[i], bounds[j], gap) && ValidatedRegionsCollide(audit[i], audit[j], gap))
+        throw EGeometryError("Sonuçta çakışma veya yetersiz parça aralığı var.");
+
+  for (const std::int32_t u : R.Unplaced) {
+    if (u < 0 || static_cast<std::size_t>(u) >= part_count) throw EGeometryError("Yerleşmeyen parça indeksi geçersiz.");
+    if (seen[u]) throw EGeometryError("Sonuçta yinelenen parça var.");
+    seen[u] = true;
+  }
+  for (std::size_t i = 0; i < part_count; ++i)
+    if (!seen[i]) throw EGeometryError("Sonuçta eksik parça var.");
+}
+
+}  // namespace lumar

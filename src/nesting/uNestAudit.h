@@ -1,0 +1,18 @@
+#pragma once
+
+#include <vector>
+
+#include "nesting/uNestModels.h"
+
+namespace lumar {
+
+// True when the boxes are more than Gap apart along X or Y (strict); Valid is not consulted.
+bool DisjointBounds(const TBoundsD& A, const TBoundsD& B, double Gap);
+
+// Independent check of a finished layout against its parts and R.Settings: settings, every
+// part exactly once (placed or unplaced), placed material rebuilt and inside the sheet less
+// the border, no two placements closer than Clearance + 2·FlattenTolerance. Raises
+// EGeometryError with the first violation.
+void ValidateNestResult(const std::vector<TNestPart>& Parts, const TNestResult& R);
+
+}  // namespace lumar

@@ -1,0 +1,115 @@
+#include "nesting/uNestEngine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "nesting/uNestContacts.h"
+
+namespace lumar {
+
+namespace {
+
+struct TRun {
+  TNestPhase Phase;
+  int Variant;
+  int Repair;
+};
+
+constexpr TRun kSchedule[] = {
+    {npFastPlacement, 0, 0},    {npContourPlacement, 4, 0}, {npContourPlacement, 6, 0}, {npFineCompletion, 6, 1},
+    {npLocalRepair, 6, 2},      {npLocalRepair, 6, 3},      {npLocalRepair, 6, 4},
+};
+
+double RunTimeLimit(int run, double remaining) {
+  switch (run) {
+    case 0: return std::max(1.0, std::min(remaining / 3, 8.0));
+    case 1: return std::max(1.0, remaining * 0.6);
+    case 2: return std::max(1.0, remaining);
+    default: return std::max(1.0, std::min(remaining, 12.0));
+  }
+}
+
+std::string ThreeDecimals(double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.3f", value);
+  std::string text = buffer;
+  const std::string& separator = EngineOptions().DecimalSeparator;
+  if (const auto dot = text.find('.'); dot != std::string::npos) text.replace(dot, 1, separator);
+  return text;
+}
+
+}  // namespace
+
+TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettings& Settings,
+                          const TNestCancel& Cancel, const TNestProgress& Progress,
+                          const TNestPhaseProgress& PhaseProgress) {
+  ValidateNestSettings(Settings);
+  const auto start = std::chrono::steady_clock::now();
+  const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  TNestResult result;
+  double best_area = std::numeric_limits<double>::max();
+  std::unique_ptr<TNestContactCache> contacts;
+  std::unique_ptr<TNestContactCache> fine_contacts;
+
+  for (int run = 0; run < 7; ++run) {
+    const TRun& schedule = kSchedule[run];
+    if (Cancel && Cancel()) throw ENestCancelled(NestCancelledText);
+    const double remaining = Settings.TimeLimitSeconds - elapsed();
+    if (run > 0 && remaining < 1) break;
+    TNestSettings run_settings = Settings;
+    run_settings.TimeLimitSeconds = RunTimeLimit(run, remaining);
+
+    TNestContactCache* active = nullptr;
+    if (schedule.Variant >= 4) {
+      if (!contacts) contacts = std::make_unique<TNestContactCache>(Parts, Settings, 0.5);
+      active = contacts.get();
+      if (schedule.Repair == 1) {
+        fine_contacts = std::make_unique<TNestContactCache>(Parts, Settings, 0.1);
+        active = fine_contacts.get();
+      }
+    }
+    if (PhaseProgress) PhaseProgress(schedule.Phase);
+
+    TNestResult current = CalculateNestPass(Parts, run_settings, Cancel, Progress, schedule.Variant, active,
+                                            schedule.Repair, result, PhaseProgress);
+
+    if (EngineOptions().JobTestLines) {
+      std::cout << "Search " << run + 1 << ": " << current.Placements.size() << "/" << Parts.size() << "; seconds "
+                << ThreeDecimals(current.ElapsedSeconds) << "\r\n" << std::flush;
+      if (active)
+        std::cout << "NFP templates: " << active->TemplateCount() << "; pairs: " << active->PairCount() << "\r\n" << std::flush;
+    }
+
+    double width = 0;
+    double height = 0;
+    for (const TNestPlacement& p : current.Placements) {
+      const TBoundsD b = RegionBounds(p.Geometry);
+      width = std::max(width, b.MaxX);
+      height = std::max(height, b.MaxY);
+    }
+    const double area = width * height;
+    const bool better =
+        schedule.Variant == 0 || current.Placements.size() > result.Placements.size() ||
+        (current.Placements.size() == result.Placements.size() &&
+         (current.UsagePercent > result.UsagePercent + 1e-7 ||
+          (std::fabs(current.UsagePercent - result.UsagePercent) <= 1e-7 && best_area > area)));
+    if (better) {
+      result = std::move(current);
+      best_area = area;
+    }
+    if (result.Unplaced.empty()) break;
+  }
+
+  result.Settings = Settings;
+  result.ElapsedSeconds = elapsed();
+  result.TimeLimitReached = !result.Unplaced.empty() && result.ElapsedSeconds >= Settings.TimeLimitSeconds;
+  return result;
+}
+
+}  // namespace lumar

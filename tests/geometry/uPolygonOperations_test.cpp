@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "geometry/GeometryFixtures.h"
+#include "geometry/uPolygon.h"
+#include "geometry/uPolygonOperations.h"
+#include "geometry/uPolygonValidation.h"
+
+namespace lumar {
+namespace {
+
+using testing::GeometryErrorOf;
+using testing::Rect;
+
+TPolygonRegion Region(const TPolygonD& p) { return BuildRegion({p}); }
+
+TEST(RegionOperations, BooleanAreas) {
+  const TPolygonRegion a = Region(Rect(0, 0, 10, 10));
+  const TPolygonRegion b = Region(Rect(5, 0, 10, 10));
+  EXPECT_NEAR(RegionArea(UnionRegions(a, b)), 150, 1e-7);
+  EXPECT_NEAR(RegionArea(IntersectRegions(a, b)), 50, 1e-7);
+  EXPECT_NEAR(RegionArea(SubtractRegions(a, b)), 50, 1e-7);
+  EXPECT_NEAR(RegionArea(UnionRegions(a, TPolygonRegion{})), 100, 1e-7);
+  EXPECT_TRUE(IntersectRegions(a, Region(Rect(20, 20, 1, 1))).Contours.empty());
+  // Subtracting an inner square leaves a hole, found again by the rebuild.
+  const TPolygonRegion donut = SubtractRegions(a, Region(Rect(2, 2, 6, 6)));
+  ASSERT_EQ(donut.Contours.size(), 2u);
+  EXPECT_NEAR(RegionArea(donut), 64, 1e-7);
+  EXPECT_EQ(LocatePointInRegion({5, 5}, donut), plOutside);
+}
+
+TEST(RegionOperations, OffsetGrowsErodesAndKeepsHoles) {
+  const TPolygonRegion a = Region(Rect(0, 0, 10, 10));
+  const TPolygonRegion grown = OffsetRegion(a, 1, 0.001);
+  const TBoundsD b = PolygonBounds(grown.Contours[0].Polygon);
+  EXPECT_NEAR(b.MinX, -1, 1e-6);
+  EXPECT_NEAR(b.MaxY, 11, 1e-6);
+  EXPECT_NEAR(RegionArea(grown), 100 + 40 + M_PI, 0.05);
+  EXPECT_NEAR(RegionArea(OffsetRegion(a, -1, 0.01)), 64, 1e-6);
+  EXPECT_TRUE(OffsetRegion(a, -10, 0.01).Contours.empty());
+  const TPolygonRegion donut = OffsetRegion(BuildRegion({Rect(0, 0, 10, 10), Rect(2, 2, 6, 6)}), 1, 0.001);
+  EXPECT_EQ(LocatePointInRegion({2.5, 5}, donut), plInside);
+  EXPECT_EQ(LocatePointInRegion({5, 5}, donut), plOutside);
+  // Growing two nearby parts merges them into one contour.
+  const TPolygonRegion pair = BuildRegion({Rect(0, 0, 4, 4), Rect(5, 0, 4, 4)});
+  EXPECT_EQ(OffsetRegion(pair, 1, 0.01).Contours.size(), 1u);
+}
+
+TEST(RegionOperations, OffsetArgumentChecksInOrder) {
+  const TPolygonRegion a = Region(Rect(0, 0, 10, 10));
+  struct Case {
+    double distance, arc;
+    const char* message;
+  };
+  const Case cases[] = {
+      {testing::kInf, 0.01, "Offset: sonlu bir sayı gerekiyor."},
+      {1, testing::kNaN, "Offset yay toleransı: sonlu bir sayı gerekiyor."},
+      {1000001, 0, "Offset desteklenen aralığın dışında."},
+      {1, 0, "Offset yay toleransı pozitif olmalıdır."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GeometryErrorOf([&] { OffsetRegion(a, c.distance, c.arc); }), c.message);
+  // 1,000,000 passes the range test; the grown outline then leaves the coordinate range.
+  EXPECT_EQ(GeometryErrorOf([&] { OffsetRegion(a, 1000000, 1000); }),
+            "Koordinat desteklenen ±1.000.000 mm aralığı dışında.");
+}
+
+TEST(RegionOperations, ResolveContoursByFillRule) {
+  const std::vector<TPolygonD> nested{Rect(0, 0, 10, 10), Rect(1, 1, 8, 8)};
+  EXPECT_NEAR(RegionArea(ResolveContours(nested, false)), 36, 1e-6);
+  const TPolygonRegion filled = ResolveContours(nested, true);
+  EXPECT_NEAR(RegionArea(filled), 100, 1e-6);
+  EXPECT_EQ(filled.Contours.size(), 1u);
+  // Overlapping squares are merged, not rejected.
+  EXPECT_NEAR(RegionArea(ResolveContours({Rect(0, 0, 10, 10), Rect(5, 5, 10, 10)}, true)), 175, 1e-6);
+}
+
+TEST(RegionOperations, InvalidInputsRaiseTheRebuildMessage) {
+  TPolygonRegion touching;
+  touching.Contours.push_back({Rect(0, 0, 10, 10), -1, 0, false});
+  touching.Contours.push_back({Rect(10, 0, 5, 5), -1, 0, false});
+  EXPECT_EQ(GeometryErrorOf([&] { UnionRegions(touching, TPolygonRegion{}); }),
+            "Konturlar kesişiyor veya temas ediyor: 0 / 1.");
+  EXPECT_EQ(GeometryErrorOf([] { ResolveContours({testing::Poly({{0, 0}, {1, 0}})}, true); }),
+            "Kontur en az üç köşe içermelidir.");
+}
+
+// Area identity on random overlapping rectangles and stars: |A∪B| = |A| + |B| − |A∩B|.
+TEST(RegionOperations, InclusionExclusionOnRandomShapes) {
+  std::srand(11);
+  for (int trial = 0; trial < 60; ++trial) {
+    const auto r = [] { return (std::rand() % 1000) / 50.0; };
+    const TPolygonRegion a = Region(testing::Star(2 * (3 + std::rand() % 8), 3, 6, r(), r()));
+    const TPolygonRegion b = Region(Rect(r(), r(), 1 + r(), 1 + r()));
+    const double u = RegionArea(UnionRegions(a, b));
+    const double i = RegionArea(IntersectRegions(a, b));
+    EXPECT_NEAR(u + i, RegionArea(a) + RegionArea(b), 1e-4) << trial;
+    EXPECT_NEAR(RegionArea(SubtractRegions(a, b)), RegionArea(a) - i, 1e-4) << trial;
+  }
+}
+
+}  // namespace
+}  // namespace lumar
