@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         CollisionCase{"EmptyRegion", kSquare, TPolygonRegion{}, 10, false},
         CollisionCase{"IslandInHoleHitsPart", BuildRegion({Rect(0, 0, 10, 10), Rect(2, 2, 6, 6), Rect(4, 4, 2, 2)}),
                       Region(Rect(4.5, 4.5, 1, 1)), 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(CollisionIndex, TreeShapeFollowsLeafSize) {
   TRegionCollisionIndex small(Region(testing::Star(8, 3, 5)));

@@ -47,8 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "Konturun alanı sıfır veya sayısal toleransın altında."},
         RejectCase{"figure eight touching at a vertex", Poly({{0, 0}, {2, 0}, {1, 1}, {2, 2}, {0, 2}, {1, 1}}),
                    "Kontur kendiyle kesişiyor veya temas ediyor: kenar 1 / 4."}),
-    [](const auto& info) {
-      std::string name = info.param.name;
+    [](const auto& param_info) {
+      std::string name = param_info.param.name;
       for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       return name;
@@ -103,7 +103,9 @@ TEST(ValidatePolygonTest, MatchesExhaustiveSelfContactOrder) {
     } catch (...) {
     }
     const std::string actual = GeometryErrorOf([&] { ValidatePolygon(p); });
-    if (!expected.empty()) EXPECT_EQ(actual, expected) << "trial " << trial;
+    if (!expected.empty()) {
+      EXPECT_EQ(actual, expected) << "trial " << trial;
+    }
   }
 }
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "geometry/uPolygon.h"
+#include "geometry/uPolygonValidation.h"
+#include "nesting/uNestModels.h"
+
+namespace lumar::testing {
+
+inline TPolygonD Box(double w, double h, double x = 0, double y = 0) {
+  return TPolygonD{{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, true};
+}
+
+inline TNestPart PartOf(const std::vector<TPolygonD>& polygons) {
+  TNestPart part;
+  part.Geometry = BuildRegion(polygons);
+  return part;
+}
+
+inline TNestSettings SmallSheet(double w, double h) {
+  TNestSettings s = DefaultNestSettings();
+  s.SheetWidth = w;
+  s.SheetHeight = h;
+  s.BorderGap = 0;
+  s.Clearance = 1;
+  s.FlattenTolerance = 0.01;
+  s.SearchStep = 1;
+  s.TimeLimitSeconds = 5;
+  return s;
+}
+
+template <typename E, typename F>
+std::string ErrorOf(F action) {
+  try {
+    action();
+  } catch (const E& e) {
+    return e.what();
+  }
+  return "";
+}
+
+}  // namespace lumar::testing
