@@ -1,0 +1,249 @@
+#include "nesting/uNestContacts.h"
+
+#include <openssl/evp.h>
+
+#include <charconv>
+#include <cmath>
+#include <numbers>
+#include <string_view>
+#include <unordered_set>
+
+#include "nesting/uConvexNfp.h"
+
+namespace lumar {
+
+namespace {
+
+constexpr double kClipperScale = 1000000.0;  // the adapter's 1e-6 mm grid
+constexpr double kArcTolerance = 0.05;       // mm, rounding of the grown forbidden regions
+
+// The integer nearest to 10·Value, exact halves to even (the default rounding mode), as
+// decimal text; a negative zero prints as "0".
+void AppendTenths(std::string& Text, double Value) {
+  const auto tenths = static_cast<long long>(std::nearbyint(10.0 * Value));
+  char buffer[24];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, tenths).ptr;
+  Text.append(buffer, end);
+}
+
+void AppendInteger(std::string& Text, std::int32_t Value) {
+  char buffer[16];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, Value).ptr;
+  Text.append(buffer, end);
+}
+
+TPathD Shifted(const TPathD& Path, const TPointD& By) {
+  TPathD result;
+  result.reserve(Path.size());
+  for (const TPointD& p : Path) result.push_back(TPointD{p.X + By.X, p.Y + By.Y});
+  return result;
+}
+
+// Turns Source about the origin by Degrees and shifts it by By, writing into Target's paths
+// (resized, so a reused Target keeps its storage).
+void TransformInto(const TPathsD& Source, double Degrees, const TPointD& By, TPathD* Target) {
+  const bool turn = std::fabs(Degrees) >= 1e-12;
+  const double radians = Degrees * std::numbers::pi / 180.0;
+  const double c = turn ? std::cos(radians) : 1.0;
+  const double s = turn ? std::sin(radians) : 0.0;
+  for (const TPathD& path : Source) {
+    TPathD& out = *Target++;
+    out.resize(path.size());
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      const TPointD& p = path[i];
+      if (turn) {
+        out[i] = TPointD{p.X * c - p.Y * s + By.X, p.X * s + p.Y * c + By.Y};
+      } else {
+        out[i] = TPointD{p.X + By.X, p.Y + By.Y};
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::string Sha256Hex(const std::string& Text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(Text.data(), Text.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+    throw Exception("SHA-256 özeti hesaplanamadı.");
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex(2 * length, '0');
+  for (unsigned int i = 0; i < length; ++i) {
+    hex[2 * i] = kHex[digest[i] >> 4];
+    hex[2 * i + 1] = kHex[digest[i] & 15];
+  }
+  return hex;
+}
+
+std::string TemplateDescription(const TPolygonRegion& Geometry, double CandidateToleranceMM, TPathsD& Outline) {
+  std::string text;
+  Outline.clear();
+  for (const TPolygonContour& contour : Geometry.Contours) {
+    if (contour.Depth != 0) continue;
+    const TPathD& points = contour.Polygon.Points;
+    for (const TPointD& p : points) {
+      AppendTenths(text, p.X);
+      text += ',';
+      AppendTenths(text, p.Y);
+      text += ';';
+    }
+    // Simplify on the integer grid the clipping library works on.
+    TPathD simplified =
+        ScalePathD(SimplifyPath(ScalePath(points, kClipperScale), CandidateToleranceMM * kClipperScale, true),
+                   1.0 / kClipperScale);
+    if (simplified.size() >= 3) {
+      Outline.push_back(std::move(simplified));
+      text += '|';
+    }
+  }
+  return text;
+}
+
+TNestContactCache::TNestContactCache(const std::vector<TNestPart>& Parts, const TNestSettings& Settings,
+                                     double CandidateToleranceMM) {
+  RequireFinite(CandidateToleranceMM, "NFP aday toleransı");
+  if (CandidateToleranceMM <= 0) throw EGeometryError("NFP aday toleransı pozitif olmalıdır.");
+  FStep = Settings.RotationStep;
+  // Wider than the pass's own test gap, so a candidate on a region's boundary clears the true
+  // contact despite the simplified outlines.
+  FGap = Settings.Clearance + 2 * Settings.FlattenTolerance + 2 * CandidateToleranceMM + 1e-4;
+  FPaths.resize(Parts.size());
+  FKeys.resize(Parts.size());
+
+  std::unordered_map<std::string_view, std::size_t> first_with_key;
+  first_with_key.reserve(Parts.size());
+  TPathsD outline;
+  for (std::size_t p = 0; p < Parts.size(); ++p) {
+    FPaths[p].resize(1);
+    FKeys[p] = Sha256Hex(TemplateDescription(Parts[p].Geometry, CandidateToleranceMM, outline));
+    const auto [it, is_new] = first_with_key.emplace(FKeys[p], p);
+    FPaths[p][0] = is_new ? PartitionConvex(outline) : FPaths[it->second][0];
+  }
+}
+
+std::int32_t TNestContactCache::TemplateCount() const {
+  std::unordered_set<std::string_view> distinct(FKeys.begin(), FKeys.end());
+  return static_cast<std::int32_t>(distinct.size());
+}
+
+void TNestContactCache::BuildPairKey(const std::string& Fixed, const std::string& Moving, std::int32_t Delta) {
+  FPairKey.clear();
+  FPairKey.append(Fixed);
+  FPairKey += '/';
+  FPairKey.append(Moving);
+  FPairKey += ':';
+  AppendInteger(FPairKey, Delta);
+}
+
+const TPathsD& TNestContactCache::PairEntry(std::int32_t FixedPart, std::int32_t FixedAngle, std::int32_t MovingPart,
+                                            std::int32_t MovingAngle, double& Rotation) {
+  const auto turn = static_cast<std::int32_t>(std::ceil(360.0 / FStep));
+  const bool exact = std::fabs(turn * FStep - 360.0) < 1e-8;  // the step divides the full turn
+  std::int32_t delta = MovingAngle - FixedAngle;
+  if (exact) delta = ((delta % turn) + turn) % turn;
+  Rotation = FixedAngle * FStep;
+
+  BuildPairKey(FKeys[FixedPart], FKeys[MovingPart], delta);
+  if (const auto it = FCache.find(FPairKey); it != FCache.end()) return it->second;
+
+  // The reversed pair's region, turned by this pair's relative angle and reflected through
+  // the origin, is this pair's region.
+  std::int32_t reverse = -delta;
+  if (exact) reverse = ((reverse % turn) + turn) % turn;
+  BuildPairKey(FKeys[MovingPart], FKeys[FixedPart], reverse);
+  if (const auto it = FCache.find(FPairKey); it != FCache.end()) {
+    Rotation += delta * FStep + 180.0;
+    return it->second;
+  }
+  return ComputePair(FixedPart, MovingPart, delta);
+}
+
+const TPathsD& TNestContactCache::ComputePair(std::int32_t FixedPart, std::int32_t MovingPart, std::int32_t Delta) {
+  const TPathsD& fixed = FPaths[FixedPart][0];
+  const TPathsD& moving = FPaths[MovingPart][0];
+  const double radians = Delta * FStep * std::numbers::pi / 180.0;
+  const double c = std::cos(radians);
+  const double s = std::sin(radians);
+
+  // Each moving piece turned by the relative angle and reflected through the origin.
+  TPathsD negs(moving.size());
+  std::vector<char> neg_convex(moving.size());
+  for (std::size_t j = 0; j < moving.size(); ++j) {
+    negs[j].reserve(moving[j].size());
+    for (const TPointD& p : moving[j]) negs[j].push_back(TPointD{-p.X * c + p.Y * s, -p.X * s - p.Y * c});
+    neg_convex[j] = ConvexPath(negs[j]);
+  }
+
+  TPathsD sums;
+  sums.reserve(fixed.size() * moving.size());
+  for (const TPathD& a : fixed) {
+    if (a.empty()) continue;
+    const bool a_convex = ConvexPath(a);
+    for (std::size_t j = 0; j < negs.size(); ++j) {
+      const TPathD& neg = negs[j];
+      if (neg.empty()) continue;
+      if (a_convex && neg_convex[j]) {
+        sums.push_back(SumConvex(a, neg));
+        continue;
+      }
+      // The general sum is a swept band around A; the two shifted copies fill its interior.
+      TPathsD band = MinkowskiSum(neg, a, true, 6);
+      for (TPathD& path : band) sums.push_back(std::move(path));
+      sums.push_back(Shifted(a, neg[0]));
+      sums.push_back(Shifted(neg, a[0]));
+    }
+  }
+  TPathsD region = InflatePaths(Union(sums, frNonZero, 6), FGap, jtRound, etPolygon, 2.0, 6, kArcTolerance);
+
+  BuildPairKey(FKeys[FixedPart], FKeys[MovingPart], Delta);
+  return FCache.emplace(FPairKey, std::move(region)).first->second;
+}
+
+const TPathsD& TNestContactCache::PairPaths(std::int32_t FixedPart, std::int32_t FixedAngle, std::int32_t MovingPart,
+                                            std::int32_t MovingAngle) {
+  double rotation = 0;
+  const TPathsD& entry = PairEntry(FixedPart, FixedAngle, MovingPart, MovingAngle, rotation);
+  if (std::fabs(rotation) < 1e-12) return entry;
+  FRotated.resize(entry.size());
+  TransformInto(entry, rotation, TPointD{0, 0}, FRotated.data());
+  return FRotated;
+}
+
+std::vector<TPointD> TNestContactCache::Candidates(std::int32_t PartIndex, std::int32_t AngleIndex,
+                                                   const std::vector<TNestPlacement>& Placed, const TBoundsD& Bounds,
+                                                   const TNestSettings& Settings, const TNestCancel& Expired) {
+  std::vector<TPointD> result;
+  // Feasible translations of the moving part's origin.
+  const double border = Settings.BorderGap + Settings.FlattenTolerance;
+  const double x1 = border - Bounds.MinX;
+  const double x2 = Settings.SheetWidth - border - Bounds.MaxX;
+  const double y1 = border - Bounds.MinY;
+  const double y2 = Settings.SheetHeight - border - Bounds.MaxY;
+  if (x1 > x2 || y1 > y2) return result;
+
+  TPathsD forbidden;
+  for (const TNestPlacement& placement : Placed) {
+    if (Expired && Expired()) break;
+    const auto fixed_angle = static_cast<std::int32_t>(std::nearbyint(placement.Angle / FStep));
+    double rotation = 0;
+    const TPathsD& entry = PairEntry(placement.PartIndex, fixed_angle, PartIndex, AngleIndex, rotation);
+    const std::size_t first = forbidden.size();
+    forbidden.resize(first + entry.size());
+    TransformInto(entry, rotation, placement.Translation, forbidden.data() + first);
+  }
+  // The deadline struck before any placed part was taken into account.
+  if (!Placed.empty() && forbidden.empty()) return result;
+
+  const TPathsD sheet{TPathD{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}};
+  const TPathsD free = Difference(sheet, forbidden, frNonZero, 6);
+  std::size_t count = 0;
+  for (const TPathD& path : free) count += path.size();
+  result.reserve(count);
+  for (const TPathD& path : free) {
+    for (const TPointD& p : path) result.push_back(TPointD{p.X + Bounds.MinX, p.Y + Bounds.MinY});
+  }
+  return result;
+}
+
+}  // namespace lumar
