@@ -10,11 +10,11 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs"
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMAR_SANITIZE=ON -DLUMAR_CORE_ONLY=ON >/dev/null
-cmake --build build-asan -j "$jobs" --target geometry_tests
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" -R '^(Geometry|Polygon|Bezier|Region|Collision|Clipper|Validation)'
-
 if [ -x scripts/compile-windows.sh ]; then
   scripts/compile-windows.sh
 fi
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMAR_SANITIZE=ON -DLUMAR_CORE_ONLY=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
