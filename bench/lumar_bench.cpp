@@ -1,0 +1,374 @@
+// Whole-job harness: nests one benchmark instance (or the dense star job) on one sheet with
+// CalculateNest and prints one JSON line with the figures of the layout.
+//
+//   lumar_bench INSTANCE.json [--sheet-width W] [--sheet-height H] [--gap G] [--border B]
+//               [--rotation STEP|instance] [--seconds S] [--search-step S] [--no-holes]
+//               [--dump LAYOUT.json]
+//   lumar_bench --dense-stars [same options]
+//
+// Instance coordinates are taken as mm. Each item's demand becomes that many copies of one
+// part (outer polygon plus holes through BuildRegion), shifted so its bounds start at (0, 0).
+// When the instance would not fit the settings' limits the whole instance is scaled down
+// uniformly; "scale" in the output says by how much.
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BenchShapes.h"
+#include "geometry/uPolygon.h"
+#include "geometry/uPolygonValidation.h"
+#include "nesting/uNestEngine.h"
+
+namespace lumar::bench {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+constexpr double kSheetLimit = 100000;  // mm, the settings' largest sheet side
+
+struct TOptions {
+  std::string Instance;
+  bool DenseStars = false;
+  std::optional<double> SheetWidth, SheetHeight, Gap, Border, Seconds, SearchStep;
+  std::optional<double> Rotation;
+  bool RotationFromInstance = false;
+  bool NoHoles = false;
+  std::string Dump;
+};
+
+[[noreturn]] void Usage(const std::string& problem) {
+  std::cerr << "lumar_bench: " << problem << "\n"
+            << "usage: lumar_bench INSTANCE.json|--dense-stars [--sheet-width W] [--sheet-height H] [--gap G]\n"
+            << "       [--border B] [--rotation STEP|instance] [--seconds S] [--search-step S] [--no-holes]\n"
+            << "       [--dump LAYOUT.json]\n";
+  std::exit(2);
+}
+
+double NumberArgument(const std::string& flag, const char* text) {
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !std::isfinite(value)) Usage("bad number for " + flag + ": " + text);
+  return value;
+}
+
+TOptions ParseOptions(int argc, char** argv) {
+  TOptions o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const auto value = [&]() -> const char* {
+      if (i + 1 >= argc) Usage(a + " needs a value");
+      return argv[++i];
+    };
+    if (a == "--sheet-width") o.SheetWidth = NumberArgument(a, value());
+    else if (a == "--sheet-height") o.SheetHeight = NumberArgument(a, value());
+    else if (a == "--gap") o.Gap = NumberArgument(a, value());
+    else if (a == "--border") o.Border = NumberArgument(a, value());
+    else if (a == "--seconds") o.Seconds = NumberArgument(a, value());
+    else if (a == "--search-step") o.SearchStep = NumberArgument(a, value());
+    else if (a == "--rotation") {
+      const std::string v = value();
+      if (v == "instance") o.RotationFromInstance = true;
+      else o.Rotation = NumberArgument(a, v.c_str());
+    } else if (a == "--no-holes") o.NoHoles = true;
+    else if (a == "--dense-stars") o.DenseStars = true;
+    else if (a == "--dump") o.Dump = value();
+    else if (!a.empty() && a[0] == '-') Usage("unknown option " + a);
+    else if (o.Instance.empty()) o.Instance = a;
+    else Usage("more than one instance given");
+  }
+  if (o.Instance.empty() == !o.DenseStars) Usage("give one instance file or --dense-stars");
+  if (o.DenseStars && o.RotationFromInstance) Usage("--rotation instance needs an instance");
+  return o;
+}
+
+// The job as it goes to the engine, plus what the report needs to relate it to the instance.
+struct TJob {
+  std::string Name;
+  std::vector<TNestPart> Parts;
+  std::vector<std::int64_t> ItemIds;  // per part
+  std::vector<TPointD> Shifts;        // per part: added to the scaled instance coordinates
+  TNestSettings Settings;
+  double Scale = 1;
+  double StripWidth = 0;
+  json AllowedRotations = nullptr;
+};
+
+TPolygonD Ring(const json& points, double scale) {
+  TPolygonD ring;
+  ring.Closed = true;
+  for (const json& p : points) ring.Points.push_back(TPointD{p.at(0).get<double>() * scale, p.at(1).get<double>() * scale});
+  return ring;
+}
+
+// The smallest rotation step that yields exactly the instance's angles (all used here are
+// {0}, {0, 180} and {0, 90, 180, 270}); anything else falls back to 90.
+double StepOfRotations(const json& angles) {
+  std::vector<int> a;
+  for (const json& v : angles) a.push_back(static_cast<int>(std::lround(v.get<double>())) % 360);
+  std::sort(a.begin(), a.end());
+  if (a == std::vector<int>{0}) return 360;
+  if (a == std::vector<int>{0, 180}) return 180;
+  if (a == std::vector<int>{0, 90, 180, 270}) return 90;
+  std::cerr << "lumar_bench: rotation set not expressible as a step; using 90\n";
+  return 90;
+}
+
+TJob LoadInstance(const TOptions& o) {
+  std::ifstream in(o.Instance);
+  if (!in) Usage("cannot read " + o.Instance);
+  const json instance = json::parse(in);
+  TJob job;
+  job.Name = instance.at("name").get<std::string>();
+  job.StripWidth = instance.at("strip_width").get<double>();
+  job.AllowedRotations = instance.at("allowed_rotations");
+
+  // Unscaled sizes decide the scale and the default sheet.
+  double total_area = 0;
+  double largest_side = 0;
+  struct TItem {
+    std::int64_t Id;
+    int Demand;
+    const json* Source;
+  };
+  std::vector<TItem> items;
+  for (const json& item : instance.at("items")) {
+    TPolygonRegion region = BuildRegion({Ring(item.at("polygon"), 1)});
+    const TBoundsD b = RegionBounds(region);
+    largest_side = std::max({largest_side, b.MaxX - b.MinX, b.MaxY - b.MinY});
+    double area = RegionArea(region);
+    if (item.contains("holes"))
+      for (const json& hole : item.at("holes")) area -= std::fabs(SignedPolygonArea(Ring(hole, 1)));
+    const int demand = item.at("demand").get<int>();
+    total_area += area * demand;
+    items.push_back(TItem{item.at("id").get<std::int64_t>(), demand, &item});
+  }
+
+  const double width = o.SheetWidth.value_or(job.StripWidth);
+  // Room for a strip three times as long as the parts' total area needs, and for the
+  // largest part twice over; never less than the width would need at 67 % density.
+  double scale = 1;
+  scale = std::min(scale, kSheetLimit / width);
+  scale = std::min(scale, kSheetLimit / (1.5 * total_area / width));
+  scale = std::min(scale, kSheetLimit / (1.0 * largest_side));
+  if (o.SheetHeight) scale = std::min(scale, kSheetLimit / *o.SheetHeight);
+  job.Scale = scale;
+
+  TNestSettings& s = job.Settings;
+  s = DefaultNestSettings();
+  s.SheetWidth = width * scale;
+  s.SheetHeight = o.SheetHeight ? *o.SheetHeight * scale
+                                : std::min(kSheetLimit, std::max(3 * total_area * scale / width, 2 * largest_side * scale));
+  s.Clearance = o.Gap.value_or(0);
+  s.BorderGap = o.Border.value_or(0);
+  s.RotationStep = o.RotationFromInstance ? StepOfRotations(job.AllowedRotations) : o.Rotation.value_or(90);
+  s.TimeLimitSeconds = o.Seconds.value_or(60);
+  if (o.SearchStep) s.SearchStep = *o.SearchStep;
+  s.FlattenTolerance = 0.01;  // the polygons are exact; the smallest allowed tolerance
+  s.AllowInsideHoles = !o.NoHoles;
+
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    const json& item = *items[index].Source;
+    std::vector<TPolygonD> rings{Ring(item.at("polygon"), scale)};
+    if (item.contains("holes"))
+      for (const json& hole : item.at("holes")) rings.push_back(Ring(hole, scale));
+    const TPolygonRegion region = BuildRegion(rings);
+    const TBoundsD b = RegionBounds(region);
+    const TPointD shift{-b.MinX, -b.MinY};
+    TNestPart part;
+    part.SourceIndex = static_cast<std::int32_t>(index);
+    part.SourceShapeID = static_cast<std::int32_t>(items[index].Id);
+    part.Geometry = TransformRegion(region, 0, shift);
+    for (int copy = 0; copy < items[index].Demand; ++copy) {
+      part.Name = std::to_string(items[index].Id) + "#" + std::to_string(copy);
+      job.Parts.push_back(part);
+      job.ItemIds.push_back(items[index].Id);
+      job.Shifts.push_back(shift);
+    }
+  }
+  return job;
+}
+
+// The dense job of the built-in checks: nineteen 64-vertex stars about their own origin on a
+// 1350 × 2000 sheet with the default settings; flags override settings as given.
+TJob DenseStarJob(const TOptions& o) {
+  TJob job;
+  job.Name = "dense_stars";
+  TNestPart part;
+  part.Geometry = BuildRegion({DenseStar()});
+  job.Parts.assign(19, part);
+  job.ItemIds.assign(19, 0);
+  job.Shifts.assign(19, TPointD{0, 0});
+  TNestSettings& s = job.Settings;
+  s = DefaultNestSettings();
+  s.SheetWidth = o.SheetWidth.value_or(1350);
+  s.SheetHeight = o.SheetHeight.value_or(2000);
+  if (o.Gap) s.Clearance = *o.Gap;
+  if (o.Border) s.BorderGap = *o.Border;
+  if (o.Rotation) s.RotationStep = *o.Rotation;
+  if (o.Seconds) s.TimeLimitSeconds = *o.Seconds;
+  if (o.SearchStep) s.SearchStep = *o.SearchStep;
+  if (o.NoHoles) s.AllowInsideHoles = false;
+  job.StripWidth = s.SheetWidth;
+  return job;
+}
+
+// Sends std::cout to a buffer for its lifetime (the engine's diagnostic lines go there).
+class TCoutCapture {
+ public:
+  TCoutCapture() : FSaved(std::cout.rdbuf(FBuffer.rdbuf())) {}
+  ~TCoutCapture() { std::cout.rdbuf(FSaved); }
+  TCoutCapture(const TCoutCapture&) = delete;
+  TCoutCapture& operator=(const TCoutCapture&) = delete;
+  std::string Text() const { return FBuffer.str(); }
+
+ private:
+  std::ostringstream FBuffer;
+  std::streambuf* FSaved;
+};
+
+struct TDiagnostics {
+  int Runs = 0;
+  std::optional<long long> Templates, Pairs;
+  json RunLines = json::array();
+};
+
+// "Search N: placed/total; seconds S" per driver run and, after a contact run,
+// "NFP templates: T; pairs: P"; the last such line gives the cache's final size.
+TDiagnostics ParseDiagnostics(const std::string& text) {
+  TDiagnostics d;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    long long templates = 0, pairs = 0;
+    if (line.rfind("Search ", 0) == 0) {
+      ++d.Runs;
+      d.RunLines.push_back(line);
+    } else if (std::sscanf(line.c_str(), "NFP templates: %lld; pairs: %lld", &templates, &pairs) == 2) {
+      d.Templates = templates;
+      d.Pairs = pairs;
+    }
+  }
+  return d;
+}
+
+json Contours(const TPolygonRegion& region) {
+  json contours = json::array();
+  for (const TPolygonContour& c : region.Contours) {
+    json points = json::array();
+    for (const TPointD& p : c.Polygon.Points) points.push_back({p.X, p.Y});
+    contours.push_back({{"hole", c.IsHole}, {"points", std::move(points)}});
+  }
+  return contours;
+}
+
+void WriteDump(const std::string& path, const TJob& job, const TNestResult& r) {
+  json placements = json::array();
+  for (const TNestPlacement& p : r.Placements) {
+    placements.push_back({{"part", p.PartIndex},
+                          {"item_id", job.ItemIds[p.PartIndex]},
+                          {"shift", {job.Shifts[p.PartIndex].X, job.Shifts[p.PartIndex].Y}},
+                          {"angle", p.Angle},
+                          {"translation", {p.Translation.X, p.Translation.Y}},
+                          {"contours", Contours(p.Geometry)}});
+  }
+  json part_items = json::array();
+  for (const std::int64_t id : job.ItemIds) part_items.push_back(id);
+  const TNestSettings& s = r.Settings;
+  const json dump = {{"instance", job.Name},
+                     {"scale", job.Scale},
+                     {"sheet_width", s.SheetWidth},
+                     {"sheet_height", s.SheetHeight},
+                     {"gap", s.Clearance},
+                     {"border", s.BorderGap},
+                     {"flatten_tolerance", s.FlattenTolerance},
+                     {"rotation_step", s.RotationStep},
+                     {"allow_holes", s.AllowInsideHoles},
+                     {"part_items", std::move(part_items)},
+                     {"unplaced", r.Unplaced},
+                     {"placements", std::move(placements)}};
+  std::ofstream out(path);
+  out << dump.dump() << "\n";
+  if (!out) {
+    std::cerr << "lumar_bench: cannot write " << path << "\n";
+    std::exit(1);
+  }
+}
+
+int Run(const TOptions& o) {
+  const TJob job = o.DenseStars ? DenseStarJob(o) : LoadInstance(o);
+  EngineOptions().JobTestLines = true;
+
+  TNestResult result;
+  std::string diagnostics_text;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    TCoutCapture capture;
+    result = CalculateNest(job.Parts, job.Settings, {}, {}, {});
+    diagnostics_text = capture.Text();
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const TDiagnostics d = ParseDiagnostics(diagnostics_text);
+
+  double placed_area = 0, used_width = 0, used_height = 0;
+  for (const TNestPlacement& p : result.Placements) {
+    placed_area += RegionArea(p.Geometry);
+    const TBoundsD b = RegionBounds(p.Geometry);
+    used_width = std::max(used_width, b.MaxX);
+    used_height = std::max(used_height, b.MaxY);
+  }
+  const TNestSettings& s = result.Settings;
+  const double density = used_height > 0 ? 100 * placed_area / (s.SheetWidth * used_height) : 0;
+
+  json line = {{"tool", "lumar"},
+               {"instance", job.Name},
+               {"parts", job.Parts.size()},
+               {"placed", result.Placements.size()},
+               {"sheet_width", s.SheetWidth},
+               {"sheet_height", s.SheetHeight},
+               {"used_height", used_height},
+               {"used_width", used_width},
+               {"usage_percent", result.UsagePercent},
+               {"strip_density_percent", density},
+               {"seconds", seconds},
+               {"templates", d.Templates ? json(*d.Templates) : json(nullptr)},
+               {"pairs", d.Pairs ? json(*d.Pairs) : json(nullptr)},
+               {"scale", job.Scale},
+               {"strip_width", job.StripWidth},
+               {"gap", s.Clearance},
+               {"border", s.BorderGap},
+               {"rotation_step", s.RotationStep},
+               {"allowed_rotations", job.AllowedRotations},
+               {"time_limit", s.TimeLimitSeconds},
+               {"engine_seconds", result.ElapsedSeconds},
+               {"time_limit_reached", result.TimeLimitReached},
+               {"driver_runs", d.Runs},
+               {"runs", d.RunLines}};
+  std::cout << line.dump() << std::endl;
+  if (!o.Dump.empty()) WriteDump(o.Dump, job, result);
+  return 0;
+}
+
+}  // namespace
+}  // namespace lumar::bench
+
+int main(int argc, char** argv) {
+  const lumar::bench::TOptions options = lumar::bench::ParseOptions(argc, argv);
+  try {
+    return lumar::bench::Run(options);
+  } catch (const std::exception& e) {
+    std::cerr << "lumar_bench: " << e.what() << "\n";
+    return 1;
+  }
+}
