@@ -114,6 +114,10 @@ class IThreading {
 // when absent.
 std::string LoadRawResource(const std::string& Name);
 
+// The user's decimal separator for numbers shown in the window ("," for Turkish settings);
+// "." when the setting cannot be read. Never changes the process's locale.
+std::string UserDecimalSeparator();
+
 struct TPlatform {
   IRegistry* Registry = nullptr;
   IFileSystem* Files = nullptr;

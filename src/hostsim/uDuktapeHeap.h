@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "geometry/uExceptions.h"
+
+struct duk_hthread;
+
+namespace lumar::hostsim {
+
+// A script that did not compile or threw. The message is what a host reports for it:
+// "Error <number>: <message>" for errors that carry an Illustrator error number, the
+// engine's "<Name>: <message>" otherwise, followed by " (line N)" of the running script.
+class EScriptError : public Exception {
+ public:
+  using Exception::Exception;
+  const char* ClassName() const noexcept override { return "EScriptError"; }
+};
+
+// One Duktape heap. Strings cross the boundary as UTF-8 (Duktape keeps CESU-8 inside, so
+// characters outside the Basic Multilingual Plane are converted both ways). Every call into
+// the engine is protected: script errors become EScriptError, never a crash. The heap refuses
+// allocations beyond its memory limit, which bounds runaway scripts that allocate; a script
+// that loops without allocating is not bounded (this Duktape build has no execution timeout).
+// Not thread-safe.
+class TDuktapeHeap {
+ public:
+  explicit TDuktapeHeap(std::size_t MemoryLimitBytes);
+  ~TDuktapeHeap();
+  TDuktapeHeap(const TDuktapeHeap&) = delete;
+  TDuktapeHeap& operator=(const TDuktapeHeap&) = delete;
+
+  // Runs Code as global code under the chunk name ChunkName; returns String(completion value).
+  // With ExposeHost, the host object is the global "host" while the code runs.
+  std::string Evaluate(const std::string& Code, const std::string& ChunkName, bool ExposeHost = false);
+  // Runs Code (the object model) and keeps its completion value as the host object.
+  void LoadHost(const std::string& Code, const std::string& ChunkName);
+  // Calls host[Function](Arguments...) with string arguments; returns String(result).
+  std::string CallHost(const std::string& Function, const std::vector<std::string>& Arguments = {});
+
+  std::size_t BytesInUse() const;
+
+  struct TAllocator;
+
+ private:
+  duk_hthread* FContext = nullptr;
+  TAllocator* FAllocator = nullptr;
+};
+
+// Conversions between UTF-8 and the CESU-8 Duktape uses for non-BMP characters (surrogate
+// pairs as two three-byte sequences). Lone surrogates become U+FFFD on the way out.
+std::string Utf8ToCesu8(const std::string& Text);
+std::string Cesu8ToUtf8(const std::string& Text);
+
+}  // namespace lumar::hostsim

@@ -1,0 +1,111 @@
+#include "hostsim/uSimulatedIllustrator.h"
+
+#include "platform/uComErrors.h"
+
+namespace lumar::hostsim {
+namespace {
+
+// Generous for thousands of items; stops scripts that allocate without end.
+constexpr std::size_t kHeapLimitBytes = std::size_t(1) << 30;
+constexpr char kModelResource[] = "LUMAR_HOSTSIM_MODEL";
+
+[[noreturn]] void RaiseScriptFailure(const EScriptError& Error) {
+  throw platform::EOleSysError(Error.Message(), platform::kHrDispException);
+}
+
+}  // namespace
+
+TSimulatedIllustrator::TSimulatedIllustrator(TSimulatedAppInfo Info)
+    : FInfo(std::move(Info)), FHeap(kHeapLimitBytes) {
+  FHeap.LoadHost(platform::LoadRawResource(kModelResource), "illustrator_model.js");
+  FHeap.CallHost("configure", {FInfo.Version, FInfo.BuildNumber, FInfo.Name, FInfo.Path});
+}
+
+TSimulatedIllustrator::~TSimulatedIllustrator() = default;
+
+void TSimulatedIllustrator::RequireConnected() const {
+  if (!FConnected)
+    throw platform::EOleSysError("RPC sunucusu kullanılamıyor.", platform::kHrServerUnavailable);
+}
+
+std::string TSimulatedIllustrator::Version() {
+  std::lock_guard<std::mutex> guard(FLock);
+  RequireConnected();
+  return FInfo.Version;
+}
+
+std::int32_t TSimulatedIllustrator::DocumentsCount() {
+  std::lock_guard<std::mutex> guard(FLock);
+  RequireConnected();
+  return static_cast<std::int32_t>(std::stol(FHeap.CallHost("documentCount")));
+}
+
+platform::TObjectIdentity TSimulatedIllustrator::ActiveDocumentIdentity() {
+  std::lock_guard<std::mutex> guard(FLock);
+  RequireConnected();
+  long long id = std::stoll(FHeap.CallHost("activeDocumentId"));
+  if (id == 0) throw platform::EOleSysError("No such element", platform::kHrDispException);
+  auto& identity = FDocumentIdentities[id];
+  if (!identity) identity = std::make_shared<long long>(id);
+  return identity;
+}
+
+std::string TSimulatedIllustrator::Run(const std::string& Code, const char* ChunkName, bool Fixture) {
+  std::lock_guard<std::mutex> guard(FLock);
+  RequireConnected();
+  if (!Fixture) {
+    ++FScriptCalls;
+    FLastScript = Code;
+  }
+  try {
+    FHeap.CallHost("prepareRun");
+    return FHeap.Evaluate(Code, ChunkName, Fixture);
+  } catch (const EScriptError& error) {
+    RaiseScriptFailure(error);
+  }
+}
+
+std::string TSimulatedIllustrator::DoJavaScript(const std::string& Code) {
+  return Run(Code, "DoJavaScript", false);
+}
+
+std::string TSimulatedIllustrator::RunFixtureScript(const std::string& Code) {
+  return Run(Code, "fixture", true);
+}
+
+void TSimulatedIllustrator::InjectFault(const std::string& Operation, int Nth, const std::string& Message) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FHeap.CallHost("injectFault", {Operation, std::to_string(Nth), Message});
+}
+
+void TSimulatedIllustrator::ClearFaults() {
+  std::lock_guard<std::mutex> guard(FLock);
+  FHeap.CallHost("clearFaults");
+}
+
+int TSimulatedIllustrator::LayerCount() {
+  std::lock_guard<std::mutex> guard(FLock);
+  return std::stoi(FHeap.CallHost("layerCount"));
+}
+
+std::string TSimulatedIllustrator::DocumentState() {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FHeap.CallHost("describe");
+}
+
+void TSimulatedIllustrator::Disconnect() {
+  std::lock_guard<std::mutex> guard(FLock);
+  FConnected = false;
+}
+
+std::int64_t TSimulatedIllustrator::ScriptCalls() const {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FScriptCalls;
+}
+
+std::string TSimulatedIllustrator::LastScript() const {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FLastScript;
+}
+
+}  // namespace lumar::hostsim
