@@ -1,0 +1,147 @@
+#include "app/uIllustratorWorker.h"
+
+#include <QMetaObject>
+#include <QObject>
+
+#include "illustrator/uIllustratorDocument.h"
+#include "nesting/uNestEngine.h"
+
+namespace lumar {
+
+const char* const PhaseNames[5] = {"Hızlı yerleşim", "Kontur yerleşimi", "Hassas tamamlama",
+                                   "Yerel iyileştirme", "Sonuç doğrulama"};
+
+namespace {
+
+constexpr char kEllipsis[] = "…";
+constexpr char kConnectFirst[] = "Önce Illustrator’a bağlanın.";
+constexpr char kReadFirst[] = "Önce seçili vektörleri okuyun.";
+
+}  // namespace
+
+TIllustratorWorker::TIllustratorWorker(TLumarReplyEvent OnReply, TLumarProgressEvent OnProgress)
+    : FThreads(platform::CurrentPlatform().Threads),
+      FCom(platform::CurrentPlatform().Com),
+      FOnReply(std::move(OnReply)),
+      FOnProgress(std::move(OnProgress)) {
+  FWake = FThreads->CreateEvent(false);
+  FCancel = FThreads->CreateEvent(true);
+  FContext = new QObject();
+  FThread = std::thread([this] { Execute(); });
+}
+
+TIllustratorWorker::~TIllustratorWorker() { Destroy(); }
+
+void TIllustratorWorker::Submit(const TLumarRequest& Request) {
+  FRequest = Request;
+  // Reset before waking, so that a cancel left over from an earlier request never reaches
+  // this one.
+  FCancel->Reset();
+  FWake->Set();
+}
+
+void TIllustratorWorker::Cancel() {
+  if (FCancel) FCancel->Set();
+}
+
+void TIllustratorWorker::Destroy() {
+  FTerminated = true;
+  if (FWake) FWake->Set();
+  Cancel();
+  if (FThread.joinable()) FThread.join();
+  // Deleting the context removes the callbacks the worker posted and the window has not run.
+  delete FContext;
+  FContext = nullptr;
+  FCancel.reset();
+  FWake.reset();
+}
+
+bool TIllustratorWorker::CancelRequested() const { return FTerminated || FCancel->Wait(0); }
+
+void TIllustratorWorker::Execute() {
+  if (FTerminated) return;
+  FInit = FCom->InitializeApartment();
+  for (;;) {
+    if (FTerminated) break;
+    const platform::TWakeResult wake = FThreads->WaitForEventOrMessages(*FWake);
+    if (wake == platform::wrMessages) {
+      // The thread's COM apartment needs its messages dispatched while it is idle.
+      FThreads->PumpMessages();
+      continue;
+    }
+    if (wake != platform::wrSignalled) break;
+    if (FTerminated) break;
+
+    const TLumarRequest request = FRequest;
+    TLumarReply reply;
+    reply.Action = request.Action;
+    try {
+      Serve(request, reply);
+    } catch (const std::exception& error) {
+      reply.ErrorText = error.what();
+    }
+    Deliver(reply);
+  }
+  FDoc.reset();
+  FParts.clear();
+  FLayout = TNestResult{};
+  if (FInit >= 0) FCom->Uninitialize();
+}
+
+void TIllustratorWorker::Serve(const TLumarRequest& Request, TLumarReply& Reply) {
+  if (FInit < 0) throw platform::EOleSysError(FCom->ErrorText(FInit), FInit);
+  if (Request.Action != laConnect && !FDoc) throw Exception(kConnectFirst);
+  const TNestCancel cancel = [this] { return CancelRequested(); };
+
+  switch (Request.Action) {
+    case laConnect: {
+      FParts.clear();
+      FLayout = TNestResult{};
+      FDoc.reset();
+      std::string version;
+      platform::TAutomationApp app =
+          ConnectPreferredIllustrator(Request.Installs, Request.SelectedIndex, Request.AllowLaunch, version);
+      FDoc = std::make_unique<TIllustratorDocument>(app);
+      try {
+        Reply.Description = FDoc->Probe();
+      } catch (...) {
+        FDoc.reset();
+        throw;
+      }
+      break;
+    }
+    case laRead:
+      FParts.clear();
+      FLayout = TNestResult{};
+      FParts = FDoc->ReadSelection(Request.Settings.FlattenTolerance, cancel, Reply.Description);
+      Reply.Parts = FParts;
+      break;
+    case laNest: {
+      FLayout = TNestResult{};
+      if (FParts.empty()) throw Exception(kReadFirst);
+      const TNestPhaseProgress phase = [this](TNestPhase Phase) {
+        Report(std::string(PhaseNames[Phase]) + kEllipsis);
+      };
+      FLayout = CalculateNest(FParts, Request.Settings, cancel, TNestProgress(), phase);
+      Reply.Layout = FLayout;
+      break;
+    }
+    case laExport:
+      Reply.Description = FDoc->ExportNest(FLayout);
+      break;
+  }
+}
+
+void TIllustratorWorker::Deliver(const TLumarReply& Reply) {
+  QMetaObject::invokeMethod(
+      FContext, [receiver = FOnReply, reply = Reply] { if (receiver) receiver(reply); },
+      Qt::QueuedConnection);
+}
+
+void TIllustratorWorker::Report(const std::string& MessageText) {
+  QMetaObject::invokeMethod(
+      FContext, [receiver = FOnProgress, text = MessageText] { if (receiver) receiver(text); },
+      Qt::QueuedConnection);
+}
+
+}  // namespace lumar

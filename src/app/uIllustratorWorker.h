@@ -1,0 +1,101 @@
+#pragma once
+
+// The one background thread that talks to Illustrator: connecting, reading the selection,
+// nesting and exporting. The window submits one request at a time and gets exactly one
+// reply per request, plus phase texts during a nest; both run on the thread that created the
+// worker (the window thread), as queued calls of its Qt event loop, in the order queued.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "illustrator/uIllustratorConnection.h"
+#include "nesting/uNestModels.h"
+#include "platform/uPlatform.h"
+
+class QObject;
+
+namespace lumar {
+
+enum TLumarAction : std::uint8_t { laConnect = 0, laRead = 1, laNest = 2, laExport = 3 };
+
+struct TLumarRequest {
+  TLumarAction Action = laConnect;
+  // laConnect only: the installations of the window's last scan, the chosen entry (-1 =
+  // automatic, prefer a running instance) and whether Illustrator may be started.
+  std::vector<TIllustratorInstall> Installs;
+  std::int32_t SelectedIndex = -1;
+  bool AllowLaunch = false;
+  // laRead uses FlattenTolerance, laNest the whole record.
+  TNestSettings Settings;
+};
+
+// Starts empty with the request's Action; a non-empty ErrorText means failure whatever else
+// it holds.
+struct TLumarReply {
+  TLumarAction Action = laConnect;
+  std::string Description;  // connect: probe text; read: document name; export: receipt
+  std::string ErrorText;
+  std::vector<TNestPart> Parts;  // read only
+  TNestResult Layout;            // nest only
+};
+
+using TLumarReplyEvent = std::function<void(const TLumarReply& Reply)>;
+using TLumarProgressEvent = std::function<void(const std::string& MessageText)>;
+
+// Progress texts of the nest phases, indexed by TNestPhase; the worker appends "…".
+extern const char* const PhaseNames[5];
+
+class TIllustratorDocument;
+
+// Create, Submit, Cancel and Destroy belong to the creating thread, which must run a Qt event
+// loop for the callbacks to arrive; Cancel may also be called from any other thread.
+class TIllustratorWorker {
+ public:
+  // Starts the thread at once. The events come from the current platform's threading, COM
+  // from its COM runtime, both taken now.
+  TIllustratorWorker(TLumarReplyEvent OnReply, TLumarProgressEvent OnProgress);
+  ~TIllustratorWorker();
+  TIllustratorWorker(const TIllustratorWorker&) = delete;
+  TIllustratorWorker& operator=(const TIllustratorWorker&) = delete;
+
+  // Only while no request is outstanding: the slot holds one request, not a queue.
+  void Submit(const TLumarRequest& Request);
+  void Cancel();
+  // Stops a running request at its next cancel check, waits for the thread (which releases
+  // the connection and COM on its own thread) and drops every callback still queued, so no
+  // reply or progress text runs afterwards. Idempotent; the destructor calls it.
+  void Destroy();
+
+ private:
+  void Execute();
+  void Serve(const TLumarRequest& Request, TLumarReply& Reply);
+  bool CancelRequested() const;
+  void Deliver(const TLumarReply& Reply);
+  void Report(const std::string& MessageText);
+
+  platform::IThreading* FThreads;
+  platform::IComRuntime* FCom;
+  std::unique_ptr<platform::IEvent> FWake;    // auto-reset: Submit and Destroy wake the thread
+  std::unique_ptr<platform::IEvent> FCancel;  // manual-reset: set by Cancel, reset by Submit
+  TLumarRequest FRequest;
+  TLumarReplyEvent FOnReply;
+  TLumarProgressEvent FOnProgress;
+  std::atomic<bool> FTerminated{false};
+  // Lives on the creating thread; the queued callbacks are posted to it, so deleting it
+  // drops those still pending.
+  QObject* FContext = nullptr;
+  std::thread FThread;
+
+  // Worker-thread state: the connection, the parts of the last read and the last layout.
+  std::unique_ptr<TIllustratorDocument> FDoc;
+  std::vector<TNestPart> FParts;
+  TNestResult FLayout;
+  std::int32_t FInit = 0;
+};
+
+}  // namespace lumar

@@ -1,0 +1,108 @@
+#include "app/uProgramStart.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "geometry/uExceptions.h"
+#include "illustrator/uIllustratorConnection.h"
+#include "nesting/uNestModels.h"
+#include "platform/uPlatform.h"
+#include "selfcheck/uCheckLog.h"
+#include "selfcheck/uGeometryDiagnostics.h"
+#include "selfcheck/uIllustratorDiagnostics.h"
+#include "selfcheck/uNestingDiagnostics.h"
+
+namespace lumar {
+
+bool SameSwitch(const std::string& Argument, const char* Switch) {
+  const std::string expected = Switch;
+  if (Argument.size() != expected.size()) return false;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const char a = Argument[i] >= 'A' && Argument[i] <= 'Z' ? char(Argument[i] - 'A' + 'a') : Argument[i];
+    if (a != expected[i]) return false;
+  }
+  return true;
+}
+
+std::string ExecutableFolder() {
+  std::error_code error;
+#ifdef _WIN32
+  // argv[0] is good enough for the log folder on Windows builds started from the shell.
+  const std::filesystem::path exe = std::filesystem::absolute(std::filesystem::path("."), error);
+#else
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+#endif
+  std::filesystem::path folder = error ? std::filesystem::current_path() : exe.parent_path();
+  return (folder / "").string();
+}
+
+namespace {
+
+// Points standard output (C and C++ streams) at the log file for the rest of the run.
+class TLogRedirect {
+ public:
+  explicit TLogRedirect(const std::string& path) {
+    std::cout.flush();
+    if (!std::freopen(path.c_str(), "wb", stdout)) throw Exception("Günlük dosyası oluşturulamadı: " + path);
+  }
+  ~TLogRedirect() {
+    std::cout.flush();
+    std::fflush(stdout);
+    std::fclose(stdout);
+  }
+};
+
+void RunOfflineChecks() {
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<TIllustratorInstall> installs = DiscoverIllustrator();
+  for (const TIllustratorInstall& install : installs) WriteLogLine(install.DisplayName() + " -> " + install.Server);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  WriteLogLine("Illustrator registry discovery milliseconds: " + std::to_string(ms.count()));
+  // Undocumented, for the program's own tests: names one check that fails on purpose, so
+  // that the failure path of a run (last log line, exit code) can be exercised end to end.
+  const char* forced = std::getenv("LUMAR_FORCE_FAIL_CHECK");
+  const std::string forced_failure = forced ? forced : "";
+  RunGeometryChecks(forced_failure);
+  RunNestingChecks(forced_failure);
+}
+
+}  // namespace
+
+int RunTests(const std::vector<std::string>& Args, bool Live) {
+  int exit_code = 1;
+  const std::string log_path =
+      Args.size() >= 2 ? Args[1] : ExecutableFolder() + (Live ? "IllustratorTests.log" : "SelfTests.log");
+  TLogRedirect log(log_path);
+  try {
+    if (Live) {
+      const std::string prog_id = Args.size() >= 3 ? Args[2] : "";
+      const bool current_selection = Args.size() >= 4 && SameSwitch(Args[3], "--current-selection");
+      RunIllustratorChecks(prog_id, current_selection);
+    } else {
+      RunOfflineChecks();
+    }
+    exit_code = 0;
+  } catch (const Exception& e) {
+    WriteLogLine(std::string(e.ClassName()) + ": " + e.what());
+  } catch (const std::exception& e) {
+    WriteLogLine(std::string("Exception: ") + e.what());
+  }
+  return exit_code;
+}
+
+int RunProgram(const std::vector<std::string>& Args) {
+  EngineOptions().DecimalSeparator = platform::UserDecimalSeparator();
+  for (const std::string& arg : Args) {
+    if (arg.size() > 1 && (arg[0] == '-' || arg[0] == '/') && SameSwitch(arg.substr(1), "job-test"))
+      EngineOptions().JobTestLines = true;
+  }
+  const std::string first = Args.empty() ? "" : Args[0];
+  if (SameSwitch(first, "--illustrator-test")) return RunTests(Args, true);
+  if (SameSwitch(first, "--self-test")) return RunTests(Args, false);
+  return RunWindow(Args, SameSwitch(first, "--ui-test"));
+}
+
+}  // namespace lumar

@@ -1,0 +1,26 @@
+#pragma once
+
+// The program's entry: picks one mode from the first argument (ASCII case ignored):
+// "--self-test" (offline checks), "--illustrator-test" (live round trip), "--ui-test" (window
+// start-up check), anything else opens the window. Check modes write their log (CR LF lines)
+// beside the executable unless a path is given, and return 0 on success, 1 on failure.
+
+#include <string>
+#include <vector>
+
+namespace lumar {
+
+int RunProgram(const std::vector<std::string>& Args);
+
+// Check modes: offline self-checks (Live false) or the live Illustrator round trip.
+int RunTests(const std::vector<std::string>& Args, bool Live);
+
+// The window (or, with SmokeTest, its start-up check). Defined with the window code.
+int RunWindow(const std::vector<std::string>& Args, bool SmokeTest);
+
+// Folder of the running executable, with a trailing separator.
+std::string ExecutableFolder();
+
+bool SameSwitch(const std::string& Argument, const char* Switch);
+
+}  // namespace lumar

@@ -1,0 +1,82 @@
+// The window modes of the program: the normal window, and "--ui-test", which creates and
+// shows the window, writes one line to its log and leaves without a message loop.
+
+#include <clocale>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "app/uLumarMain.h"
+#include "app/uProgramStart.h"
+
+namespace lumar {
+
+namespace {
+
+// Creates (or overwrites) Path with one CR LF terminated line.
+void WriteSingleLineLog(const std::string& Path, const std::string& Line) {
+  std::ofstream log(Path, std::ios::binary | std::ios::trunc);
+  if (!log) throw Exception("Günlük dosyası oluşturulamadı: " + Path);
+  log << Line << "\r\n";
+}
+
+std::string ErrorLine(const std::exception& Error) {
+  const auto* own = dynamic_cast<const Exception*>(&Error);
+  return std::string(own ? own->ClassName() : "Exception") + ": " + Error.what();
+}
+
+}  // namespace
+
+int RunWindow(const std::vector<std::string>& Args, bool SmokeTest) {
+  const std::string log_path =
+      SmokeTest && Args.size() >= 2 ? Args[1] : ExecutableFolder() + "Startup.log";
+
+#ifndef _WIN32
+  // The start-up check runs unattended; without a display it draws off screen.
+  if (SmokeTest && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+#endif
+
+  // QApplication keeps argc and argv for its whole life.
+  std::vector<std::string> arguments{"lumar"};
+  arguments.insert(arguments.end(), Args.begin(), Args.end());
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  int argc = static_cast<int>(arguments.size());
+
+  std::unique_ptr<QApplication> application;
+  int exit_code = 0;
+  try {
+    application = std::make_unique<QApplication>(argc, argv.data());
+    // Qt adopts the user's locale for the C library; scripts and logs need a decimal point.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(QStringLiteral("Lumar"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Lumar"));
+
+    TLumarMain main_window;
+    if (SmokeTest) {
+      main_window.show();
+      QApplication::processEvents();
+      WriteSingleLineLog(log_path, "PASS: Main form created and shown: " + main_window.windowTitle().toStdString());
+      return 0;
+    }
+    main_window.show();
+    exit_code = QApplication::exec();
+  } catch (const std::exception& error) {
+    exit_code = 1;
+    try {
+      WriteSingleLineLog(log_path, ErrorLine(error));
+    } catch (const std::exception&) {
+      // Nowhere left to report to but the box below.
+    }
+    if (!SmokeTest && application)
+      QMessageBox::critical(nullptr, QStringLiteral("Lumar"), QString::fromStdString(error.what()));
+  }
+  return exit_code;
+}
+
+}  // namespace lumar

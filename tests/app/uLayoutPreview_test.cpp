@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "app/uAppFixtures.h"
+#include "app/uLayoutPreview.h"
+
+namespace lumar {
+namespace {
+
+const QColor kBackground(23, 36, 54);
+const QColor kSheet(244, 247, 248);
+const QColor kPartFill(0, 168, 150);
+
+TNestResult Sheet(double Width, double Height, int TotalCount) {
+  TNestResult layout;
+  layout.Settings = DefaultNestSettings();
+  layout.Settings.SheetWidth = Width;
+  layout.Settings.SheetHeight = Height;
+  layout.TotalCount = TotalCount;
+  return layout;
+}
+
+TPolygonContour Square(double X, double Y, double Size, bool Hole) {
+  TPolygonContour contour;
+  contour.Polygon.Closed = true;
+  contour.Polygon.Points = {{X, Y}, {X + Size, Y}, {X + Size, Y + Size}, {X, Y + Size}};
+  if (Hole) std::reverse(contour.Polygon.Points.begin(), contour.Polygon.Points.end());
+  contour.IsHole = Hole;
+  contour.Depth = Hole ? 1 : 0;
+  return contour;
+}
+
+TNestPlacement Placed(std::vector<TPolygonContour> Contours) {
+  TNestPlacement placement;
+  placement.Geometry.Contours = std::move(Contours);
+  return placement;
+}
+
+QImage Render(int Width, int Height, const TNestResult& Layout) {
+  testing::TestApplication();
+  QImage image(Width, Height, QImage::Format_RGB32);
+  image.fill(Qt::magenta);
+  QPainter painter(&image);
+  QFont font(QStringLiteral("Segoe UI"));
+  font.setPixelSize(13);
+  DrawLayoutPreview(painter, Width, Height, Layout, font);
+  return image;
+}
+
+struct TFrameCase {
+  int Width, Height;
+  double SheetWidth, SheetHeight;
+  int TotalCount;
+  bool ShowsSheet;
+  int SheetWidthPx, SheetHeightPx, Left, Bottom;
+};
+
+TEST(PreviewFrame, ScalesCentresAndRoundsAsSpecifiedPerBox) {
+  const TFrameCase cases[] = {
+      // the height decides: scale 264 / 2000, (685 - 132) / 2 truncated
+      {685, 300, 1000, 2000, 1, true, 132, 264, 276, 282},
+      // the width decides; 3 mm x 1.5 px/mm = 4.5 px rounds to the even 4
+      {48, 100, 8, 3, 1, true, 12, 4, 18, 52},
+      // 7 mm x 0.5 px/mm = 3.5 px rounds up to the even 4
+      {48, 100, 24, 7, 1, true, 12, 4, 18, 52},
+      // a sheet thinner than a pixel is drawn one pixel high
+      {100, 100, 1000, 1, 1, true, 64, 1, 18, 50},
+      // no layout, or a box below 48 pixels either way: the placeholder
+      {685, 300, 1000, 2000, 0, false, 0, 0, 0, 0},
+      {47, 300, 1000, 2000, 1, false, 0, 0, 0, 0},
+      {685, 47, 1000, 2000, 1, false, 0, 0, 0, 0},
+  };
+  for (const TFrameCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Width << "x" << c.Height << " sheet " << c.SheetWidth << "x" << c.SheetHeight);
+    const TPreviewFrame frame = PreviewFrame(c.Width, c.Height, Sheet(c.SheetWidth, c.SheetHeight, c.TotalCount));
+    EXPECT_EQ(frame.ShowsSheet, c.ShowsSheet);
+    if (!c.ShowsSheet) continue;
+    EXPECT_EQ(frame.SheetWidthPx, c.SheetWidthPx);
+    EXPECT_EQ(frame.SheetHeightPx, c.SheetHeightPx);
+    EXPECT_EQ(frame.Left, c.Left);
+    EXPECT_EQ(frame.Bottom, c.Bottom);
+  }
+  EXPECT_DOUBLE_EQ(PreviewFrame(685, 300, Sheet(1000, 2000, 1)).Scale, 264.0 / 2000);
+}
+
+TEST(PreviewDrawing, SheetRectangleIsExactInA685x300Box) {
+  const QImage image = Render(685, 300, Sheet(1000, 2000, 1));
+  // Sheet spans x 276..407 and y 18..281; everything around it is background.
+  EXPECT_EQ(image.pixelColor(276, 18), kSheet);
+  EXPECT_EQ(image.pixelColor(407, 281), kSheet);
+  EXPECT_EQ(image.pixelColor(275, 18), kBackground);
+  EXPECT_EQ(image.pixelColor(408, 281), kBackground);
+  EXPECT_EQ(image.pixelColor(276, 17), kBackground);
+  EXPECT_EQ(image.pixelColor(407, 282), kBackground);
+  EXPECT_EQ(image.pixelColor(0, 0), kBackground);
+  EXPECT_EQ(image.pixelColor(684, 299), kBackground);
+}
+
+TEST(PreviewDrawing, HolesShowTheSheetAndPartsInHolesShowInEitherOrder) {
+  // A 400 mm square with a 200 mm hole, and a 100 mm square inside that hole. At 0.132 px/mm
+  // the hole's centre (300, 300) lands at (276 + 40, 282 - 40).
+  const TNestPlacement frame = Placed({Square(100, 100, 400, false), Square(200, 200, 200, true)});
+  const TNestPlacement inner = Placed({Square(250, 250, 50, false)});
+  const TNestPlacement beside = Placed({Square(100, 1500, 200, false)});
+  for (bool inner_first : {false, true}) {
+    SCOPED_TRACE(inner_first ? "inner part drawn first" : "inner part drawn last");
+    TNestResult layout = Sheet(1000, 2000, 3);
+    layout.Placements = inner_first ? std::vector<TNestPlacement>{inner, frame, beside}
+                                    : std::vector<TNestPlacement>{frame, inner, beside};
+    const QImage image = Render(685, 300, layout);
+    EXPECT_EQ(image.pixelColor(276 + 20, 282 - 20), kPartFill);   // the frame's material
+    EXPECT_EQ(image.pixelColor(276 + 30, 282 - 30), kSheet);      // its hole
+    EXPECT_EQ(image.pixelColor(276 + 36, 282 - 36), kPartFill);   // the part in the hole
+    EXPECT_EQ(image.pixelColor(276 + 26, 282 - 211), kPartFill);  // the part beside
+    EXPECT_EQ(image.pixelColor(276 + 80, 282 - 100), kSheet);     // empty sheet
+  }
+}
+
+TEST(PreviewDrawing, LayoutWithoutPlacementsShowsTheEmptySheet) {
+  const QImage image = Render(685, 300, Sheet(1000, 2000, 4));
+  for (int y = 18; y < 282; y += 7)
+    for (int x = 276; x < 408; x += 7) ASSERT_EQ(image.pixelColor(x, y), kSheet) << x << "," << y;
+}
+
+// The bounding box of everything that is not background.
+QRect Drawn(const QImage& Image) {
+  QRect box;
+  for (int y = 0; y < Image.height(); ++y)
+    for (int x = 0; x < Image.width(); ++x)
+      if (Image.pixelColor(x, y) != kBackground) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+TEST(PreviewDrawing, PlaceholderTextWithoutLayoutOrInASmallBox) {
+  TNestResult placed = Sheet(1000, 2000, 1);
+  placed.Placements = {Placed({Square(0, 0, 500, false)})};
+  struct TCase {
+    int Width, Height;
+    TNestResult Layout;
+  };
+  const TCase cases[] = {{685, 300, TNestResult{}}, {47, 300, placed}, {300, 47, placed}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Width << "x" << c.Height);
+    const QImage image = Render(c.Width, c.Height, c.Layout);
+    const QRect text = Drawn(image);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_GE(text.left(), 18);
+    EXPECT_LE(text.left(), 20);
+    EXPECT_GE(text.top(), 18);
+    EXPECT_LE(text.top(), 18 + 13);
+    bool white = false, sheet = false;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        white |= image.pixelColor(x, y) == QColor(255, 255, 255);
+        sheet |= image.pixelColor(x, y) == kSheet;
+      }
+    EXPECT_TRUE(white);
+    EXPECT_FALSE(sheet);
+  }
+}
+
+}  // namespace
+}  // namespace lumar
