@@ -6,6 +6,7 @@
 // shared machine the wall time also counts the time other processes held the core.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -16,22 +17,27 @@ namespace lumar::bench {
 
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Colour only on a terminal: a reporter passed in explicitly does not see --benchmark_color.
+  TRatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& reports) override {
     ConsoleReporter::ReportRuns(reports);
     for (const Run& run : reports) {
       if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
       const std::string name = run.benchmark_name();
+      if (!FSeconds.count(name)) FOrder.push_back(name);
       FSeconds[name] = run.cpu_accumulated_time / static_cast<double>(run.iterations);
       FLabels[name] = run.report_label;
     }
   }
 
   // For every benchmark whose name contains Fast, the one with Fast replaced by Slow: prints
-  // both times and Slow/Fast. Returns the ratios in name order.
+  // both times and Slow/Fast. Returns the ratios in the order the benchmarks ran.
   std::vector<double> PrintRatios(const std::string& Slow, const std::string& Fast, const char* Title) const {
     std::vector<double> ratios;
     bool header = false;
-    for (const auto& [name, fast] : FSeconds) {
+    for (const std::string& name : FOrder) {
+      const double fast = FSeconds.at(name);
       const auto at = name.find(Fast);
       if (at == std::string::npos) continue;
       std::string other = name;
@@ -53,6 +59,7 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  std::vector<std::string> FOrder;
   std::map<std::string, double> FSeconds;
   std::map<std::string, std::string> FLabels;
 };

@@ -79,16 +79,22 @@ void BM_PairPathsMiss(benchmark::State& state) {
   const auto parts = Copies(static_cast<int>(state.range(0)), kCopies);
   const TNestSettings settings = DenseSettings();
   std::size_t paths = 0;
+  std::size_t vertices = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto cache = std::make_unique<TNestContactCache>(parts, settings, kCacheTolerance);
     state.ResumeTiming();
-    paths = cache->PairPaths(0, 0, 1, 0).size();
+    const TPathsD& region = cache->PairPaths(0, 0, 1, 0);
+    paths = region.size();
+    vertices = 0;
+    for (const TPathD& path : region) vertices += path.size();
     state.PauseTiming();
     cache.reset();
     state.ResumeTiming();
   }
   state.counters["region_paths"] = static_cast<double>(paths);
+  state.counters["region_vertices"] = static_cast<double>(vertices);
+  state.counters["template_pieces"] = static_cast<double>(TNestContactCache(parts, settings, kCacheTolerance).TemplatePieces(0).size());
   state.SetLabel(kShapeNames[state.range(0)]);
 }
 
