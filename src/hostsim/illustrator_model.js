@@ -50,6 +50,8 @@
 //   compound paths are not page items there. A layer's pageItems and the typed collections of
 //   layers and groups (pathItems, groupItems, compoundPathItems) hold direct children only.
 //   Document.pathItems also holds the paths of compound paths.
+// - setEntirePath keeps the path's closed flag. Document.scaleFactor exists and is 1 (a
+//   fixture can make a large-canvas document).
 // - zOrderPosition fails on selected items, as it did in Illustrator CC 2019.
 // - Art cannot be created in, duplicated or moved into, changed in or removed from a locked
 //   or hidden layer (Error 8705). Duplicating into a group of another document fails (PARM).
@@ -269,7 +271,9 @@
   function newItem(kind, doc) {
     var record = {
       proto: kind, kind: kind, art: true, doc: doc, parent: null, pub: null, dead: false,
-      bornRun: state.run, name: '', uuid: String(state.nextUuid++), hidden: false, locked: false, selected: false
+      bornRun: state.run, name: '', uuid: String(state.nextUuid++), hidden: false, locked: false,
+      selected: false,
+      matrix: null   // transformations applied to the item since it was made (null: none)
     };
     if (kind === 'PathItem') {
       record.points = [];
@@ -356,11 +360,11 @@
   var savedFields = {
     Layer: ['parent', 'doc', 'name', 'visible', 'locked', 'children'],
     Artboard: ['name', 'rect'],
-    PathItem: ['parent', 'doc', 'name', 'hidden', 'locked', 'closed', 'evenodd', 'guides', 'clipping',
-               'filled', 'stroked', 'strokeWidth', 'points'],
-    GroupItem: ['parent', 'doc', 'name', 'hidden', 'locked', 'clipped', 'children'],
-    CompoundPathItem: ['parent', 'doc', 'name', 'hidden', 'locked', 'children'],
-    PageItem: ['parent', 'doc', 'name', 'hidden', 'locked', 'box']
+    PathItem: ['parent', 'doc', 'name', 'hidden', 'locked', 'matrix', 'closed', 'evenodd', 'guides',
+               'clipping', 'filled', 'stroked', 'strokeWidth', 'points'],
+    GroupItem: ['parent', 'doc', 'name', 'hidden', 'locked', 'matrix', 'clipped', 'children'],
+    CompoundPathItem: ['parent', 'doc', 'name', 'hidden', 'locked', 'matrix', 'children'],
+    PageItem: ['parent', 'doc', 'name', 'hidden', 'locked', 'matrix', 'box']
   };
 
   // Saves a record's state into the open transaction of its document before the first change

@@ -179,12 +179,22 @@
     return [x, y];
   }
 
-  // x' = a x + c y + tx, y' = b x + d y + ty, about the pivot.
+  // x' = a x + c y + tx, y' = b x + d y + ty, about the pivot. The item also keeps the
+  // product of the transformations applied to it (its matrix), for writers that express a
+  // moved copy as its source plus a transformation.
   function applyMatrix(record, m, pivot) {
     mapPoints(record, function (p) {
       var x = p[0] - pivot[0], y = p[1] - pivot[1];
       return [m.a * x + m.c * y + m.tx + pivot[0], m.b * x + m.d * y + m.ty + pivot[1]];
     });
+    accumulate(record, m.a, m.b, m.c, m.d, m.tx + pivot[0] - (m.a * pivot[0] + m.c * pivot[1]),
+               m.ty + pivot[1] - (m.b * pivot[0] + m.d * pivot[1]));
+  }
+
+  function accumulate(record, a, b, c, d, tx, ty) {
+    var m = record.matrix || [1, 0, 0, 1, 0, 0];
+    record.matrix = [a * m[0] + c * m[1], b * m[0] + d * m[1], a * m[2] + c * m[3], b * m[2] + d * m[3],
+                     a * m[4] + c * m[5] + tx, b * m[4] + d * m[5] + ty];
   }
 
   // ---------------------------------------------------------------- matrices

@@ -64,7 +64,8 @@
   //   { kind: 'compound', children: [path specs] }   { kind: 'group', clipped, children: [...] }
   //   { kind: 'layer', visible, locked, children: [...] }
   //   { kind: 'other', typename: 'TextFrame', bounds: [left, top, right, bottom] }
-  // plus name, hidden, locked, selected on any art. Bypasses all checks (fixtures may build
+  // plus name, hidden, locked, selected and tag (the builder's own reference, kept by
+  // duplicates and shown by describe) on any art. Bypasses all checks (fixtures may build
   // what scripts cannot, such as a compound path whose paths disagree on their fill rule).
   function buildRecord(spec, doc, parent) {
     var record, i;
@@ -81,6 +82,7 @@
       record.hidden = !!spec.hidden;
       record.locked = !!spec.locked;
       record.selected = !!spec.selected;
+      if (spec.tag !== undefined) record.tag = spec.tag;   // the builder's own reference; copies keep it
       if (record.kind === 'PathItem') {
         var points = spec.points || [];
         for (i = 0; i < points.length; i++) {
@@ -132,6 +134,10 @@
       }
     }
     if (r.kind === 'GroupItem') out.clipped = r.clipped;
+    var m = r.matrix;
+    if (m && !(m[0] === 1 && m[1] === 0 && m[2] === 0 && m[3] === 1 && m[4] === 0 && m[5] === 0))
+      out.matrix = m.slice(0);
+    if (r.tag !== undefined) out.tag = r.tag;
     if (r.box) out.bounds = r.box.slice(0);
     if (r.children) {
       out.children = [];

@@ -294,6 +294,7 @@
     change(record.doc, operation);
     touchTree(record);
     mapPoints(record, function (p) { return [p[0] + dx, p[1] + dy]; });
+    accumulate(record, 1, 0, 0, 1, dx, dy);
   }
 
   accessor(PageItemBase, 'position', function () {

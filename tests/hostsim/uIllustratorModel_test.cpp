@@ -369,5 +369,24 @@ TEST_F(IllustratorModel, FixturesBuildDocumentsWithFilesAndUnusualArt) {
   ExpectNear(Numbers("app.activeDocument.groupItems[0].geometricBounds"), {0, 0, 10, -10}, 0);
 }
 
+TEST_F(IllustratorModel, StateTextShowsBuilderTagsAndEachItemsTransformation) {
+  App.RunFixtureScript("host.build(null, { kind: 'path', name: 'src', tag: 'svg#a', points: [[0, 0], [1, 0], [1, 1]] });");
+  Js("var copy = L.pathItems.getByName('src').duplicate(d.layers.add(), ElementPlacement.PLACEATEND);"
+     "copy.transform(app.getScaleMatrix(200), true, true, true, true, 100, Transformation.DOCUMENTORIGIN);"
+     "copy.translate(5, 0);");
+  auto count = [](const std::string& state, const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = state.find(text); at != std::string::npos; at = state.find(text, at + 1)) ++n;
+    return n;
+  };
+  const std::string moved = App.DocumentState();
+  EXPECT_EQ(count(moved, "\"tag\":\"svg#a\""), 2u) << moved;
+  EXPECT_EQ(count(moved, "\"matrix\":[2,0,0,2,5,0]"), 1u) << moved;
+  Js("copy.translate(-5, 0); copy.transform(app.getScaleMatrix(50), true, true, true, true, 100,"
+     " Transformation.DOCUMENTORIGIN);");
+  const std::string back = App.DocumentState();
+  EXPECT_EQ(count(back, "\"matrix\""), 0u) << back;
+}
+
 }  // namespace
 }  // namespace lumar::hostsim
