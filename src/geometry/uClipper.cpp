@@ -155,6 +155,9 @@ TPathsD Xor(const TPathsD& Subjects, const TPathsD& Clips, TFillRule FillRule, i
   return BooleanOp(ClipperLib::ctXor, Subjects, &Clips, FillRule, Precision);
 }
 
+// Upper bound on the vertices a round join may spend on a full turn.
+constexpr double kMaxArcStepsPerTurn = 200000;
+
 TPathsD InflatePaths(const TPathsD& Paths, double Delta, TJoinType JoinType, TEndType EndType,
                      double MiterLimit, int Precision, double ArcTolerance) {
   if (!std::isfinite(Delta) || !std::isfinite(MiterLimit) || !std::isfinite(ArcTolerance)) FailLibrary();
@@ -172,6 +175,15 @@ TPathsD InflatePaths(const TPathsD& Paths, double Delta, TJoinType JoinType, TEn
   // Only Delta = 0 leaves arc at 0; the offset then returns the cleaned input and the
   // tolerance is unused, but the library wants a positive one.
   if (!(arc > 0)) arc = 0.25;
+  // Round joins take pi / acos(1 − y/|delta|) steps per full turn, y being the arc tolerance
+  // the library settles on (at most a quarter of |delta|). A tolerance tiny against the
+  // distance would mean millions of vertices per corner: refuse it instead of running out of
+  // time and memory.
+  if (JoinType == jtRound && delta != 0) {
+    const double y = std::min(arc, std::fabs(delta) * 0.25);
+    const double steps = std::min(M_PI / std::acos(1 - y / std::fabs(delta)), std::fabs(delta) * M_PI);
+    if (!(steps <= kMaxArcStepsPerTurn)) throw EGeometryError("Offset yay toleransı bu uzaklık için çok küçük; toleransı artırın.");
+  }
   const ClipperLib::JoinType join = ToClipper(JoinType);
   static_cast<void>(EndType);  // etPolygon is the only end type: closed polygons
 

@@ -1,6 +1,5 @@
 #include "geometry/uNestTypes.h"
 
-#include <cmath>
 
 namespace lumar {
 
@@ -8,15 +7,10 @@ TPointD PointD(double X, double Y) { return TPointD{X, Y}; }
 
 TPolygonD PolygonD(const std::vector<TPointD>& Points, bool Closed) { return TPolygonD{Points, Closed}; }
 
-void RequireFinite(double Value, const std::string& Description) {
-  if (!std::isfinite(Value)) throw EGeometryError(Description + ": sonlu bir sayı gerekiyor.");
-}
+void RaiseNotFinite(const char* Description) { throw EGeometryError(std::string(Description) + ": sonlu bir sayı gerekiyor."); }
 
-void RequirePoint(const TPointD& P) {
-  RequireFinite(P.X, "X");
-  RequireFinite(P.Y, "Y");
-  if (std::fabs(P.X) > MaxGeometryCoordinate || std::fabs(P.Y) > MaxGeometryCoordinate)
-    throw EGeometryError("Koordinat desteklenen ±1.000.000 mm aralığı dışında.");
-}
+void RaiseNotFinite(const std::string& Description) { throw EGeometryError(Description + ": sonlu bir sayı gerekiyor."); }
+
+void RaiseOutOfRange() { throw EGeometryError("Koordinat desteklenen ±1.000.000 mm aralığı dışında."); }
 
 }  // namespace lumar

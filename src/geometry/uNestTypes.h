@@ -3,6 +3,7 @@
 // Value types of the geometry kernel. All lengths are millimetres in doubles; the frame
 // has Y up, so a positive signed area means counter-clockwise order.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,9 +69,25 @@ struct TCurveSegment {
 TPointD PointD(double X, double Y);
 TPolygonD PolygonD(const std::vector<TPointD>& Points, bool Closed);
 
+// Raises the error of a failed check; kept out of line so the checks below stay cheap.
+[[noreturn]] void RaiseNotFinite(const char* Description);
+[[noreturn]] void RaiseNotFinite(const std::string& Description);
+[[noreturn]] void RaiseOutOfRange();
+
 // Raises EGeometryError "<Description>: sonlu bir sayı gerekiyor." for NaN or infinities.
-void RequireFinite(double Value, const std::string& Description);
+inline void RequireFinite(double Value, const char* Description) {
+  if (!std::isfinite(Value)) [[unlikely]] RaiseNotFinite(Description);
+}
+inline void RequireFinite(double Value, const std::string& Description) {
+  if (!std::isfinite(Value)) [[unlikely]] RaiseNotFinite(Description);
+}
+
 // Finite X then Y, then |X|, |Y| <= MaxGeometryCoordinate.
-void RequirePoint(const TPointD& P);
+inline void RequirePoint(const TPointD& P) {
+  RequireFinite(P.X, "X");
+  RequireFinite(P.Y, "Y");
+  if (std::fabs(P.X) > MaxGeometryCoordinate || std::fabs(P.Y) > MaxGeometryCoordinate) [[unlikely]]
+    RaiseOutOfRange();
+}
 
 }  // namespace lumar

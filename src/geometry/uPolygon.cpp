@@ -68,7 +68,11 @@ TPointLocation LocatePointUnchecked(const TPointD& P, const TPointD* Points, std
   for (std::size_t i = 0; i < Count; ++i) {
     const TPointD& a = Points[i];
     const TPointD& b = Points[i + 1 == Count ? 0 : i + 1];
-    if (PointSegmentDistance(P, a, b) <= GeometryEpsilon) return plBoundary;
+    // Farther than twice the tolerance from the edge's box means farther than the tolerance
+    // from the edge: skip the exact distance.
+    const bool near_box = P.X >= std::min(a.X, b.X) - 2 * GeometryEpsilon && P.X <= std::max(a.X, b.X) + 2 * GeometryEpsilon &&
+                          P.Y >= std::min(a.Y, b.Y) - 2 * GeometryEpsilon && P.Y <= std::max(a.Y, b.Y) + 2 * GeometryEpsilon;
+    if (near_box && PointSegmentDistance(P, a, b) <= GeometryEpsilon) return plBoundary;
     if ((a.Y > P.Y) != (b.Y > P.Y) && P.X < (b.X - a.X) * (P.Y - a.Y) / (b.Y - a.Y) + a.X) inside = !inside;
   }
   return inside ? plInside : plOutside;

@@ -28,6 +28,36 @@ inline bool EdgesCollide(double distance, double gap) {
   return distance <= GeometryEpsilon || gap > distance + GeometryEpsilon;
 }
 
+inline double PointSegmentDistanceSquared(const TPointD& p, const TPointD& a, const TPointD& b) {
+  const double dx = b.X - a.X;
+  const double dy = b.Y - a.Y;
+  const double denominator = dx * dx + dy * dy;
+  double ex = p.X - a.X;
+  double ey = p.Y - a.Y;
+  if (denominator != 0) {
+    const double t = std::clamp((ex * dx + ey * dy) / denominator, 0.0, 1.0);
+    ex -= t * dx;
+    ey -= t * dy;
+  }
+  return ex * ex + ey * ey;
+}
+
+// EdgesCollide(SegmentDistance(p, q, u, v), gap) with a cheap first answer: segments whose
+// squared distance clearly exceeds both the gap and the touch tolerance cannot collide, and
+// the margin covers the rounding difference to the exact distance, so the answer is the same.
+inline bool SegmentsCollide(const TPointD& p, const TPointD& q, const TPointD& u, const TPointD& v, double gap) {
+  const double threshold = std::max(gap, 2 * GeometryEpsilon) * (1 + 1e-9);
+  const double d2 = std::min(std::min(PointSegmentDistanceSquared(p, u, v), PointSegmentDistanceSquared(q, u, v)),
+                             std::min(PointSegmentDistanceSquared(u, p, q), PointSegmentDistanceSquared(v, p, q)));
+  if (d2 > threshold * threshold) {
+    // Far apart unless the segments properly cross, which the exact test decides.
+    const double d1 = Cross(p, q, u), d2c = Cross(p, q, v), d3 = Cross(u, v, p), d4 = Cross(u, v, q);
+    const bool crossing = ((d1 > 0 && d2c < 0) || (d1 < 0 && d2c > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+    if (!crossing) return false;
+  }
+  return EdgesCollide(SegmentDistance(p, q, u, v), gap);
+}
+
 TBoundsD EdgeBounds(const TPointD& p, const TPointD& q) {
   return TBoundsD{std::min(p.X, q.X), std::min(p.Y, q.Y), std::max(p.X, q.X), std::max(p.Y, q.Y), true};
 }
@@ -111,7 +141,7 @@ bool TRegionCollisionIndex::NearEdge(std::int32_t Node, const TPointD& P, const 
   for (std::int32_t i = node.First; i < node.First + node.Count; ++i) {
     const TEdge& edge = FEdges[i];
     if (Separated(edge.Bounds, query)) continue;
-    if (EdgesCollide(SegmentDistance(P, Q, edge.P, edge.Q), Gap)) return true;
+    if (SegmentsCollide(P, Q, edge.P, edge.Q, Gap)) return true;
   }
   return false;
 }
@@ -184,7 +214,7 @@ bool ValidatedRegionsCollide(const TPolygonRegion& A, const TPolygonRegion& B, d
           const TPointD& u = pb[j];
           const TPointD& v = pb[(j + 1) % pb.size()];
           if (Separated(EdgeBounds(u, v), box)) continue;
-          if (EdgesCollide(SegmentDistance(p, q, u, v), ClearanceMM)) return true;
+          if (SegmentsCollide(p, q, u, v, ClearanceMM)) return true;
         }
       }
     }

@@ -22,6 +22,18 @@ void ExchangeSort(std::vector<std::int32_t>& order, Before swap_needed) {
       if (swap_needed(order[i], order[j])) std::swap(order[i], order[j]);
 }
 
+// cos and sin of d·45° for the eight contact directions.
+const struct TDirections {
+  TPointD Values[8];
+  TDirections() {
+    for (int d = 0; d < 8; ++d) {
+      const double radians = d * 45.0 * M_PI / 180.0;
+      Values[d] = TPointD{std::cos(radians), std::sin(radians)};
+    }
+  }
+  const TPointD& operator[](int d) const { return Values[d]; }
+} kDirections;
+
 std::int32_t RotationCount(double step) { return static_cast<std::int32_t>(std::ceil(360.0 / step)); }
 
 }  // namespace
@@ -124,11 +136,8 @@ void TPlacementPass::OfferVertexContacts() {
           for (std::size_t qi = 0; qi < qa.size(); qi += t) {
             const TPointD& p = pa[pi];
             const TPointD& q = qa[qi];
-            for (int d = 0; d < 8; ++d) {
-              const double radians = d * 45.0 * M_PI / 180.0;
-              AddCandidate(p.X - q.X + FB.MinX + std::cos(radians) * FGap,
-                           p.Y - q.Y + FB.MinY + std::sin(radians) * FGap);
-            }
+            for (int d = 0; d < 8; ++d)
+              AddCandidate(p.X - q.X + FB.MinX + kDirections[d].X * FGap, p.Y - q.Y + FB.MinY + kDirections[d].Y * FGap);
           }
         }
       }
@@ -150,6 +159,9 @@ void TPlacementPass::GridSearch() {
 }
 
 void TPlacementPass::Commit() {
+  const TRotation& rotation = FRotations[FBestRotation];
+  FBest.CollisionGeometry = TransformRegion(rotation.Solid, 0, FBest.Translation);
+  FBest.Geometry = TransformRegion(rotation.Geometry, 0, FBest.Translation);
   FPlaced.push_back(FBest);
   const TBoundsD b = RegionBounds(FBest.CollisionGeometry);
   FPlacedBounds.push_back(b);

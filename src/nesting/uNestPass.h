@@ -102,7 +102,8 @@ class TPlacementPass {
   std::vector<TPointD> FCandidates;
   bool FFound = false;
   double FBestScore = 0;
-  TNestPlacement FBest;
+  TNestPlacement FBest;  // regions filled in by Commit
+  std::int32_t FBestRotation = 0;
   TPolygonRegion FMoving;  // reused buffer: the rotated solid moved to the candidate position
   bool FStopSearch = false;
   bool FAnyLimited = false;

@@ -141,11 +141,11 @@ bool TPlacementPass::TryPoint(const TPointD& bottom_left) {
   for (std::size_t l = 0; l < FPlaced.size(); ++l) {
     if (!DisjointBounds(bounds, FPlacedBounds[l], FGap) && FCollisionIndexes[l]->Collides(FMoving, FGap)) return false;
   }
+  // The placed regions are built once, when the part is committed.
   FBest.PartIndex = FIndex;
   FBest.Angle = FRotations[FA].Angle;
   FBest.Translation = t;
-  FBest.CollisionGeometry = FMoving;
-  FBest.Geometry = TransformRegion(*FRotated, 0, t);
+  FBestRotation = FA;
   FBestScore = score;
   FFound = true;
   return true;

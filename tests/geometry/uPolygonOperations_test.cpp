@@ -58,6 +58,9 @@ TEST(RegionOperations, OffsetArgumentChecksInOrder) {
       {1, 0, "Offset yay toleransı pozitif olmalıdır."},
   };
   for (const Case& c : cases) EXPECT_EQ(GeometryErrorOf([&] { OffsetRegion(a, c.distance, c.arc); }), c.message);
+  // A tolerance far below the distance would take millions of vertices per corner.
+  EXPECT_EQ(GeometryErrorOf([&] { OffsetRegion(a, 1000, 1e-9); }),
+            "Offset yay toleransı bu uzaklık için çok küçük; toleransı artırın.");
   // 1,000,000 passes the range test; the grown outline then leaves the coordinate range.
   EXPECT_EQ(GeometryErrorOf([&] { OffsetRegion(a, 1000000, 1000); }),
             "Koordinat desteklenen ±1.000.000 mm aralığı dışında.");
