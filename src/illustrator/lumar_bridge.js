@@ -1,0 +1,347 @@
+// Lumar's bridge inside Illustrator. The program sends this whole text followed by one call,
+// lumarBridge("<action>",<request or null>); the call's value is the reply, a JSON text of one
+// object. Written for ExtendScript, which is ECMAScript 3: no JSON object, no ES5 array or
+// string helpers, no Object.keys, no bind, no Date.now. Keeps no state between calls.
+//
+// Units are Illustrator points in document coordinates (y grows upward). Texts are written
+// without Turkish letters where Illustrator's own fonts and logs may mangle them; the few with
+// Turkish letters use \u escapes so the source stays ASCII.
+function lumarBridge(action, request) {
+  var toText = Object.prototype.toString;
+
+  function fail(message) {
+    throw new Error(message);
+  }
+
+  function messageOf(error) {
+    if (error !== null && typeof error === 'object' && error.message !== undefined &&
+        error.message !== null) {
+      return String(error.message);
+    }
+    return String(error);
+  }
+
+  function hex4(code) {
+    var digits = code.toString(16);
+    while (digits.length < 4) digits = '0' + digits;
+    return digits;
+  }
+
+  function escapeCharacter(character) {
+    if (character === '"') return '\\"';
+    if (character === '\\') return '\\\\';
+    return '\\u' + hex4(character.charCodeAt(0));
+  }
+
+  var needsEscape = /["\\\u0000-\u001f\u2028\u2029]/;
+  var escapeAll = /["\\\u0000-\u001f\u2028\u2029]/g;
+
+  // A JSON string: quote and reverse solidus escaped, control characters and the two line
+  // separators as lower-case \u escapes, everything else as it is.
+  function quote(text) {
+    var value = String(text);
+    if (!needsEscape.test(value)) return '"' + value + '"';
+    return '"' + value.replace(escapeAll, escapeCharacter) + '"';
+  }
+
+  // Appends value to out (an array of pieces joined once at the end, which keeps long
+  // snapshots linear). Object members come out in the order they were created.
+  function write(value, out) {
+    var i, first, key;
+    if (value === null || value === undefined) {
+      out.push('null');
+    } else if (typeof value === 'boolean') {
+      out.push(value ? 'true' : 'false');
+    } else if (typeof value === 'number') {
+      if (!isFinite(value)) fail('Gecersiz sayisal deger.');
+      out.push(String(value));
+    } else if (typeof value === 'string') {
+      out.push(quote(value));
+    } else if (toText.call(value) === '[object Array]') {
+      out.push('[');
+      for (i = 0; i < value.length; i++) {
+        if (i > 0) out.push(',');
+        write(value[i], out);
+      }
+      out.push(']');
+    } else {
+      out.push('{');
+      first = true;
+      for (key in value) {
+        if (!value.hasOwnProperty(key)) continue;
+        if (!first) out.push(',');
+        first = false;
+        out.push(quote(key), ':');
+        write(value[key], out);
+      }
+      out.push('}');
+    }
+  }
+
+  function json(value) {
+    var out = [];
+    write(value, out);
+    return out.join('');
+  }
+
+  function pair(point) {
+    return [Number(point[0]), Number(point[1])];
+  }
+
+  function quad(rect) {
+    return [Number(rect[0]), Number(rect[1]), Number(rect[2]), Number(rect[3])];
+  }
+
+  function isDocument(object) {
+    return object.typename === 'Document';
+  }
+
+  // The item's unique id, or the steps from the item up to its document. A step is
+  // [type name, position, name]; a layer's position counts the earlier layers of the same
+  // name under the same parent, any other object's is its index among the parent's page items
+  // (path items inside a compound path). Never uses zOrderPosition, which fails on selected
+  // paths in some Illustrator versions.
+  function locator(item, doc) {
+    var id;
+    try {
+      id = item.uuid;
+    } catch (noId) {
+      id = undefined;
+    }
+    if (id !== undefined && id !== null && String(id) !== '') return String(id);
+
+    var steps = [];
+    var current = item;
+    while (!isDocument(current)) {
+      var parent = current.parent;
+      if (!parent) fail('Kaynak nesnenin \u00fcst \u00f6\u011fesi bulunamad\u0131.');
+      var type = String(current.typename);
+      var name = String(current.name);
+      var position = -1;
+      var k;
+      if (type === 'Layer') {
+        var layers = parent.layers;
+        var same = 0;
+        for (k = 0; k < layers.length; k++) {
+          var layer = layers[k];
+          if (layer === current) {
+            position = same;
+            break;
+          }
+          if (String(layer.name) === name) same++;
+        }
+      } else {
+        var siblings = parent.typename === 'CompoundPathItem' ? parent.pathItems : parent.pageItems;
+        for (k = 0; k < siblings.length; k++) {
+          if (siblings[k] === current) {
+            position = k;
+            break;
+          }
+        }
+      }
+      if (position < 0) fail('Kaynak nesne \u00fcst \u00f6\u011fesinde bulunamad\u0131.');
+      steps.push([type, position, name]);
+      current = parent;
+    }
+    if (current !== doc) fail('Nesnenin kaynak belgesi belirlenemedi.');
+    return steps;
+  }
+
+  // A group's own children: its page items may list deeper items too.
+  function directItems(group) {
+    var all = group.pageItems;
+    var out = [];
+    for (var i = 0; i < all.length; i++) {
+      var child = all[i];
+      if (child.parent === group) out.push(child);
+    }
+    return out;
+  }
+
+  function readArt(item, depth) {
+    var i, children;
+    if (depth > 32) fail('Grup derinligi siniri asildi.');
+    if (item.hidden || item.locked) fail('Gizli veya kilitli nesne.');
+    var type = String(item.typename);
+    if (type === 'PathItem') {
+      if (!item.closed || item.guides || item.clipping) {
+        fail('Yol kapali olmali ve kilavuz ya da kirpma yolu olmamali.');
+      }
+      var points = item.pathPoints;
+      var count = points.length;
+      var list = [];
+      for (i = 0; i < count; i++) {
+        var point = points[i];
+        list.push([pair(point.anchor), pair(point.leftDirection), pair(point.rightDirection)]);
+      }
+      return { kind: 'path', evenodd: item.evenodd ? true : false, points: list };
+    }
+    if (type === 'CompoundPathItem') {
+      var paths = item.pathItems;
+      children = [];
+      for (i = 0; i < paths.length; i++) children.push(readArt(paths[i], depth + 1));
+      if (children.length === 0) fail('Bilesik yol bos.');
+      return { kind: 'compound', children: children };
+    }
+    if (type === 'GroupItem') {
+      if (item.clipped) fail('Kirpma maskeli grup.');
+      var members = directItems(item);
+      children = [];
+      for (i = 0; i < members.length; i++) children.push(readArt(members[i], depth + 1));
+      if (children.length === 0) fail('Grup bos.');
+      return { kind: 'group', children: children };
+    }
+    fail('Desteklenmeyen nesne: ' + type);
+  }
+
+  function isSelected(object, selection) {
+    for (var i = 0; i < selection.length; i++) {
+      if (selection[i] === object) return true;
+    }
+    return false;
+  }
+
+  // An item is read as part of a selected ancestor rather than on its own. Layers are never
+  // in the selection, so only groups and compound paths on the way up are compared.
+  function hasSelectedAncestor(item, selection) {
+    var current = item.parent;
+    while (current && !isDocument(current)) {
+      var type = current.typename;
+      if (type !== 'Layer' && isSelected(current, selection)) return true;
+      current = current.parent;
+    }
+    return false;
+  }
+
+  // The selection as a snapshot object, with the selected items in a parallel list.
+  function capture(doc) {
+    var factor;
+    try {
+      factor = doc.scaleFactor;
+    } catch (noFactor) {
+      factor = undefined;
+    }
+    if (factor !== undefined && factor !== null && Number(factor) !== 1) {
+      fail('Buyuk tuval henuz desteklenmiyor.');
+    }
+    var selection = doc.selection;
+    if (!selection || !selection.length) fail("Illustrator'da kapali vektorleri secin.");
+
+    var parts = [];
+    var items = [];
+    for (var i = 0; i < selection.length; i++) {
+      var item = selection[i];
+      if (hasSelectedAncestor(item, selection)) continue;
+      var name = String(item.name);
+      if (name === '') name = 'Parca ' + (i + 1);
+      var key, geometry;
+      try {
+        key = locator(item, doc);
+        geometry = readArt(item, 0);
+      } catch (inner) {
+        fail(name + ' - ' + messageOf(inner));
+      }
+      parts.push({ name: name, key: key, geometry: geometry });
+      items.push(item);
+    }
+    if (parts.length === 0) fail('Secimde islenebilir nesne yok.');
+
+    var board = doc.artboards.getActiveArtboardIndex();
+    var rect = quad(doc.artboards[board].artboardRect);
+    var path;
+    try {
+      path = String(doc.fullName.fsName);
+    } catch (unsaved) {
+      path = '';
+    }
+    return {
+      snapshot: { document: String(doc.name), path: path, board: Number(board), rect: rect, parts: parts },
+      items: items
+    };
+  }
+
+  function exportNest(doc, job) {
+    var captured = capture(doc);
+    if (json(captured.snapshot) !== String(job.snapshot)) {
+      fail('Kaynak belge, calisma yuzeyi veya secim degisti. Secimi yeniden okuyun.');
+    }
+    var width = Number(job.width);
+    var height = Number(job.height);
+    var rect = captured.snapshot.rect;
+    var x = rect[2] + 20 * 72 / 25.4;
+    var y = rect[1] - height;
+    var placements = job.placements;
+    var previous = doc.activeLayer;
+    var layer = null;
+    var reply;
+    try {
+      layer = doc.layers.add();
+      layer.name = String(job.layer);
+      var frame = layer.pathItems.rectangle(y + height, x, width, height);
+      frame.name = 'LEVHA_1';
+      frame.filled = false;
+      frame.stroked = true;
+      for (var i = 0; i < placements.length; i++) {
+        var placement = placements[i];
+        var copy = captured.items[placement.index].duplicate(layer, ElementPlacement.PLACEATEND);
+        var theta = Number(placement.angle) * Math.PI / 180;
+        var c = Math.cos(theta);
+        var s = Math.sin(theta);
+        var ox = Number(placement.ox);
+        var oy = Number(placement.oy);
+        var matrix = app.getIdentityMatrix();
+        matrix.mValueA = c;
+        matrix.mValueB = s;
+        matrix.mValueC = -s;
+        matrix.mValueD = c;
+        matrix.mValueTX = x + Number(placement.x) - (c * ox - s * oy);
+        matrix.mValueTY = y + Number(placement.y) - (s * ox + c * oy);
+        copy.transform(matrix, true, true, true, true, 100, Transformation.DOCUMENTORIGIN);
+      }
+      doc.activeLayer = previous;
+      reply = { layer: String(layer.name), count: placements.length };
+    } catch (failure) {
+      var message = messageOf(failure);
+      if (layer !== null) {
+        try {
+          layer.remove();
+        } catch (cleanup) {
+          message += ' Temizleme hatasi: ' + messageOf(cleanup);
+        }
+      }
+      try {
+        doc.activeLayer = previous;
+      } catch (ignored) {
+        // The failure text already says what went wrong.
+      }
+      fail(message);
+    }
+    return reply;
+  }
+
+  var savedSystem;
+  var switched = false;
+  try {
+    if (action === 'probe') {
+      return json({ version: String(app.version), build: String(app.buildNumber) });
+    }
+    if (app.documents.length === 0) fail("Illustrator'da acik belge yok.");
+    savedSystem = app.coordinateSystem;
+    switched = true;
+    app.coordinateSystem = CoordinateSystem.DOCUMENTCOORDINATESYSTEM;
+    var doc = app.activeDocument;
+    if (action === 'read') return json({ snapshot: json(capture(doc).snapshot) });
+    if (action === 'export') return json(exportNest(doc, request));
+    fail('Bilinmeyen Illustrator islemi.');
+  } catch (error) {
+    return json({ error: messageOf(error) });
+  } finally {
+    if (switched) {
+      try {
+        app.coordinateSystem = savedSystem;
+      } catch (notRestored) {
+        // Nothing more can be done from inside the script.
+      }
+    }
+  }
+}

@@ -1,0 +1,301 @@
+#include "illustrator/uIllustratorDocument.h"
+
+#include <array>
+#include <cstring>
+#include <ctime>
+
+#include "geometry/uBezierFlatten.h"
+#include "geometry/uPolygon.h"
+#include "geometry/uPolygonOperations.h"
+#include "geometry/uPolygonValidation.h"
+#include "illustrator/uIllustratorDocumentPayload.h"
+
+namespace lumar {
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+constexpr char kBridgeResource[] = "LUMAR_BRIDGE";
+constexpr char kMiddleDot[] = " \xC2\xB7 ";  // " · "
+
+// Reply members. nlohmann's own exceptions carry the reader's text; they are raised again as
+// our class so that every failure the program reports is an Exception.
+const json& Member(const json& Object, const char* Name) {
+  try {
+    return Object.at(Name);
+  } catch (const json::exception& error) {
+    throw EJsonReadError(error.what());
+  }
+}
+
+const json& Element(const json& Array, std::size_t Index) {
+  try {
+    return Array.at(Index);
+  } catch (const json::exception& error) {
+    throw EJsonReadError(error.what());
+  }
+}
+
+const json::array_t& ArrayOf(const json& Value) {
+  try {
+    return Value.get_ref<const json::array_t&>();
+  } catch (const json::exception& error) {
+    throw EJsonReadError(error.what());
+  }
+}
+
+const std::string& StringOf(const json& Value) {
+  try {
+    return Value.get_ref<const std::string&>();
+  } catch (const json::exception& error) {
+    throw EJsonReadError(error.what());
+  }
+}
+
+// Moves a string member out of a reply that is dropped afterwards (snapshots are large).
+std::string TakeString(json&& Object, const char* Name) {
+  StringOf(Member(Object, Name));
+  return std::move(Object[Name].get_ref<std::string&>());
+}
+
+template <typename T>
+T ValueOf(const json& Value) {
+  try {
+    return Value.get<T>();
+  } catch (const json::exception& error) {
+    throw EJsonReadError(error.what());
+  }
+}
+
+// U+2028 and U+2029 end a line in script source. The payload writer escapes every character
+// above U+007F, so none should be left; the pass is cheap insurance for the call text.
+void EscapeLineSeparators(std::string& Payload) {
+  std::size_t at = Payload.find("\xE2\x80");
+  if (at == std::string::npos) return;
+  std::string out;
+  out.reserve(Payload.size() + 16);
+  std::size_t from = 0;
+  for (; at != std::string::npos; at = Payload.find("\xE2\x80", at + 1)) {
+    if (at + 2 >= Payload.size()) break;
+    const unsigned char last = static_cast<unsigned char>(Payload[at + 2]);
+    if (last != 0xA8 && last != 0xA9) continue;
+    out.append(Payload, from, at - from);
+    out.append(last == 0xA8 ? "\\u2028" : "\\u2029");
+    from = at + 3;
+  }
+  out.append(Payload, from, std::string::npos);
+  Payload.swap(out);
+}
+
+std::string LocalTimeStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char text[32];
+  const std::size_t length = std::strftime(text, sizeof text, "%Y%m%d_%H%M%S", &local);
+  return std::string(text, length);
+}
+
+// The first eight hexadecimal digits of a GUID's registry text, upper case.
+std::string GuidPrefix(const std::string& Guid) {
+  std::string digits;
+  for (char c : Guid) {
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!hex) {
+      if (c == '{') continue;
+      break;
+    }
+    digits.push_back(c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c);
+    if (digits.size() == 8) break;
+  }
+  return digits;
+}
+
+}  // namespace
+
+json ParseObject(const std::string& Text) {
+  json value = json::parse(Text, nullptr, false);
+  if (!value.is_object()) throw Exception("Illustrator geçersiz veri döndürdü.");
+  return value;
+}
+
+void CheckCancel(const TNestCancel& Cancel) {
+  if (Cancel && Cancel()) throw ENestCancelled("İşlem iptal edildi.");
+}
+
+TPointD ReadPoint(const json& Value) {
+  return TPointD{ValueOf<double>(Element(Value, 0)) * MillimetresPerPoint,
+                 ValueOf<double>(Element(Value, 1)) * MillimetresPerPoint};
+}
+
+TPolygonD ReadPath(const json& Art, double Tolerance, const TNestCancel& Cancel) {
+  const json::array_t& points = ArrayOf(Member(Art, "points"));
+  const std::size_t n = points.size();
+  if (n < 2) throw EGeometryError("Kapalı yolda en az iki bağlantı noktası gerekir.");
+
+  // Each path point once: anchor, left (incoming) handle, right (outgoing) handle.
+  std::vector<std::array<TPointD, 3>> nodes(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t k = 0; k < 3; ++k) nodes[i][k] = ReadPoint(Element(points[i], k));
+  }
+  std::vector<TCurveSegment> segments;
+  segments.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    CheckCancel(Cancel);
+    const auto& from = nodes[i];
+    const auto& to = nodes[(i + 1) % n];
+    segments.push_back(TCurveSegment{skCubic, from[0], from[2], to[1], to[0]});
+  }
+  // A last point that repeats the first with collapsed handles leaves a closing segment of
+  // zero length.
+  const TCurveSegment& closing = segments.back();
+  if (PointDistance(closing.P1, closing.P0) <= GeometryEpsilon &&
+      PointDistance(closing.P2, closing.P0) <= GeometryEpsilon &&
+      PointDistance(closing.P3, closing.P0) <= GeometryEpsilon) {
+    segments.pop_back();
+  }
+  return FlattenClosedCurve(segments, Tolerance);
+}
+
+TPolygonRegion ReadRegion(const json& Art, double Tolerance, const TNestCancel& Cancel) {
+  CheckCancel(Cancel);
+  const std::string& kind = StringOf(Member(Art, "kind"));
+  if (kind == "path") return BuildRegion({ReadPath(Art, Tolerance, Cancel)});
+
+  const json::array_t& children = ArrayOf(Member(Art, "children"));
+  if (children.empty()) throw EGeometryError("Nesne boş.");
+  if (kind == "compound") {
+    const bool evenOdd = ValueOf<bool>(Member(children.front(), "evenodd"));
+    std::vector<TPolygonD> polygons;
+    polygons.reserve(children.size());
+    for (const json& child : children) {
+      if (ValueOf<bool>(Member(child, "evenodd")) != evenOdd)
+        throw EGeometryError("Bileşik yolun dolgu kuralları uyuşmuyor.");
+      polygons.push_back(ReadPath(child, Tolerance, Cancel));
+    }
+    return ResolveContours(polygons, !evenOdd);
+  }
+  if (kind == "group") {
+    TPolygonRegion region = ReadRegion(children.front(), Tolerance, Cancel);
+    for (std::size_t i = 1; i < children.size(); ++i)
+      region = UnionRegions(region, ReadRegion(children[i], Tolerance, Cancel));
+    return region;
+  }
+  throw EGeometryError("Bilinmeyen vektör türü.");
+}
+
+std::string BridgeCall(const std::string& Script, const std::string& Action, const std::string& Payload) {
+  std::string code;
+  code.reserve(Script.size() + Action.size() + Payload.size() + 24);
+  code.append(Script).append("\r\nlumarBridge(\"").append(Action).append("\",").append(Payload).append(");");
+  return code;
+}
+
+TIllustratorDocument::TIllustratorDocument(platform::TAutomationApp App)
+    : FApp(std::move(App)), FScript(platform::LoadRawResource(kBridgeResource)) {}
+
+platform::TObjectIdentity TIllustratorDocument::DocumentIdentity() {
+  if (FApp->DocumentsCount() == 0) throw Exception("Illustrator’da açık belge yok.");
+  return FApp->ActiveDocumentIdentity();
+}
+
+json TIllustratorDocument::Invoke(const std::string& Action, const ordered_json& Request) {
+  std::string payload = Request.is_null() ? std::string("null") : WritePayload(Request);
+  EscapeLineSeparators(payload);
+  const std::string reply_text = FApp->DoJavaScript(BridgeCall(FScript, Action, payload));
+  json reply = ParseObject(reply_text);
+  const auto error = reply.find("error");
+  if (error != reply.end() && error->is_string()) throw Exception(error->get<std::string>());
+  return reply;
+}
+
+std::string TIllustratorDocument::Probe() {
+  const json reply = Invoke("probe", nullptr);
+  std::string text = StringOf(Member(reply, "version"));
+  const std::string& build = StringOf(Member(reply, "build"));
+  if (build != "undefined") text.append(kMiddleDot).append(build);
+  return text;
+}
+
+std::vector<TNestPart> TIllustratorDocument::ReadSelection(double Tolerance, const TNestCancel& Cancel,
+                                                           std::string& DocumentName) {
+  DocumentName.clear();
+  FDocument.reset();
+  FSnapshot.clear();
+  FParts.clear();
+  CheckCancel(Cancel);
+
+  const platform::TObjectIdentity identity = DocumentIdentity();
+  std::string raw = TakeString(Invoke("read", nullptr), "snapshot");
+  if (DocumentIdentity() != identity) throw Exception("Aktif belge değişti. Seçimi yeniden okuyun.");
+
+  const json snapshot = ParseObject(raw);
+  DocumentName = StringOf(Member(snapshot, "document"));
+  const json::array_t& parts = ArrayOf(Member(snapshot, "parts"));
+  std::vector<TNestPart> result(parts.size());
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    CheckCancel(Cancel);
+    TNestPart& part = result[i];
+    part.SourceIndex = static_cast<std::int32_t>(i);
+    part.SourceShapeID = static_cast<std::int32_t>(i) + 1;
+    part.Name = StringOf(Member(parts[i], "name"));
+    try {
+      const TPolygonRegion region = ReadRegion(Member(parts[i], "geometry"), Tolerance, Cancel);
+      const TBoundsD bounds = RegionBounds(region);
+      if (!bounds.Valid) throw EGeometryError("Malzeme bölgesi boş.");
+      part.OriginMM = TPointD{bounds.MinX, bounds.MinY};
+      part.Geometry = TransformRegion(region, 0, TPointD{-bounds.MinX, -bounds.MinY});
+    } catch (const EGeometryError& error) {
+      throw EGeometryError(part.Name + " — " + error.what());
+    }
+  }
+
+  FSnapshot = std::move(raw);
+  FDocument = identity;
+  FParts = result;
+  return result;
+}
+
+std::string TIllustratorDocument::ExportNest(const TNestResult& Layout) {
+  if (FSnapshot.empty()) throw Exception("Önce seçili vektörleri okuyun.");
+  if (Layout.Placements.empty()) throw Exception("Aktarılacak yerleşim yok.");
+  if (DocumentIdentity() != FDocument) throw Exception("Aktif belge değişti. Seçimi yeniden okuyun.");
+  for (const TNestPlacement& placement : Layout.Placements) {
+    if (placement.PartIndex < 0 || static_cast<std::size_t>(placement.PartIndex) >= FParts.size())
+      throw Exception("Yerleşim son okunan parçalara ait değil. Seçimi yeniden okuyun.");
+  }
+
+  const std::string layer = "NESTING_RESULT_" + LocalTimeStamp() + "_" +
+                            GuidPrefix(platform::CurrentPlatform().Com->NewGuid());
+  ordered_json request = ordered_json::object();
+  request["snapshot"] = FSnapshot;
+  request["layer"] = layer;
+  request["width"] = Layout.Settings.SheetWidth / MillimetresPerPoint;
+  request["height"] = Layout.Settings.SheetHeight / MillimetresPerPoint;
+  ordered_json placements = ordered_json::array();
+  placements.get_ref<ordered_json::array_t&>().reserve(Layout.Placements.size());
+  for (const TNestPlacement& placement : Layout.Placements) {
+    const TNestPart& part = FParts[static_cast<std::size_t>(placement.PartIndex)];
+    ordered_json item = ordered_json::object();
+    item["index"] = static_cast<std::int64_t>(placement.PartIndex);
+    item["angle"] = placement.Angle;
+    item["x"] = placement.Translation.X / MillimetresPerPoint;
+    item["y"] = placement.Translation.Y / MillimetresPerPoint;
+    item["ox"] = part.OriginMM.X / MillimetresPerPoint;
+    item["oy"] = part.OriginMM.Y / MillimetresPerPoint;
+    placements.push_back(std::move(item));
+  }
+  request["placements"] = std::move(placements);
+
+  const json reply = Invoke("export", request);
+  const std::string& name = StringOf(Member(reply, "layer"));
+  const int count = ValueOf<int>(Member(reply, "count"));
+  return name + kMiddleDot + std::to_string(count) + " parça";
+}
+
+}  // namespace lumar

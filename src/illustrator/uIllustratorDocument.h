@@ -1,0 +1,74 @@
+#pragma once
+
+// One connected Illustrator, seen through the bridge script (the embedded resource
+// LUMAR_BRIDGE): what it is, the selected closed vectors of its active document as parts in
+// millimetres, and a layout written back as a new layer. Points become millimetres by
+// 25.4 / 72; no axis is flipped (Illustrator's document coordinates and the sheet both have
+// y up). Not thread-safe: used on the thread that owns the connection.
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "nesting/uNestModels.h"
+#include "platform/uPlatform.h"
+
+namespace lumar {
+
+inline constexpr double MillimetresPerPoint = 25.4 / 72.0;
+
+// A reply member that is missing or has the wrong type; carries the JSON reader's text.
+class EJsonReadError : public Exception {
+ public:
+  using Exception::Exception;
+  const char* ClassName() const noexcept override { return "EJsonReadError"; }
+};
+
+class TIllustratorDocument {
+ public:
+  // Keeps App for the object's life and loads the bridge script; raises the platform's
+  // resource error when the script is not embedded.
+  explicit TIllustratorDocument(platform::TAutomationApp App);
+
+  // Illustrator's version, then " · " and its build number when it reports one.
+  std::string Probe();
+
+  // The selected top-level items of the active document as parts, each shifted so that its
+  // bounds start at (0, 0), with OriginMM the shift. Tolerance: curve flattening tolerance
+  // in mm. Cancel may be empty. DocumentName receives the document's name. Forgets the
+  // previous read first; only a complete read is remembered for ExportNest.
+  std::vector<TNestPart> ReadSelection(double Tolerance, const TNestCancel& Cancel, std::string& DocumentName);
+
+  // Writes Layout, computed from the parts of the last read, into the same document as a
+  // new layer beside the active artboard; returns "<layer> · <count> parça". Keeps the read,
+  // so the same or another layout can be exported again.
+  std::string ExportNest(const TNestResult& Layout);
+
+ private:
+  platform::TObjectIdentity DocumentIdentity();
+  // One call of the bridge script; Request null sends no request. Raises the reply's error.
+  nlohmann::json Invoke(const std::string& Action, const nlohmann::ordered_json& Request);
+
+  platform::TAutomationApp FApp;
+  platform::TObjectIdentity FDocument;
+  std::string FSnapshot;
+  std::string FScript;
+  std::vector<TNestPart> FParts;
+};
+
+// Parses a reply; anything but a JSON object raises "Illustrator geçersiz veri döndürdü.".
+nlohmann::json ParseObject(const std::string& Text);
+// Raises ENestCancelled "İşlem iptal edildi." when Cancel is set and answers true.
+void CheckCancel(const TNestCancel& Cancel);
+// [x, y] in points to millimetres.
+TPointD ReadPoint(const nlohmann::json& Value);
+// A "path" art object to its flattened polygon (mm).
+TPolygonD ReadPath(const nlohmann::json& Art, double Tolerance, const TNestCancel& Cancel);
+// A "path", "compound" or "group" art object to its material region (mm).
+TPolygonRegion ReadRegion(const nlohmann::json& Art, double Tolerance, const TNestCancel& Cancel);
+
+// The script text sent for one call: Script, CR LF, lumarBridge("<Action>",<Payload>);
+std::string BridgeCall(const std::string& Script, const std::string& Action, const std::string& Payload);
+
+}  // namespace lumar
