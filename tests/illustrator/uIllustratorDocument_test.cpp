@@ -567,6 +567,14 @@ TEST_P(HostileNamesTest, SurviveReadExportAndComparisonWithNothingElseRunning) {
   EXPECT_EQ(App->ScriptCalls(), before + 2);
   EXPECT_EQ(App->DocumentsCount(), 1);
 
+  // After the script, the call is one line of printable ASCII.
+  const std::string code = App->LastScript();
+  ASSERT_EQ(code.compare(0, BridgeScript().size(), BridgeScript()), 0);
+  const std::string call = code.substr(BridgeScript().size() + 2);
+  EXPECT_EQ(code.substr(BridgeScript().size(), 2), "\r\n");
+  for (char c : call) ASSERT_TRUE(c >= 0x20 && c < 0x7F) << static_cast<int>(static_cast<unsigned char>(c));
+  EXPECT_EQ(LastRequest()["placements"].size(), parts.size());
+
   // The duplicates carry the names unchanged.
   const std::string layer = receipt.substr(0, receipt.find(" · "));
   for (const std::string& hostile : HostileNames()) {
