@@ -64,8 +64,8 @@
   //   { kind: 'compound', children: [path specs] }   { kind: 'group', clipped, children: [...] }
   //   { kind: 'layer', visible, locked, children: [...] }
   //   { kind: 'other', typename: 'TextFrame', bounds: [left, top, right, bottom] }
-  // plus name, hidden, locked, selected and tag (the builder's own reference, kept by
-  // duplicates and shown by describe) on any art. Bypasses all checks (fixtures may build
+  // plus name, hidden, locked and selected on any art, and tag (the builder's own reference,
+  // kept by duplicates and shown by describe) on any art or layer. Bypasses all checks (fixtures may build
   // what scripts cannot, such as a compound path whose paths disagree on their fill rule).
   function buildRecord(spec, doc, parent) {
     var record, i;
@@ -82,7 +82,6 @@
       record.hidden = !!spec.hidden;
       record.locked = !!spec.locked;
       record.selected = !!spec.selected;
-      if (spec.tag !== undefined) record.tag = spec.tag;   // the builder's own reference; copies keep it
       if (record.kind === 'PathItem') {
         var points = spec.points || [];
         for (i = 0; i < points.length; i++) {
@@ -107,6 +106,7 @@
       }
     }
     record.parent = parent;
+    if (spec.tag !== undefined) record.tag = spec.tag;   // the builder's own reference; copies keep it
     if (record.children && spec.children) {
       for (i = 0; i < spec.children.length; i++) record.children.push(buildRecord(spec.children[i], doc, record));
     }

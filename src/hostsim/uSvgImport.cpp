@@ -1,0 +1,849 @@
+#include "hostsim/uSvgImport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "hostsim/uSvgSource.h"
+
+namespace lumar::hostsim {
+
+namespace {
+
+std::atomic<int> NextSourceId{1};
+
+constexpr double kPointsPerPixel = 0.75;
+// Arcs are replaced by cubics no farther than this from the true curve, in points; half the
+// promised 1e-3 pt, the rest left for rounding.
+constexpr double kArcTolerancePoints = 5e-4;
+constexpr char kResultLayerPrefix[] = "NESTING_RESULT_";
+
+struct TArtPoint {
+  TSvgPoint Anchor, Left, Right;
+  int Type = 2;  // 1 smooth, 2 corner
+};
+
+// One item or layer for the simulated document, in document points.
+struct TArt {
+  enum TKind { akLayer, akPath, akCompound, akGroup, akOther };
+  TKind Kind = akPath;
+  std::string TypeName;  // akOther: Illustrator's type name
+  std::string Name;
+  std::string Id;
+  std::string Tag;
+  bool Hidden = false;  // layers: not visible
+  bool Locked = false;
+  bool Selected = false;
+  bool Clipped = false;
+  bool Clipping = false;
+  bool Closed = true;
+  bool EvenOdd = false;
+  bool Filled = true;
+  bool Stroked = false;
+  double StrokeWidth = 1;
+  double Bounds[4] = {0, 0, 0, 0};  // akOther: left, top, right, bottom
+  std::vector<TArtPoint> Points;
+  std::vector<TArt> Children;  // in document order: backmost first
+};
+
+// Properties that children take over from their parents.
+struct TInherited {
+  bool EvenOdd = false;
+  bool Invisible = false;
+  bool FillNone = false;
+  bool StrokeNone = true;
+  double StrokeWidth = 1;  // user units
+};
+
+std::string Trim(const std::string& Text) {
+  const char* spaces = " \t\r\n\f";
+  const std::size_t first = Text.find_first_not_of(spaces);
+  if (first == std::string::npos) return "";
+  return Text.substr(first, Text.find_last_not_of(spaces) - first + 1);
+}
+
+bool StartsWith(const std::string& Text, const std::string& Prefix) { return Text.compare(0, Prefix.size(), Prefix) == 0; }
+
+// Shortest text that reads back as the same double.
+void WriteNumber(std::string& Out, double Value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, Value);
+  Out.append(buffer, result.ptr);
+}
+
+// A JavaScript string literal; the text is valid UTF-8.
+void WriteString(std::string& Out, const std::string& Text) {
+  Out += '\'';
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    const unsigned char ch = static_cast<unsigned char>(Text[i]);
+    if (ch == '\\' || ch == '\'') {
+      Out += '\\';
+      Out += static_cast<char>(ch);
+    } else if (ch < 0x20) {
+      static const char* kHex = "0123456789abcdef";
+      Out += "\\u00";
+      Out += kHex[ch >> 4];
+      Out += kHex[ch & 15];
+    } else if (ch == 0xE2 && i + 2 < Text.size() && static_cast<unsigned char>(Text[i + 1]) == 0x80 &&
+               (static_cast<unsigned char>(Text[i + 2]) == 0xA8 || static_cast<unsigned char>(Text[i + 2]) == 0xA9)) {
+      Out += static_cast<unsigned char>(Text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else {
+      Out += static_cast<char>(ch);
+    }
+  }
+  Out += '\'';
+}
+
+void WritePair(std::string& Out, const TSvgPoint& P) {
+  Out += '[';
+  WriteNumber(Out, P.X);
+  Out += ',';
+  WriteNumber(Out, P.Y);
+  Out += ']';
+}
+
+void WriteBool(std::string& Out, const char* Name, bool Value) {
+  Out += ',';
+  Out += Name;
+  Out += Value ? ":true" : ":false";
+}
+
+// The object literal host.build and host.addDocument take (frontmost child first).
+void WriteArt(std::string& Out, const TArt& Art) {
+  static const char* kKinds[] = {"layer", "path", "compound", "group", "other"};
+  Out += "{kind:'";
+  Out += kKinds[Art.Kind];
+  Out += "',name:";
+  WriteString(Out, Art.Name);
+  Out += ",tag:";
+  WriteString(Out, Art.Tag);
+  if (Art.Kind == TArt::akLayer) {
+    WriteBool(Out, "visible", !Art.Hidden);
+    WriteBool(Out, "locked", Art.Locked);
+  } else {
+    WriteBool(Out, "hidden", Art.Hidden);
+    WriteBool(Out, "locked", Art.Locked);
+    WriteBool(Out, "selected", Art.Selected);
+  }
+  switch (Art.Kind) {
+    case TArt::akPath:
+      WriteBool(Out, "closed", Art.Closed);
+      WriteBool(Out, "evenodd", Art.EvenOdd);
+      WriteBool(Out, "clipping", Art.Clipping);
+      WriteBool(Out, "filled", Art.Filled);
+      WriteBool(Out, "stroked", Art.Stroked);
+      Out += ",strokeWidth:";
+      WriteNumber(Out, Art.StrokeWidth);
+      Out += ",points:[";
+      for (std::size_t i = 0; i < Art.Points.size(); ++i) {
+        if (i) Out += ',';
+        Out += '[';
+        WritePair(Out, Art.Points[i].Anchor);
+        Out += ',';
+        WritePair(Out, Art.Points[i].Left);
+        Out += ',';
+        WritePair(Out, Art.Points[i].Right);
+        Out += Art.Points[i].Type == 1 ? ",1]" : ",2]";
+      }
+      Out += ']';
+      break;
+    case TArt::akOther:
+      Out += ",typename:";
+      WriteString(Out, Art.TypeName);
+      Out += ",bounds:[";
+      for (int i = 0; i < 4; ++i) {
+        if (i) Out += ',';
+        WriteNumber(Out, Art.Bounds[i]);
+      }
+      Out += ']';
+      break;
+    case TArt::akGroup:
+      WriteBool(Out, "clipped", Art.Clipped);
+      break;
+    default:
+      break;
+  }
+  if (Art.Kind == TArt::akLayer || Art.Kind == TArt::akGroup || Art.Kind == TArt::akCompound) {
+    Out += ",children:[";
+    for (std::size_t i = Art.Children.size(); i-- > 0;) {
+      WriteArt(Out, Art.Children[i]);
+      if (i) Out += ',';
+    }
+    Out += ']';
+  }
+  Out += '}';
+}
+
+bool ValidUtf8(const std::string& Text) {
+  std::size_t i = 0;
+  const std::size_t n = Text.size();
+  while (i < n) {
+    const unsigned char ch = static_cast<unsigned char>(Text[i]);
+    int extra = 0;
+    std::uint32_t code = 0;
+    if (ch < 0x80) {
+      ++i;
+      continue;
+    } else if ((ch & 0xE0) == 0xC0) {
+      extra = 1;
+      code = ch & 0x1F;
+    } else if ((ch & 0xF0) == 0xE0) {
+      extra = 2;
+      code = ch & 0x0F;
+    } else if ((ch & 0xF8) == 0xF0) {
+      extra = 3;
+      code = ch & 0x07;
+    } else {
+      return false;
+    }
+    if (i + extra >= n) return false;
+    for (int k = 1; k <= extra; ++k) {
+      const unsigned char next = static_cast<unsigned char>(Text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    static const std::uint32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+    if (code < kMinimum[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+std::string XmlErrorText(pugi::xml_parse_status Status) {
+  switch (Status) {
+    case pugi::status_out_of_memory: return "bellek yetersiz";
+    case pugi::status_unrecognized_tag: return "tanınmayan etiket";
+    case pugi::status_bad_pi: return "bozuk işleme yönergesi";
+    case pugi::status_bad_comment: return "bozuk yorum";
+    case pugi::status_bad_cdata: return "bozuk CDATA bölümü";
+    case pugi::status_bad_doctype: return "bozuk DOCTYPE";
+    case pugi::status_bad_pcdata: return "bozuk metin";
+    case pugi::status_bad_start_element: return "bozuk açılış etiketi";
+    case pugi::status_bad_attribute: return "bozuk öznitelik";
+    case pugi::status_bad_end_element: return "bozuk kapanış etiketi";
+    case pugi::status_end_element_mismatch: return "açılış ve kapanış etiketleri uyuşmuyor";
+    case pugi::status_no_document_element: return "kök öğe yok";
+    default: return "XML okunamadı";
+  }
+}
+
+int LineAt(const std::string& Text, std::ptrdiff_t Offset) {
+  if (Offset < 0) return 0;
+  const std::size_t end = std::min(static_cast<std::size_t>(Offset), Text.size());
+  return 1 + static_cast<int>(std::count(Text.begin(), Text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+}
+
+// The id a reference such as "url(#clip)" or "url('#clip')" names; "" for anything else.
+std::string ReferencedId(const std::string& Value) {
+  std::string text = Trim(Value);
+  if (!StartsWith(text, "url(") || text.back() != ')') return "";
+  text = Trim(text.substr(4, text.size() - 5));
+  if (text.size() >= 2 && (text.front() == '\'' || text.front() == '"') && text.back() == text.front())
+    text = text.substr(1, text.size() - 2);
+  return text.size() > 1 && text[0] == '#' ? text.substr(1) : "";
+}
+
+class TImporter {
+ public:
+  TImporter(TSvgSource& Source, const TSvgSelection& Selection) : S(Source), FSelection(Selection) {}
+
+  // The script that opens the document in the simulated application.
+  std::string Run(const std::string& DocumentName, const std::string& FilePath);
+
+ private:
+  void ReadNamespaces(const pugi::xml_node& Root);
+  void ReadViewport(const pugi::xml_node& Root);
+  TInherited Inherit(const pugi::xml_node& Node, const TInherited& Parent) const;
+  std::string Describe(const pugi::xml_node& Node) const;
+  [[noreturn]] void ElementError(const pugi::xml_node& Node, const std::string& Inner) const;
+  std::string NewTag(const pugi::xml_node& Node);
+  std::optional<TArt> Walk(const pugi::xml_node& Node, const TSvgMatrix& ParentCtm, const TInherited& Parent,
+                           int Depth, bool AsLayer);
+  bool Shape(const pugi::xml_node& Node, const std::string& Kind, double Tolerance, std::vector<TSvgSubpath>& Out) const;
+  TArt PathArt(const std::vector<TSvgSubpath>& Paths, const TSvgMatrix& ToDocument, const TInherited& Style) const;
+  std::optional<TArt> ClipMask(const std::string& Reference, const TSvgMatrix& Ctm);
+  void ApplySelection(std::vector<TArt>& Layers);
+  void SelectIn(TArt& Layer, bool Strict);
+  double Tolerance(const TSvgMatrix& ToDocument) const;
+
+  TSvgSource& S;
+  const TSvgSelection& FSelection;
+  std::map<std::string, pugi::xml_node> FById;
+  double FViewportWidth = 0;   // user units, for percentages
+  double FViewportHeight = 0;
+  int FLayerCounter = 0;
+};
+
+void TImporter::ReadNamespaces(const pugi::xml_node& Root) {
+  for (const pugi::xml_attribute& attribute : Root.attributes()) {
+    const std::string name = attribute.name();
+    std::string prefix;
+    if (name == "xmlns")
+      prefix = "";
+    else if (StartsWith(name, "xmlns:"))
+      prefix = name.substr(6);
+    else
+      continue;
+    const std::string uri = attribute.value();
+    if (prefix.empty()) {
+      S.DefaultIsSvg = uri == kSvgNamespace;
+    } else {
+      // Hand-written files often use the usual prefixes without declaring them; those stay.
+      if (uri == kSvgNamespace) S.SvgPrefixes.insert(prefix);
+      if (uri == kInkscapeNamespace) S.InkscapePrefix = prefix;
+      if (uri == kSodipodiNamespace) S.SodipodiPrefix = prefix;
+    }
+  }
+}
+
+void TImporter::ReadViewport(const pugi::xml_node& Root) {
+  auto absolute_length = [&](const char* Name, double& Value) {
+    const std::string text = Trim(Root.attribute(Name).value());
+    if (text.empty() || text.find('%') != std::string::npos) return false;
+    Value = ParseLength(text, 0, Name);
+    if (!(Value > 0)) throw ESvgError(std::string("SVG kök öğesinin ") + Name + " değeri pozitif olmalı.");
+    return true;
+  };
+  double width = 0, height = 0;
+  const bool has_width = absolute_length("width", width);
+  const bool has_height = absolute_length("height", height);
+  std::vector<double> box;
+  if (Root.attribute("viewBox")) {
+    box = ParseNumberList(Root.attribute("viewBox").value());
+    if (box.size() != 4 || !(box[2] > 0) || !(box[3] > 0))
+      throw ESvgError("SVG kök öğesinin viewBox değeri geçersiz: dört sayı, pozitif genişlik ve yükseklik gerekli.");
+  }
+  double sx = kPointsPerPixel, sy = kPointsPerPixel;
+  if (!box.empty()) {
+    if (has_width && has_height) {
+      sx = width * kPointsPerPixel / box[2];
+      sy = height * kPointsPerPixel / box[3];
+      const std::string aspect = Root.attribute("preserveAspectRatio").value();
+      if (aspect.find("none") == std::string::npos) {
+        const bool slice = aspect.find("slice") != std::string::npos;
+        sx = sy = slice ? std::max(sx, sy) : std::min(sx, sy);
+      }
+    } else if (has_width) {
+      sx = sy = width * kPointsPerPixel / box[2];
+    } else if (has_height) {
+      sx = sy = height * kPointsPerPixel / box[3];
+    }
+  } else if (has_width && has_height) {
+    box = {0, 0, width, height};
+  } else {
+    throw ESvgError("SVG boyutu belirlenemedi: kök öğede width ve height ya da viewBox gerekli.");
+  }
+  S.ToDocument = {sx, 0, 0, -sy, -sx * box[0], sy * box[1]};
+  S.ArtboardWidth = box[2] * sx;
+  S.ArtboardHeight = box[3] * sy;
+  FViewportWidth = box[2];
+  FViewportHeight = box[3];
+}
+
+TInherited TImporter::Inherit(const pugi::xml_node& Node, const TInherited& Parent) const {
+  TInherited style = Parent;
+  const std::string rule = StyleValue(Node, "fill-rule");
+  if (rule == "evenodd") style.EvenOdd = true;
+  if (rule == "nonzero") style.EvenOdd = false;
+  const std::string visibility = StyleValue(Node, "visibility");
+  if (visibility == "hidden" || visibility == "collapse") style.Invisible = true;
+  if (visibility == "visible") style.Invisible = false;
+  const std::string fill = StyleValue(Node, "fill");
+  if (!fill.empty() && fill != "inherit") style.FillNone = fill == "none";
+  const std::string stroke = StyleValue(Node, "stroke");
+  if (!stroke.empty() && stroke != "inherit") style.StrokeNone = stroke == "none";
+  const std::string width = StyleValue(Node, "stroke-width");
+  if (!width.empty() && width != "inherit") {
+    try {
+      style.StrokeWidth = ParseLength(width, std::hypot(FViewportWidth, FViewportHeight) / std::sqrt(2.0), "stroke-width");
+    } catch (const ESvgError&) {
+      // An unreadable stroke width only changes how the copy looks; keep the parent's.
+    }
+  }
+  return style;
+}
+
+std::string TImporter::Describe(const pugi::xml_node& Node) const {
+  std::string text = "<";
+  text += Node.name();
+  const char* id = Node.attribute("id").value();
+  if (id[0]) text += std::string(" id=\"") + id + "\"";
+  return text + ">";
+}
+
+void TImporter::ElementError(const pugi::xml_node& Node, const std::string& Inner) const {
+  throw ESvgError("SVG öğesi okunamadı: " + Describe(Node) + " (satır " +
+                  std::to_string(LineAt(S.Text, Node.offset_debug())) + "): " + Inner + ".");
+}
+
+std::string TImporter::NewTag(const pugi::xml_node& Node) {
+  S.Elements.push_back(Node);
+  return S.TagPrefix() + std::to_string(S.Elements.size() - 1);
+}
+
+double TImporter::Tolerance(const TSvgMatrix& ToDocument) const {
+  const double stretch = ToDocument.Stretch();
+  return stretch > 0 && std::isfinite(stretch) ? kArcTolerancePoints / stretch : kArcTolerancePoints;
+}
+
+bool TImporter::Shape(const pugi::xml_node& Node, const std::string& Kind, double Tolerance,
+                      std::vector<TSvgSubpath>& Out) const {
+  auto length = [&](const char* Name, double PercentBase, double Default = 0) {
+    const char* text = Node.attribute(Name).value();
+    return text[0] ? ParseLength(text, PercentBase, Name) : Default;
+  };
+  const double diagonal = std::hypot(FViewportWidth, FViewportHeight) / std::sqrt(2.0);
+  if (Kind == "path") {
+    Out = ParsePathData(Node.attribute("d").value(), Tolerance);
+  } else if (Kind == "rect") {
+    const double width = length("width", FViewportWidth), height = length("height", FViewportHeight);
+    if (width < 0 || height < 0) throw ESvgError("dikdörtgenin genişliği ve yüksekliği negatif olamaz");
+    if (width == 0 || height == 0) return true;
+    const std::string rx_text = Trim(Node.attribute("rx").value()), ry_text = Trim(Node.attribute("ry").value());
+    const bool has_rx = !rx_text.empty() && rx_text != "auto", has_ry = !ry_text.empty() && ry_text != "auto";
+    double rx = has_rx ? length("rx", FViewportWidth) : 0, ry = has_ry ? length("ry", FViewportHeight) : 0;
+    if (rx < 0 || ry < 0) throw ESvgError("köşe yarıçapı negatif olamaz");
+    if (!has_rx) rx = ry;
+    if (!has_ry) ry = rx;
+    Out.push_back(RectanglePath(length("x", FViewportWidth), length("y", FViewportHeight), width, height, rx, ry,
+                                Tolerance));
+  } else if (Kind == "circle" || Kind == "ellipse") {
+    double rx = 0, ry = 0;
+    if (Kind == "circle") {
+      rx = ry = length("r", diagonal);
+    } else {
+      rx = length("rx", FViewportWidth);
+      ry = length("ry", FViewportHeight);
+    }
+    if (rx < 0 || ry < 0) throw ESvgError("yarıçap negatif olamaz");
+    if (rx == 0 || ry == 0) return true;
+    Out.push_back(EllipsePath(length("cx", FViewportWidth), length("cy", FViewportHeight), rx, ry, Tolerance));
+  } else if (Kind == "line") {
+    const std::vector<double> ends{length("x1", FViewportWidth), length("y1", FViewportHeight),
+                                   length("x2", FViewportWidth), length("y2", FViewportHeight)};
+    TSvgSubpath line = PolylinePath(ends, false);
+    if (!line.Segments.empty()) Out.push_back(line);
+  } else if (Kind == "polyline" || Kind == "polygon") {
+    const std::vector<double> points = ParseNumberList(Node.attribute("points").value());
+    if (points.size() % 2 != 0) throw ESvgError("points listesinde tek sayıda değer var");
+    TSvgSubpath path = PolylinePath(points, Kind == "polygon");
+    if (!path.Segments.empty()) Out.push_back(path);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+TArt TImporter::PathArt(const std::vector<TSvgSubpath>& Paths, const TSvgMatrix& ToDocument,
+                        const TInherited& Style) const {
+  const double stroke = Style.StrokeWidth * std::sqrt(std::abs(ToDocument.A * ToDocument.D - ToDocument.B * ToDocument.C));
+  auto one = [&](const TSvgSubpath& Path) {
+    TArt art;
+    art.Kind = TArt::akPath;
+    art.Closed = Path.Closed;
+    art.EvenOdd = Style.EvenOdd;
+    art.Filled = !Style.FillNone;
+    art.Stroked = !Style.StrokeNone;
+    art.StrokeWidth = stroke;
+    const std::vector<TSvgCubic>& segments = Path.Segments;
+    const std::size_t n = segments.size();
+    const std::size_t count = Path.Closed ? n : n + 1;
+    art.Points.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      TArtPoint point;
+      if (i < n) {
+        point.Anchor = ToDocument.Apply(segments[i].P0);
+        point.Right = ToDocument.Apply(segments[i].P1);
+        point.Left = i > 0 ? ToDocument.Apply(segments[i - 1].P2)
+                           : (Path.Closed ? ToDocument.Apply(segments[n - 1].P2) : point.Anchor);
+      } else {
+        point.Anchor = ToDocument.Apply(segments[n - 1].P3);
+        point.Left = ToDocument.Apply(segments[n - 1].P2);
+        point.Right = point.Anchor;
+      }
+      // Smooth when both handles stick out on one line through the anchor.
+      const double lx = point.Left.X - point.Anchor.X, ly = point.Left.Y - point.Anchor.Y;
+      const double rx = point.Right.X - point.Anchor.X, ry = point.Right.Y - point.Anchor.Y;
+      const double left_length = std::hypot(lx, ly), right_length = std::hypot(rx, ry);
+      if (left_length > 0 && right_length > 0 && lx * rx + ly * ry < 0 &&
+          std::abs(lx * ry - ly * rx) <= 1e-9 * left_length * right_length)
+        point.Type = 1;
+      art.Points.push_back(point);
+    }
+    return art;
+  };
+  if (Paths.size() == 1) return one(Paths[0]);
+  TArt compound;
+  compound.Kind = TArt::akCompound;
+  for (const TSvgSubpath& path : Paths) compound.Children.push_back(one(path));
+  // Document order is back to front; a compound path lists its first sub-path first.
+  std::reverse(compound.Children.begin(), compound.Children.end());
+  return compound;
+}
+
+std::optional<TArt> TImporter::ClipMask(const std::string& Reference, const TSvgMatrix& Ctm) {
+  const std::string id = ReferencedId(Reference);
+  const auto found = FById.find(id);
+  if (id.empty() || found == FById.end() || S.LocalName(found->second) != "clipPath") return std::nullopt;
+  const pugi::xml_node clip = found->second;
+  if (std::string(clip.attribute("clipPathUnits").value()) == "objectBoundingBox") return std::nullopt;
+  const TSvgMatrix clip_ctm = Ctm.Times(ParseTransformList(clip.attribute("transform").value()));
+  for (const pugi::xml_node& child : clip.children()) {
+    if (child.type() != pugi::node_element) continue;
+    const TSvgMatrix child_ctm = clip_ctm.Times(ParseTransformList(child.attribute("transform").value()));
+    const TSvgMatrix to_document = S.ToDocument.Times(child_ctm);
+    std::vector<TSvgSubpath> paths;
+    if (!Shape(child, S.LocalName(child), Tolerance(to_document), paths) || paths.empty()) continue;
+    TArt mask = PathArt(paths, to_document, TInherited{});
+    mask.Tag = NewTag(child);
+    mask.Name = child.attribute("id").value();
+    mask.Clipping = true;
+    for (TArt& path : mask.Children) path.Clipping = true;
+    return mask;
+  }
+  return std::nullopt;
+}
+
+std::optional<TArt> TImporter::Walk(const pugi::xml_node& Node, const TSvgMatrix& ParentCtm, const TInherited& Parent,
+                                    int Depth, bool AsLayer) {
+  static const char* kContainers[] = {"g", "a", "switch", "svg"};
+  const std::string kind = S.LocalName(Node);
+  const bool container = std::find(std::begin(kContainers), std::end(kContainers), kind) != std::end(kContainers);
+  static const char* kShapes[] = {"path", "rect", "circle", "ellipse", "line", "polyline", "polygon"};
+  const bool shape = std::find(std::begin(kShapes), std::end(kShapes), kind) != std::end(kShapes);
+  const bool other = kind == "text" || kind == "image" || kind == "use";
+  if (!container && !shape && !other) return std::nullopt;  // defs, styles, metadata, foreign elements
+  if (Depth > kMaxSvgDepth)
+    throw ESvgError("SVG öğe derinliği sınırı aşıldı (en fazla " + std::to_string(kMaxSvgDepth) + " düzey).");
+
+  TArt art;
+  TSvgMatrix ctm;
+  TInherited style;
+  std::optional<TArt> mask;
+  try {
+    ctm = ParentCtm.Times(S.ElementTransform(Node));
+    style = Inherit(Node, Parent);
+    const TSvgMatrix to_document = S.ToDocument.Times(ctm);
+    art.Hidden = StyleValue(Node, "display") == "none" || style.Invisible;
+    const std::string locked = S.SodipodiAttribute(Node, "insensitive").value();
+    art.Locked = !locked.empty() && locked != "false" && locked != "0";
+    art.Id = Node.attribute("id").value();
+    const char* label = S.InkscapeAttribute(Node, "label").value();
+    art.Name = label[0] ? label : art.Id;
+    if (AsLayer) {
+      art.Kind = TArt::akLayer;
+      if (art.Name.empty()) art.Name = "Layer " + std::to_string(++FLayerCounter);
+    } else if (container) {
+      art.Kind = TArt::akGroup;
+    } else if (shape) {
+      std::vector<TSvgSubpath> paths;
+      Shape(Node, kind, Tolerance(to_document), paths);
+      if (paths.empty()) return std::nullopt;  // nothing drawn: empty data or zero size
+      TArt path = PathArt(paths, to_document, style);
+      path.Hidden = art.Hidden;
+      path.Locked = art.Locked;
+      path.Id = art.Id;
+      path.Name = art.Name;
+      art = std::move(path);
+    } else {
+      art.Kind = TArt::akOther;
+      art.TypeName = kind == "text" ? "TextFrame" : kind == "use" ? "SymbolItem"
+                   : StartsWith(Node.attribute("href").value(), "data:") ||
+                             StartsWith(Node.attribute("xlink:href").value(), "data:")
+                       ? "RasterItem"
+                       : "PlacedItem";
+      auto first = [&](const char* Name) {
+        const std::vector<double> values = ParseNumberList(Node.attribute(Name).value());
+        return values.empty() ? 0.0 : values[0];
+      };
+      const double x = first("x"), y = first("y");
+      const double w = kind == "image" ? first("width") : 0, h = kind == "image" ? first("height") : 0;
+      const TSvgPoint corners[4] = {to_document.Apply({x, y}), to_document.Apply({x + w, y}),
+                                    to_document.Apply({x + w, y + h}), to_document.Apply({x, y + h})};
+      double left = corners[0].X, right = left, top = corners[0].Y, bottom = top;
+      for (const TSvgPoint& corner : corners) {
+        left = std::min(left, corner.X);
+        right = std::max(right, corner.X);
+        top = std::max(top, corner.Y);
+        bottom = std::min(bottom, corner.Y);
+      }
+      art.Bounds[0] = left;
+      art.Bounds[1] = top;
+      art.Bounds[2] = right;
+      art.Bounds[3] = bottom;
+    }
+    if (!AsLayer && kind != "svg") mask = ClipMask(StyleValue(Node, "clip-path"), ctm);
+  } catch (const ESvgError& error) {
+    ElementError(Node, error.what());
+  }
+  art.Tag = NewTag(Node);
+
+  if (container) {
+    const std::string groupmode = S.InkscapeAttribute(Node, "groupmode").value();
+    for (const pugi::xml_node& child : Node.children()) {
+      if (child.type() != pugi::node_element) continue;
+      const bool sublayer = AsLayer && S.LocalName(child) == "g" && groupmode == "layer" &&
+                            std::string(S.InkscapeAttribute(child, "groupmode").value()) == "layer";
+      std::optional<TArt> item = Walk(child, ctm, style, Depth + 1, sublayer);
+      if (item) art.Children.push_back(std::move(*item));
+      if (kind == "switch" && !art.Children.empty()) break;  // only the first alternative draws
+    }
+  }
+  if (mask) {
+    if (art.Kind == TArt::akGroup) {
+      art.Clipped = true;
+      art.Children.push_back(std::move(*mask));  // the mask is the group's frontmost child
+    } else {
+      // A clipped shape is a clipping group holding the mask and the shape.
+      TArt group;
+      group.Kind = TArt::akGroup;
+      group.Clipped = true;
+      group.Name = art.Name;
+      group.Id = art.Id;
+      group.Tag = art.Tag;
+      group.Hidden = art.Hidden;
+      group.Locked = art.Locked;
+      art.Tag = NewTag(Node);
+      art.Id.clear();
+      group.Children.push_back(std::move(art));
+      group.Children.push_back(std::move(*mask));
+      return group;
+    }
+  }
+  return art;
+}
+
+void TImporter::SelectIn(TArt& Layer, bool Strict) {
+  for (TArt& item : Layer.Children) {
+    if (item.Kind == TArt::akLayer) {
+      if (Strict || (!item.Hidden && !item.Locked && !StartsWith(item.Name, kResultLayerPrefix))) SelectIn(item, Strict);
+      continue;
+    }
+    std::string reason;
+    if (!Strict) {
+      if (item.Hidden)
+        reason = "gizli";
+      else if (item.Locked)
+        reason = "kilitli";
+      else if (item.Kind == TArt::akOther)
+        reason = "desteklenmeyen nesne: " + item.TypeName;
+      else if (item.Kind == TArt::akPath && !item.Closed)
+        reason = "açık yol";
+      else if (item.Kind == TArt::akCompound &&
+               std::any_of(item.Children.begin(), item.Children.end(), [](const TArt& Path) { return !Path.Closed; }))
+        reason = "açık yol";
+    }
+    if (reason.empty()) {
+      item.Selected = true;
+      ++S.SelectedCount;
+    } else {
+      S.Skipped.push_back((item.Name.empty() ? "adsız" : item.Name) + " (" + reason + ")");
+    }
+  }
+}
+
+void TImporter::ApplySelection(std::vector<TArt>& Layers) {
+  std::vector<TArt*> all;  // every art, layers included, in document order
+  auto collect = [&](auto&& Self, TArt& Art) -> void {
+    all.push_back(&Art);
+    for (TArt& child : Art.Children) Self(Self, child);
+  };
+  for (TArt& layer : Layers) collect(collect, layer);
+
+  switch (FSelection.Kind) {
+    case TSvgSelection::skDefault:
+    case TSvgSelection::skAll: {
+      const bool strict = FSelection.Kind == TSvgSelection::skAll;
+      for (TArt& layer : Layers)
+        if (strict || (!layer.Hidden && !layer.Locked && !StartsWith(layer.Name, kResultLayerPrefix)))
+          SelectIn(layer, strict);
+      break;
+    }
+    case TSvgSelection::skLayer:
+      for (const std::string& name : FSelection.Names) {
+        bool found = false;
+        for (TArt* art : all) {
+          if (art->Kind != TArt::akLayer || art->Name != name) continue;
+          found = true;
+          SelectIn(*art, false);
+        }
+        if (!found) throw ESvgError("SVG'de bu adda katman yok: " + name);
+      }
+      break;
+    case TSvgSelection::skIds:
+      for (const std::string& id : FSelection.Names) {
+        const auto art = std::find_if(all.begin(), all.end(), [&](const TArt* Art) { return !id.empty() && Art->Id == id; });
+        if (art == all.end()) throw ESvgError("SVG'de bu kimlikte çizim öğesi yok: " + id);
+        if ((*art)->Kind == TArt::akLayer) {
+          SelectIn(**art, false);
+        } else if (!(*art)->Selected) {
+          (*art)->Selected = true;
+          ++S.SelectedCount;
+        }
+      }
+      break;
+  }
+}
+
+std::string TImporter::Run(const std::string& DocumentName, const std::string& FilePath) {
+  const pugi::xml_node root = S.Xml.document_element();
+  ReadNamespaces(root);
+  if (S.LocalName(root) != "svg") throw ESvgError("Dosya bir SVG belgesi değil: kök öğe <svg> olmalı.");
+  ReadViewport(root);
+
+  // Every id, for references (clip paths) and for the writer's new ids.
+  struct TIdWalker : pugi::xml_tree_walker {
+    TImporter* Owner;
+    bool for_each(pugi::xml_node& Node) override {
+      if (Node.type() != pugi::node_element) return true;
+      const char* id = Node.attribute("id").value();
+      if (id[0]) {
+        Owner->S.Ids.insert(id);
+        Owner->FById.emplace(id, Node);
+      }
+      return true;
+    }
+  } ids;
+  ids.Owner = this;
+  S.Xml.traverse(ids);
+
+  TInherited style;
+  try {
+    style = Inherit(root, TInherited{});
+  } catch (const ESvgError& error) {
+    ElementError(root, error.what());
+  }
+  std::vector<TArt> layers;  // back to front
+  TArt loose;
+  loose.Kind = TArt::akLayer;
+  loose.Tag = S.TagPrefix() + "-1";
+  for (const pugi::xml_node& child : root.children()) {
+    if (child.type() != pugi::node_element) continue;
+    const bool layer = S.LocalName(child) == "g";
+    std::optional<TArt> art = Walk(child, TSvgMatrix{}, style, 1, layer);
+    if (!art) continue;
+    if (layer)
+      layers.push_back(std::move(*art));
+    else
+      loose.Children.push_back(std::move(*art));
+  }
+  if (!loose.Children.empty() || layers.empty()) {
+    loose.Name = "Layer " + std::to_string(++FLayerCounter);
+    layers.insert(layers.begin(), std::move(loose));
+  }
+  ApplySelection(layers);
+
+  std::string script = "host.addDocument({name:";
+  WriteString(script, DocumentName);
+  script += ",file:";
+  if (FilePath.empty())
+    script += "null";
+  else
+    WriteString(script, FilePath);
+  script += ",artboards:[{name:'Artboard 1',rect:[0,0,";
+  WriteNumber(script, S.ArtboardWidth);
+  script += ',';
+  WriteNumber(script, -S.ArtboardHeight);
+  script += "]}],layers:[";
+  for (std::size_t i = layers.size(); i-- > 0;) {
+    WriteArt(script, layers[i]);
+    if (i) script += ',';
+  }
+  script += "]});'opened'";
+  return script;
+}
+
+}  // namespace
+
+TSvgSelection ParseSvgSelection(const std::string& Text) {
+  TSvgSelection selection;
+  if (Text == "all") {
+    selection.Kind = TSvgSelection::skAll;
+  } else if (StartsWith(Text, "layer=") && Text.size() > 6) {
+    selection.Kind = TSvgSelection::skLayer;
+    selection.Names.push_back(Text.substr(6));
+  } else if (StartsWith(Text, "id=") && Text.size() > 3) {
+    selection.Kind = TSvgSelection::skIds;
+    std::stringstream ids(Text.substr(3));
+    std::string id;
+    while (std::getline(ids, id, ',')) {
+      id = Trim(id);
+      if (id.empty()) throw ESvgError("Seçim geçersiz: boş kimlik.");
+      selection.Names.push_back(id);
+    }
+  } else {
+    throw ESvgError("Seçim geçersiz: \"" + Text + "\" (all, layer=AD veya id=KİMLİK,… olmalı).");
+  }
+  return selection;
+}
+
+std::shared_ptr<const TSvgSource> OpenSvgText(TSimulatedIllustrator& App, const std::string& Text,
+                                              const std::string& Path, const TSvgSelection& Selection) {
+  if (Text.size() > kMaxSvgBytes)
+    throw ESvgError("SVG dosyası çok büyük: en fazla " + std::to_string(kMaxSvgBytes >> 20) + " MB okunur.");
+  const bool utf16 = Text.size() >= 2 && ((Text[0] == '\xFF' && Text[1] == '\xFE') || (Text[0] == '\xFE' && Text[1] == '\xFF'));
+  if (utf16 || !ValidUtf8(Text)) throw ESvgError("SVG dosyası UTF-8 kodlanmış olmalı.");
+
+  auto source = std::make_shared<TSvgSource>();
+  source->Id = NextSourceId++;
+  source->Path = Path;
+  source->Text = Text;
+  const pugi::xml_parse_result parsed =
+      source->Xml.load_buffer(source->Text.data(), source->Text.size(), pugi::parse_default | pugi::parse_doctype |
+                                                                             pugi::parse_declaration,
+                              pugi::encoding_utf8);
+  if (!parsed)
+    throw ESvgError("SVG dosyası okunamadı (satır " + std::to_string(LineAt(source->Text, parsed.offset)) +
+                    "): " + XmlErrorText(parsed.status) + ".");
+  for (const pugi::xml_node& node : source->Xml.children()) {
+    if (node.type() == pugi::node_doctype && std::strstr(node.value(), "<!ENTITY"))
+      throw ESvgError("SVG dosyasındaki DOCTYPE varlık (ENTITY) tanımları kabul edilmiyor.");
+    if (node.type() == pugi::node_declaration) {
+      std::string encoding = node.attribute("encoding").value();
+      std::transform(encoding.begin(), encoding.end(), encoding.begin(), [](unsigned char Ch) { return std::tolower(Ch); });
+      if (!encoding.empty() && encoding != "utf-8" && encoding != "utf8" && encoding != "us-ascii")
+        throw ESvgError("SVG dosyası UTF-8 kodlanmış olmalı.");
+    }
+  }
+
+  std::string name = "SVG";
+  std::string file;
+  if (!Path.empty()) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(Path, error);
+    file = error ? Path : absolute.string();
+    name = std::filesystem::path(Path).filename().string();
+  }
+  TImporter importer(*source, Selection);
+  const std::string script = importer.Run(name, file);
+  App.RunFixtureScript(script);
+  return source;
+}
+
+std::shared_ptr<const TSvgSource> OpenSvgFile(TSimulatedIllustrator& App, const std::string& Path,
+                                              const TSvgSelection& Selection) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(Path, error);
+  if (error) throw ESvgError("SVG dosyası açılamadı: " + Path);
+  if (size > kMaxSvgBytes)
+    throw ESvgError("SVG dosyası çok büyük: en fazla " + std::to_string(kMaxSvgBytes >> 20) + " MB okunur.");
+  std::ifstream file(Path, std::ios::binary);
+  if (!file) throw ESvgError("SVG dosyası açılamadı: " + Path);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  file.read(text.data(), static_cast<std::streamsize>(size));
+  if (file.gcount() != static_cast<std::streamsize>(size)) throw ESvgError("SVG dosyası okunamadı: " + Path);
+  return OpenSvgText(App, text, Path, Selection);
+}
+
+int SvgSelectedCount(const TSvgSource& Source) { return Source.SelectedCount; }
+const std::vector<std::string>& SvgSkippedItems(const TSvgSource& Source) { return Source.Skipped; }
+
+}  // namespace lumar::hostsim

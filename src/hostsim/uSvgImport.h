@@ -1,0 +1,64 @@
+#pragma once
+
+// Opening SVG files as documents of the simulated Illustrator.
+//
+// Units: width/height (mm, cm, in, pt, pc, px at 96 per inch, unitless = px) become points;
+// the artboard is the viewBox, its top-left corner the document origin, y up. Structure:
+// top-level <g> (and Inkscape layers) become layers, elements directly under <svg> go into
+// one layer behind them, nested <g> become groups, a <path> with one sub-path a path and
+// with several a compound path; rect, circle, ellipse and polygon are closed paths,
+// polyline, line and sub-paths without Z open ones. Transforms are composed down the tree.
+// fill-rule evenodd sets the paths' even-odd flag, display:none or visibility:hidden hides,
+// Inkscape's sodipodi:insensitive locks, a clip-path makes a clipped group, and text, image
+// and use become items of Illustrator's types TextFrame, RasterItem/PlacedItem and
+// SymbolItem. Names come from inkscape:label, else the id. Every item and layer carries the
+// tag "<source id>:<element>" that lets the writer find its element again (uSvgExport.h).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hostsim/uSimulatedIllustrator.h"
+#include "hostsim/uSvgGeometry.h"
+
+namespace lumar::hostsim {
+
+// Files above this size are refused before parsing.
+inline constexpr std::size_t kMaxSvgBytes = std::size_t(32) << 20;
+// Nesting of container elements (groups, layers, nested svg) beyond this is refused.
+inline constexpr int kMaxSvgDepth = 256;
+
+// Which items start out selected.
+//   Default: the top-level items of visible, unlocked layers (layers named
+//            "NESTING_RESULT_…" excluded), leaving out items the reader would refuse:
+//            hidden, locked, open paths and unsupported kinds (listed in Skipped).
+//   All:     every top-level item of every layer, as it is.
+//   Layer:   like Default, in the layers named Names (at any level).
+//   Ids:     the elements with these ids, as they are (a layer's id selects like Layer).
+struct TSvgSelection {
+  enum TKind { skDefault, skAll, skLayer, skIds };
+  TKind Kind = skDefault;
+  std::vector<std::string> Names;
+};
+
+// "all", "layer=NAME" or "id=ID,ID,…"; raises ESvgError otherwise.
+TSvgSelection ParseSvgSelection(const std::string& Text);
+
+class TSvgSource;
+
+// Reads the file and opens it in App as a new active document named after the file, with
+// the selection made. Refuses files over kMaxSvgBytes, files not in UTF-8, DOCTYPEs that
+// define entities, malformed XML and malformed attributes with ESvgError (Turkish text
+// naming the element and line). The result is what SaveSvgFile needs.
+std::shared_ptr<const TSvgSource> OpenSvgFile(TSimulatedIllustrator& App, const std::string& Path,
+                                              const TSvgSelection& Selection = {});
+// The same from text; Path is only recorded (it may be empty).
+std::shared_ptr<const TSvgSource> OpenSvgText(TSimulatedIllustrator& App, const std::string& Text,
+                                              const std::string& Path, const TSvgSelection& Selection = {});
+
+// What opening selected: the number of selected items, and "name (reason)" for every
+// top-level item the default selection left out.
+int SvgSelectedCount(const TSvgSource& Source);
+const std::vector<std::string>& SvgSkippedItems(const TSvgSource& Source);
+
+}  // namespace lumar::hostsim

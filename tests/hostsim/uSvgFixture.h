@@ -1,0 +1,74 @@
+#pragma once
+
+// SVG text opened in a fresh simulated application, with the document's state as JSON and
+// helpers that find items by name.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "hostsim/uSimulatedIllustrator.h"
+#include "hostsim/uSvgExport.h"
+#include "hostsim/uSvgImport.h"
+
+namespace lumar::hostsim {
+
+// A root whose user unit is one point: document coordinates are (x, -y).
+inline std::string SvgInPoints(const std::string& Body, const std::string& Extra = "") {
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" "
+         "xmlns:sodipodi=\"http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd\" width=\"200pt\" height=\"100pt\" "
+         "viewBox=\"0 0 200 100\"" +
+         Extra + ">" + Body + "</svg>";
+}
+
+class SvgTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<const TSvgSource> Open(const std::string& Text, const TSvgSelection& Selection = {}) {
+    return OpenSvgText(App, Text, "", Selection);
+  }
+
+  // The active document of DocumentState().
+  nlohmann::json Document() { return nlohmann::json::parse(App.DocumentState()).at("documents").at(0); }
+
+  // The first art or layer named Name, depth first in the document's order.
+  static const nlohmann::json* Find(const nlohmann::json& Node, const std::string& Name) {
+    if (Node.value("name", "") == Name && Node.contains("type")) return &Node;
+    for (const char* list : {"layers", "children"}) {
+      if (!Node.contains(list)) continue;
+      for (const nlohmann::json& child : Node.at(list))
+        if (const nlohmann::json* found = Find(child, Name)) return found;
+    }
+    return nullptr;
+  }
+
+  nlohmann::json Item(const std::string& Name) {
+    const nlohmann::json document = Document();
+    const nlohmann::json* found = Find(document, Name);
+    if (!found) {
+      ADD_FAILURE() << "no item named " << Name;
+      return nlohmann::json::object();
+    }
+    return *found;
+  }
+
+  // A script's text, run in the active document.
+  std::string Js(const std::string& Code) { return App.DoJavaScript(Code); }
+
+  // The message of the ESvgError that opening Text raises ("" and a failure when none).
+  std::string OpenError(const std::string& Text, const TSvgSelection& Selection = {}) {
+    try {
+      Open(Text, Selection);
+      ADD_FAILURE() << "opened without error";
+    } catch (const ESvgError& error) {
+      return error.what();
+    }
+    return "";
+  }
+
+  TSimulatedIllustrator App;
+};
+
+}  // namespace lumar::hostsim
