@@ -44,6 +44,7 @@ struct TOptions {
   std::optional<double> Rotation;
   bool RotationFromInstance = false;
   bool NoHoles = false;
+  bool Strip = false;  // shrink the sheet height while every part still fits
   std::string Dump;
 };
 
@@ -51,7 +52,7 @@ struct TOptions {
   std::cerr << "lumar_bench: " << problem << "\n"
             << "usage: lumar_bench INSTANCE.json|--dense-stars [--sheet-width W] [--sheet-height H] [--gap G]\n"
             << "       [--border B] [--rotation STEP|instance] [--seconds S] [--search-step S] [--no-holes]\n"
-            << "       [--dump LAYOUT.json]\n";
+            << "       [--strip] [--dump LAYOUT.json]\n";
   std::exit(2);
 }
 
@@ -82,6 +83,7 @@ TOptions ParseOptions(int argc, char** argv) {
       else o.Rotation = NumberArgument(a, v.c_str());
     } else if (a == "--no-holes") o.NoHoles = true;
     else if (a == "--dense-stars") o.DenseStars = true;
+    else if (a == "--strip") o.Strip = true;
     else if (a == "--dump") o.Dump = value();
     else if (!a.empty() && a[0] == '-') Usage("unknown option " + a);
     else if (o.Instance.empty()) o.Instance = a;
@@ -306,14 +308,67 @@ void WriteDump(const std::string& path, const TJob& job, const TNestResult& r) {
   }
 }
 
+double UsedHeight(const TNestResult& r) {
+  double height = 0;
+  for (const TNestPlacement& p : r.Placements) height = std::max(height, RegionBounds(p.Geometry).MaxY);
+  return height;
+}
+
+// Strip packing on top of the engine: nest on the generous sheet, then again and again on a
+// sheet just lower than the best complete layout so far, which forces the engine past its
+// fast pass into the contact and repair runs. Keeps the lowest complete layout; the whole
+// search stays within the time limit given for the job.
+TNestResult NestStrip(const TJob& job, std::string& diagnostics_text, int& attempts) {
+  const auto start = std::chrono::steady_clock::now();
+  const double budget = job.Settings.TimeLimitSeconds;
+  const auto remaining = [&] {
+    return budget - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  TNestSettings settings = job.Settings;
+  settings.TimeLimitSeconds = std::max(1.0, std::min(budget, 8.0));
+  TNestResult best;
+  {
+    TCoutCapture capture;
+    best = CalculateNest(job.Parts, settings, {}, {}, {});
+    diagnostics_text = capture.Text();
+  }
+  attempts = 1;
+  double step = 0.03;
+  while (best.Unplaced.empty() && remaining() >= 2 && step > 0.002) {
+    const double height = UsedHeight(best);
+    TNestSettings tighter = job.Settings;
+    tighter.SheetHeight = height * (1 - step) + tighter.BorderGap;
+    if (2 * tighter.BorderGap >= std::min(tighter.SheetWidth, tighter.SheetHeight)) break;
+    tighter.TimeLimitSeconds = std::max(1.0, std::min(remaining(), std::max(4.0, budget / 4)));
+    std::string text;
+    TNestResult attempt;
+    {
+      TCoutCapture capture;
+      attempt = CalculateNest(job.Parts, tighter, {}, {}, {});
+      text = capture.Text();
+    }
+    ++attempts;
+    if (attempt.Unplaced.empty() && UsedHeight(attempt) < height) {
+      best = std::move(attempt);
+      diagnostics_text = text;
+    } else {
+      step /= 2;
+    }
+  }
+  return best;
+}
+
 int Run(const TOptions& o) {
   const TJob job = o.DenseStars ? DenseStarJob(o) : LoadInstance(o);
   EngineOptions().JobTestLines = true;
 
   TNestResult result;
   std::string diagnostics_text;
+  int attempts = 1;
   const auto start = std::chrono::steady_clock::now();
-  {
+  if (o.Strip) {
+    result = NestStrip(job, diagnostics_text, attempts);
+  } else {
     TCoutCapture capture;
     result = CalculateNest(job.Parts, job.Settings, {}, {}, {});
     diagnostics_text = capture.Text();
@@ -354,7 +409,8 @@ int Run(const TOptions& o) {
                {"engine_seconds", result.ElapsedSeconds},
                {"time_limit_reached", result.TimeLimitReached},
                {"driver_runs", d.Runs},
-               {"runs", d.RunLines}};
+               {"runs", d.RunLines},
+               {"strip_attempts", attempts}};
   std::cout << line.dump() << std::endl;
   if (!o.Dump.empty()) WriteDump(o.Dump, job, result);
   return 0;
