@@ -349,9 +349,11 @@ void TLumarMain::HandleReply(const TLumarReply& Reply) {
         FPreview->update();
         break;
       }
-      case laExport:
-        HandleProgress("Aktarıldı · " + Reply.Description);
+      case laExport: {
+        const std::string status = "Aktarıldı · " + Reply.Description;
+        HandleProgress(AfterExport ? AfterExport(status) : status);
         break;
+      }
     }
   }
   RefreshControls();

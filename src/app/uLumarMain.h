@@ -42,6 +42,9 @@ class TLumarMain : public QWidget {
   // Shows a failed request's text modally; the default is the toolkit's warning box. Tests
   // replace it to watch the texts without a dialog.
   std::function<void(const QString& Text)> ShowWarning;
+  // Called after a successful export with the status text; returns the text to show instead
+  // (the SVG mode saves the document there). Empty: the status is shown as it is.
+  std::function<std::string(const std::string& Status)> AfterExport;
 
   // The window's state, read by the enabling rules (and by tests).
   bool Busy() const { return FBusy; }

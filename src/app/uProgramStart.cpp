@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/uNestCommand.h"
 #include "geometry/uExceptions.h"
 #include "illustrator/uIllustratorConnection.h"
 #include "nesting/uNestModels.h"
@@ -102,6 +103,8 @@ int RunProgram(const std::vector<std::string>& Args) {
   const std::string first = Args.empty() ? "" : Args[0];
   if (SameSwitch(first, "--illustrator-test")) return RunTests(Args, true);
   if (SameSwitch(first, "--self-test")) return RunTests(Args, false);
+  if (SameSwitch(first, "nest")) return RunNestCommand(Args);
+  if (IsSvgPath(first)) return RunWindow(Args, false, first);
   return RunWindow(Args, SameSwitch(first, "--ui-test"));
 }
 

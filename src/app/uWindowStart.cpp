@@ -10,6 +10,7 @@
 #include <QMessageBox>
 
 #include "app/uLumarMain.h"
+#include "app/uNestCommand.h"
 #include "app/uProgramStart.h"
 
 namespace lumar {
@@ -30,7 +31,7 @@ std::string ErrorLine(const std::exception& Error) {
 
 }  // namespace
 
-int RunWindow(const std::vector<std::string>& Args, bool SmokeTest) {
+int RunWindow(const std::vector<std::string>& Args, bool SmokeTest, const std::string& DocumentPath) {
   const std::string log_path =
       SmokeTest && Args.size() >= 2 ? Args[1] : ExecutableFolder() + "Startup.log";
 
@@ -57,7 +58,10 @@ int RunWindow(const std::vector<std::string>& Args, bool SmokeTest) {
     QApplication::setApplicationName(QStringLiteral("Lumar"));
     QApplication::setApplicationDisplayName(QStringLiteral("Lumar"));
 
+    std::function<std::string(const std::string&)> after_export;
+    if (!DocumentPath.empty()) after_export = OpenSvgForWindow(DocumentPath);
     TLumarMain main_window;
+    main_window.AfterExport = after_export;
     if (SmokeTest) {
       main_window.show();
       QApplication::processEvents();

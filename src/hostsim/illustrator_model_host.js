@@ -65,8 +65,9 @@
   //   { kind: 'layer', visible, locked, children: [...] }
   //   { kind: 'other', typename: 'TextFrame', bounds: [left, top, right, bottom] }
   // plus name, hidden, locked and selected on any art, and tag (the builder's own reference,
-  // kept by duplicates and shown by describe) on any art or layer. Bypasses all checks (fixtures may build
-  // what scripts cannot, such as a compound path whose paths disagree on their fill rule).
+  // kept by duplicates and shown by describe) on any art or layer. Bypasses all checks
+  // (fixtures may build what scripts cannot, such as a compound path whose paths disagree on
+  // their fill rule).
   function buildRecord(spec, doc, parent) {
     var record, i;
     if (spec.kind === 'layer') {

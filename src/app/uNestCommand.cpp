@@ -1,0 +1,379 @@
+#include "app/uNestCommand.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "app/uIllustratorWorker.h"
+#include "app/uLayoutPreview.h"
+#include "hostsim/uSimulatedHost.h"
+#include "hostsim/uSvgExport.h"
+#include "hostsim/uSvgImport.h"
+#include "illustrator/uIllustratorConnection.h"
+#include "illustrator/uIllustratorDocument.h"
+#include "nesting/uNestEngine.h"
+#include "platform/uPlatform.h"
+
+namespace lumar {
+
+namespace {
+
+constexpr char kMiddleDot[] = " \xC2\xB7 ";  // " · "
+constexpr char kEllipsis[] = "\xE2\x80\xA6";  // "…"
+constexpr int kPreviewLongSide = 1600;       // pixels
+
+// A command line that cannot be run; the usage text follows the message.
+class EUsageError : public Exception {
+ public:
+  using Exception::Exception;
+  const char* ClassName() const noexcept override { return "EUsageError"; }
+};
+
+struct TNestOptions {
+  std::string Input;
+  std::string Output;
+  std::string Preview;
+  TNestSettings Settings = DefaultNestSettings();
+  hostsim::TSvgSelection Selection;
+  bool Timings = false;
+  bool Help = false;
+};
+
+struct TNumberOption {
+  const char* Switch;
+  const char* Name;  // as the window names the setting in its messages
+  double TNestSettings::*Field;
+};
+
+const TNumberOption kNumberOptions[] = {
+    {"--width", "Levha eni", &TNestSettings::SheetWidth},
+    {"--height", "Levha boyu", &TNestSettings::SheetHeight},
+    {"--gap", "Parça aralığı", &TNestSettings::Clearance},
+    {"--border", "Kenar boşluğu", &TNestSettings::BorderGap},
+    {"--rotation", "Dönüş adımı", &TNestSettings::RotationStep},
+    {"--seconds", "Süre", &TNestSettings::TimeLimitSeconds},
+    {"--tolerance", "Düzleştirme toleransı", &TNestSettings::FlattenTolerance},
+};
+
+// A number typed with a decimal point or a decimal comma.
+double ParseNumber(const std::string& Text, const char* Name) {
+  std::string text = Text;
+  std::replace(text.begin(), text.end(), ',', '.');
+  double value = 0;
+  const char* first = text.data() + (text.size() > 1 && text[0] == '+' ? 1 : 0);
+  const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+    throw EUsageError(std::string(Name) + " için geçerli bir sayı girin.");
+  return value;
+}
+
+TNestOptions ParseArguments(const std::vector<std::string>& Args) {
+  TNestOptions options;
+  for (std::size_t i = 1; i < Args.size(); ++i) {
+    std::string argument = Args[i];
+    std::string value;
+    bool has_value = false;
+    if (argument.size() > 2 && argument[0] == '-' && argument[1] == '-') {
+      const std::size_t equals = argument.find('=');
+      if (equals != std::string::npos) {
+        value = argument.substr(equals + 1);
+        argument.resize(equals);
+        has_value = true;
+      }
+    }
+    auto take_value = [&]() {
+      if (has_value) return value;
+      if (i + 1 >= Args.size()) throw EUsageError(argument + " için bir değer gerekli.");
+      return Args[++i];
+    };
+    const auto number = std::find_if(std::begin(kNumberOptions), std::end(kNumberOptions),
+                                     [&](const TNumberOption& Option) { return argument == Option.Switch; });
+    if (number != std::end(kNumberOptions)) {
+      options.Settings.*(number->Field) = ParseNumber(take_value(), number->Name);
+    } else if (argument == "-o" || argument == "--output") {
+      options.Output = take_value();
+      if (options.Output.empty()) throw EUsageError("Çıktı dosyasının adı boş olamaz.");
+    } else if (argument == "--preview") {
+      options.Preview = take_value();
+      if (options.Preview.empty()) throw EUsageError("Önizleme dosyasının adı boş olamaz.");
+    } else if (argument == "--select") {
+      try {
+        options.Selection = hostsim::ParseSvgSelection(take_value());
+      } catch (const hostsim::ESvgError& error) {
+        throw EUsageError(error.what());
+      }
+    } else if (argument == "--no-holes" && !has_value) {
+      options.Settings.AllowInsideHoles = false;
+    } else if (argument == "--timings" && !has_value) {
+      options.Timings = true;
+    } else if ((argument == "-h" || argument == "--help") && !has_value) {
+      options.Help = true;
+    } else if (!argument.empty() && argument[0] == '-' && argument != "-") {
+      throw EUsageError("Bilinmeyen seçenek: " + Args[i]);
+    } else if (options.Input.empty()) {
+      options.Input = argument;
+      if (options.Input.empty()) throw EUsageError("Girdi dosyasının adı boş olamaz.");
+    } else {
+      throw EUsageError("Fazla argüman: " + Args[i]);
+    }
+  }
+  if (options.Help) return options;
+  if (options.Input.empty()) throw EUsageError("Girdi SVG dosyası verilmedi.");
+  try {
+    ValidateNestSettings(options.Settings);
+  } catch (const EGeometryError& error) {
+    throw EUsageError(error.what());
+  }
+  if (options.Output.empty()) options.Output = DefaultNestedPath(options.Input);
+  return options;
+}
+
+std::string Decimal(double Value, int Digits) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", Digits, Value);
+  std::string text = buffer;
+  const std::size_t point = text.find('.');
+  if (point != std::string::npos) text.replace(point, 1, platform::UserDecimalSeparator());
+  return text;
+}
+
+std::string Default(double Value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", Value);
+  return buffer;
+}
+
+// Draws the layout as the window's preview does, into a PNG whose longer side is
+// kPreviewLongSide pixels.
+void WritePreview(const TNestResult& Layout, const std::string& Path) {
+  std::unique_ptr<QGuiApplication> gui;
+  if (!QCoreApplication::instance()) {
+    // Only an image is drawn: no display is needed.
+    static char name[] = "lumar", platform_switch[] = "-platform", offscreen[] = "offscreen";
+    static char* argv[] = {name, platform_switch, offscreen, nullptr};
+    static int argc = 3;
+    // Qt's notes about the missing desktop session (runtime folder, fonts) mean nothing for
+    // an image; the command's own output stays clean.
+    qInstallMessageHandler([](QtMsgType Type, const QMessageLogContext&, const QString& Message) {
+      if (Type == QtCriticalMsg || Type == QtFatalMsg) std::cerr << Message.toStdString() << "\n";
+    });
+    gui = std::make_unique<QGuiApplication>(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");  // Qt adopts the user's; numbers in scripts need a point
+  }
+  const TNestSettings& sheet = Layout.Settings;
+  const double scale = (kPreviewLongSide - 36.0) / std::max(sheet.SheetWidth, sheet.SheetHeight);
+  const int width = static_cast<int>(std::ceil(36 + sheet.SheetWidth * scale));
+  const int height = static_cast<int>(std::ceil(36 + sheet.SheetHeight * scale));
+  QImage image(std::max(width, 48), std::max(height, 48), QImage::Format_RGB32);
+  {
+    QPainter painter(&image);
+    DrawLayoutPreview(painter, image.width(), image.height(), Layout, QFont());
+  }
+  if (!image.save(QString::fromStdString(Path), "PNG")) throw Exception("Önizleme yazılamadı: " + Path);
+}
+
+std::shared_ptr<hostsim::TSimulatedIllustrator> BuiltInApplication() {
+  hostsim::TSimulatedEnvironment& environment = hostsim::InstallBuiltInHost();
+  std::shared_ptr<hostsim::TSimulatedIllustrator> app = environment.RunningInstance(hostsim::kBuiltInClassID);
+  if (!app) app = environment.StartInstance(hostsim::BuiltInInstall());
+  return app;
+}
+
+// The entry of the built-in installation in the discovered list; -1 (automatic) when absent.
+int BuiltInIndex(const std::vector<TIllustratorInstall>& Installs) {
+  for (std::size_t i = 0; i < Installs.size(); ++i)
+    if (Installs[i].ClassID == hostsim::kBuiltInClassID) return static_cast<int>(i);
+  return -1;
+}
+
+// The COM apartment of the calling thread for the lifetime of the object.
+class TApartment {
+ public:
+  TApartment() : FCom(*platform::CurrentPlatform().Com) {
+    const std::int32_t result = FCom.InitializeApartment();
+    if (result < 0) throw platform::EOleSysError(FCom.ErrorText(result), result);
+  }
+  ~TApartment() { FCom.Uninitialize(); }
+  TApartment(const TApartment&) = delete;
+  TApartment& operator=(const TApartment&) = delete;
+
+ private:
+  platform::IComRuntime& FCom;
+};
+
+// Closes the document a command opened, so that the shared simulated application does not
+// keep it (the command may run more than once in a process).
+class TOpenDocument {
+ public:
+  explicit TOpenDocument(hostsim::TSimulatedIllustrator& App) : FApp(App), FCount(App.DocumentsCount()) {}
+  ~TOpenDocument() {
+    if (FApp.DocumentsCount() <= FCount) return;
+    try {
+      FApp.RunFixtureScript("app.activeDocument.close(SaveOptions.DONOTSAVECHANGES);");
+    } catch (const std::exception&) {
+      // Nothing depends on the document any more; a failed close only leaves it open.
+    }
+  }
+  TOpenDocument(const TOpenDocument&) = delete;
+  TOpenDocument& operator=(const TOpenDocument&) = delete;
+
+ private:
+  hostsim::TSimulatedIllustrator& FApp;
+  std::int32_t FCount;
+};
+
+using TClock = std::chrono::steady_clock;
+
+double SecondsSince(TClock::time_point Start) {
+  return std::chrono::duration<double>(TClock::now() - Start).count();
+}
+
+int RunJob(const TNestOptions& Options, std::ostream& Out) {
+  const std::shared_ptr<hostsim::TSimulatedIllustrator> app = BuiltInApplication();
+  TOpenDocument opened(*app);
+
+  auto start = TClock::now();
+  const std::shared_ptr<const hostsim::TSvgSource> source = hostsim::OpenSvgFile(*app, Options.Input, Options.Selection);
+  const double import_seconds = SecondsSince(start);
+  for (const std::string& skipped : hostsim::SvgSkippedItems(*source)) Out << "Seçilmedi: " << skipped << "\n";
+
+  TApartment apartment;
+  std::string version;
+  const std::vector<TIllustratorInstall> installs = DiscoverIllustrator();
+  TIllustratorDocument document(ConnectPreferredIllustrator(installs, BuiltInIndex(installs), false, version));
+  Out << "Illustrator " << document.Probe() << " bağlı." << std::endl;
+
+  start = TClock::now();
+  std::string document_name;
+  const std::vector<TNestPart> parts = document.ReadSelection(Options.Settings.FlattenTolerance, {}, document_name);
+  const double read_seconds = SecondsSince(start);
+  Out << document_name << kMiddleDot << parts.size() << " parça okundu." << std::endl;
+
+  start = TClock::now();
+  const TNestResult layout = CalculateNest(parts, Options.Settings, {}, {}, [&](TNestPhase Phase) {
+    Out << PhaseNames[Phase] << kEllipsis << std::endl;
+  });
+  const double nest_seconds = SecondsSince(start);
+  for (const std::int32_t index : layout.Unplaced)
+    if (index >= 0 && static_cast<std::size_t>(index) < parts.size())
+      Out << index + 1 << ". " << parts[index].Name << " (yerleşmedi)\n";
+  Out << layout.Placements.size() << " / " << layout.TotalCount << " parça" << kMiddleDot << "Kullanım "
+      << Decimal(layout.UsagePercent, 1) << "%" << kMiddleDot << Decimal(layout.ElapsedSeconds, 1) << " sn"
+      << std::endl;
+
+  start = TClock::now();
+  const std::string receipt = document.ExportNest(layout);
+  const double export_seconds = SecondsSince(start);
+  Out << "Aktarıldı" << kMiddleDot << receipt << "\n";
+
+  start = TClock::now();
+  hostsim::SaveSvgFile(*app, *source, Options.Output);
+  const double write_seconds = SecondsSince(start);
+  Out << "Kaydedildi: " << Options.Output << std::endl;
+
+  if (!Options.Preview.empty()) {
+    WritePreview(layout, Options.Preview);
+    Out << "Önizleme: " << Options.Preview << "\n";
+  }
+  if (Options.Timings) {
+    Out << "Süreler: içe aktarma " << Decimal(import_seconds, 3) << " sn" << kMiddleDot << "okuma "
+        << Decimal(read_seconds, 3) << " sn" << kMiddleDot << "yerleşim " << Decimal(nest_seconds, 3) << " sn"
+        << kMiddleDot << "aktarma " << Decimal(export_seconds, 3) << " sn" << kMiddleDot << "yazma "
+        << Decimal(write_seconds, 3) << " sn\n";
+  }
+  Out.flush();
+  return 0;
+}
+
+}  // namespace
+
+std::string NestUsage() {
+  const TNestSettings d = DefaultNestSettings();
+  return "Kullanım: lumar nest GİRDİ.svg [seçenekler]\n"
+         "SVG dosyasındaki kapalı vektörleri bir levhaya yerleştirir ve sonucu yeni bir katman olarak yazar.\n"
+         "  -o, --output ÇIKTI.svg   sonuç dosyası (varsayılan: GİRDİ.nested.svg; girdi ancak burada\n"
+         "                           adı verilirse değiştirilir)\n"
+         "  --width MM               levha eni (varsayılan " + Default(d.SheetWidth) + ")\n"
+         "  --height MM              levha boyu (varsayılan " + Default(d.SheetHeight) + ")\n"
+         "  --gap MM                 parça aralığı (varsayılan " + Default(d.Clearance) + ")\n"
+         "  --border MM              kenar boşluğu (varsayılan " + Default(d.BorderGap) + ")\n"
+         "  --rotation DERECE        dönüş adımı; 360 döndürmez (varsayılan " + Default(d.RotationStep) + ")\n"
+         "  --seconds SN             süre sınırı (varsayılan " + Default(d.TimeLimitSeconds) + ")\n"
+         "  --tolerance MM           eğri düzleştirme toleransı (varsayılan " + Default(d.FlattenTolerance) + ")\n"
+         "  --no-holes               parçaları başka parçaların deliklerine yerleştirme\n"
+         "  --select all|layer=AD|id=KİMLİK,…\n"
+         "                           okunacak nesneler (varsayılan: görünür, kilitsiz katmanların üst\n"
+         "                           düzey nesneleri; gizli, kilitli, açık ve desteklenmeyen nesneler hariç)\n"
+         "  --preview ÇIKTI.png      yerleşimin önizlemesini PNG olarak yaz\n"
+         "  --timings                adımların sürelerini yaz\n"
+         "  -h, --help               bu metni göster\n"
+         "Çıkış kodu: 0 başarı, 1 hata, 2 hatalı argüman.\n";
+}
+
+std::string DefaultNestedPath(const std::string& Input) {
+  std::string base = Input;
+  if (IsSvgPath(base)) base.resize(base.size() - 4);
+  return base + ".nested.svg";
+}
+
+bool IsSvgPath(const std::string& Argument) {
+  if (Argument.size() < 5) return false;
+  std::string tail = Argument.substr(Argument.size() - 4);
+  std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char Ch) { return std::tolower(Ch); });
+  return tail == ".svg";
+}
+
+int RunNestCommand(const std::vector<std::string>& Args, std::ostream& Out, std::ostream& Err) {
+  TNestOptions options;
+  try {
+    options = ParseArguments(Args);
+  } catch (const EUsageError& error) {
+    Err << "lumar nest: " << error.what() << "\n\n" << NestUsage();
+    return 2;
+  }
+  if (options.Help) {
+    Out << NestUsage();
+    return 0;
+  }
+  try {
+    return RunJob(options, Out);
+  } catch (const std::exception& error) {
+    Out.flush();
+    Err << "lumar nest: " << error.what() << "\n";
+    return 1;
+  }
+}
+
+int RunNestCommand(const std::vector<std::string>& Args) { return RunNestCommand(Args, std::cout, std::cerr); }
+
+std::function<std::string(const std::string& Status)> OpenSvgForWindow(const std::string& Path) {
+  return OpenSvgForWindow(Path, BuiltInApplication());
+}
+
+std::function<std::string(const std::string& Status)> OpenSvgForWindow(
+    const std::string& Path, std::shared_ptr<hostsim::TSimulatedIllustrator> App) {
+  const std::shared_ptr<hostsim::TSimulatedIllustrator> app = std::move(App);
+  const std::shared_ptr<const hostsim::TSvgSource> source = hostsim::OpenSvgFile(*app, Path);
+  const std::string output = DefaultNestedPath(Path);
+  return [app, source, output](const std::string& Status) {
+    try {
+      hostsim::SaveSvgFile(*app, *source, output);
+      return Status + kMiddleDot + "Kaydedildi: " + output;
+    } catch (const std::exception& error) {
+      return Status + kMiddleDot + error.what();
+    }
+  };
+}
+
+}  // namespace lumar

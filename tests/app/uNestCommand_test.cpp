@@ -1,0 +1,232 @@
+// "lumar nest" as users run it: the built program on example drawings, its output, its files
+// and its exit codes.
+
+#include "app/uNestCommand.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include <QImage>
+
+#include "app/uAppFixtures.h"
+#include "nesting/uNestModels.h"
+
+namespace lumar {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kExecutable = LUMAR_EXECUTABLE;
+const fs::path kExamples = fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples";
+
+std::string ReadFile(const fs::path& Path) {
+  std::ifstream file(Path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& Text) {
+  std::vector<std::string> lines;
+  std::stringstream stream(Text);
+  std::string line;
+  while (std::getline(stream, line)) lines.push_back(line);
+  return lines;
+}
+
+class NestCommandTest : public ::testing::Test {
+ protected:
+  NestCommandTest() {
+    FFolder = fs::temp_directory_path() /
+              ("lumar_nest_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(FFolder);
+    fs::create_directories(FFolder);
+  }
+  ~NestCommandTest() override { fs::remove_all(FFolder); }
+
+  // A copy of an example drawing in the test's folder.
+  fs::path Example(const std::string& Name) {
+    fs::copy_file(kExamples / Name, FFolder / Name);
+    return FFolder / Name;
+  }
+
+  // Runs "lumar nest Arguments…"; keeps standard output and error.
+  int Nest(const std::vector<std::string>& Arguments) {
+    std::string command = "cd '" + FFolder.string() + "' && '" + kExecutable.string() + "' nest";
+    for (const std::string& argument : Arguments) command += " '" + argument + "'";
+    command += " >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    Out = ReadFile(FFolder / "out.txt");
+    Err = ReadFile(FFolder / "err.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path FFolder;
+  std::string Out, Err;
+};
+
+TEST_F(NestCommandTest, RunsTheJobAndWritesTheDocumentAndThePreview) {
+  const fs::path input = Example("gaskets.svg");
+  const std::string original = ReadFile(input);
+  ASSERT_EQ(Nest({"gaskets.svg", "--width", "350", "--height", "280", "--gap", "3", "--border", "5", "--seconds", "5",
+                  "--preview", "gaskets.png"}),
+            0)
+      << Err;
+  EXPECT_EQ(Err, "");
+  const std::vector<std::string> lines = Lines(Out);
+  ASSERT_GE(lines.size(), 7u) << Out;
+  EXPECT_EQ(lines[0], "Illustrator 29.0.0 · simulated bağlı.");
+  EXPECT_EQ(lines[1], "gaskets.svg · 13 parça okundu.");
+  const std::set<std::string> phases{"Hızlı yerleşim…", "Kontur yerleşimi…", "Hassas tamamlama…",
+                                     "Yerel iyileştirme…", "Sonuç doğrulama…"};
+  std::size_t i = 2;
+  EXPECT_EQ(lines[i], "Hızlı yerleşim…");
+  while (i < lines.size() && phases.count(lines[i])) ++i;
+  ASSERT_LT(i + 4, lines.size() + 1) << Out;
+  std::smatch summary;
+  ASSERT_TRUE(std::regex_match(lines[i], summary, std::regex("(\\d+) / 13 parça · Kullanım \\d+[.,]\\d% · \\d+[.,]\\d sn")))
+      << lines[i];
+  EXPECT_TRUE(std::regex_match(lines[i + 1], std::regex("Aktarıldı · NESTING_RESULT_\\d{8}_\\d{6}_[0-9A-F]{8} · " +
+                                                        summary[1].str() + " parça")))
+      << lines[i + 1];
+  EXPECT_EQ(lines[i + 2], "Kaydedildi: gaskets.nested.svg");
+  EXPECT_EQ(lines[i + 3], "Önizleme: gaskets.png");
+
+  EXPECT_EQ(ReadFile(input), original);
+  const std::string written = ReadFile(FFolder / "gaskets.nested.svg");
+  EXPECT_EQ(written.compare(0, original.rfind("</svg>"), original, 0, original.rfind("</svg>")), 0);
+  EXPECT_NE(written.find("inkscape:label=\"LEVHA_1\""), std::string::npos);
+
+  testing::TestApplication();
+  const QImage preview(QString::fromStdString((FFolder / "gaskets.png").string()));
+  ASSERT_FALSE(preview.isNull());
+  EXPECT_EQ(preview.width(), 1600);
+  EXPECT_EQ(preview.height(), static_cast<int>(std::ceil(36 + 280 * (1600 - 36.0) / 350)));
+  // The navy margin and the sheet, as the window draws them.
+  EXPECT_EQ(preview.pixelColor(2, 2), QColor(23, 36, 54));
+}
+
+TEST_F(NestCommandTest, WritesBesideTheInputAndOverwritesItOnlyWhenAsked) {
+  const fs::path input = Example("inkscape-layers.svg");
+  const std::string original = ReadFile(input);
+  ASSERT_EQ(Nest({"inkscape-layers.svg", "--width", "300", "--height", "200", "--seconds", "2"}), 0) << Err;
+  EXPECT_EQ(ReadFile(input), original);
+  EXPECT_NE(ReadFile(FFolder / "inkscape-layers.nested.svg").find("NESTING_RESULT_"), std::string::npos);
+  // Hidden and locked layers are not read; the sublayer is.
+  EXPECT_NE(Out.find("inkscape-layers.svg · 7 parça okundu."), std::string::npos) << Out;
+
+  ASSERT_EQ(Nest({"inkscape-layers.svg", "-o", "inkscape-layers.svg", "--width=300", "--height=200", "--seconds=2"}), 0)
+      << Err;
+  const std::string replaced = ReadFile(input);
+  EXPECT_NE(replaced, original);
+  EXPECT_EQ(replaced.compare(0, original.rfind("</svg>"), original, 0, original.rfind("</svg>")), 0);
+}
+
+TEST_F(NestCommandTest, ReadsWhatTheSelectionNamesAndReportsWhatItLeavesOut) {
+  Example("letters.svg");
+  ASSERT_EQ(Nest({"letters.svg", "--width", "420,5", "--height", "297", "--seconds", "2", "--no-holes"}), 0) << Err;
+  EXPECT_EQ(Lines(Out).at(0), "Seçilmedi: adsız (desteklenmeyen nesne: TextFrame)");
+  ASSERT_EQ(Nest({"letters.svg", "--select", "id=road-2-O,palm-2-A", "--seconds", "1"}), 0) << Err;
+  EXPECT_NE(Out.find("letters.svg · 2 parça okundu."), std::string::npos) << Out;
+  // "all" reads the text too (the backmost of 18 items), and the bridge refuses it as
+  // Illustrator would.
+  EXPECT_EQ(Nest({"letters.svg", "--select", "all"}), 1);
+  EXPECT_EQ(Err, "lumar nest: Parca 18 - Desteklenmeyen nesne: TextFrame\n");
+}
+
+TEST_F(NestCommandTest, BadArgumentsExitWithTwoAndTheUsage) {
+  Example("gaskets.svg");
+  std::string settings_error;
+  try {
+    TNestSettings settings = DefaultNestSettings();
+    settings.BorderGap = 600;
+    ValidateNestSettings(settings);
+  } catch (const Exception& error) {
+    settings_error = error.what();
+  }
+  ASSERT_FALSE(settings_error.empty());
+  struct {
+    std::vector<std::string> Arguments;
+    std::string Message;
+  } const cases[] = {
+      {{}, "Girdi SVG dosyası verilmedi."},
+      {{"gaskets.svg", "--width"}, "--width için bir değer gerekli."},
+      {{"gaskets.svg", "--width", "abc"}, "Levha eni için geçerli bir sayı girin."},
+      {{"gaskets.svg", "--height", "12mm"}, "Levha boyu için geçerli bir sayı girin."},
+      {{"gaskets.svg", "--seconds=1e999"}, "Süre için geçerli bir sayı girin."},
+      {{"gaskets.svg", "--tolerance", ""}, "Düzleştirme toleransı için geçerli bir sayı girin."},
+      {{"gaskets.svg", "--border", "600"}, settings_error},
+      {{"gaskets.svg", "--bogus"}, "Bilinmeyen seçenek: --bogus"},
+      {{"gaskets.svg", "--no-holes=yes"}, "Bilinmeyen seçenek: --no-holes=yes"},
+      {{"gaskets.svg", "other.svg"}, "Fazla argüman: other.svg"},
+      {{"gaskets.svg", "--select", "everything"}, "Seçim geçersiz: \"everything\" (all, layer=AD veya id=KİMLİK,… olmalı)."},
+      {{"gaskets.svg", "-o", ""}, "Çıktı dosyasının adı boş olamaz."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Nest(c.Arguments), 2) << c.Message;
+    EXPECT_EQ(Err, "lumar nest: " + c.Message + "\n\n" + NestUsage());
+    EXPECT_EQ(Out, "");
+  }
+  EXPECT_FALSE(fs::exists(FFolder / "gaskets.nested.svg"));
+  EXPECT_EQ(Nest({"--help"}), 0);
+  EXPECT_EQ(Out, NestUsage());
+}
+
+TEST_F(NestCommandTest, FailuresExitWithOneAndTheirMessage) {
+  Example("gaskets.svg");
+  {
+    std::ofstream(FFolder / "broken.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='9' height='9'>\n"
+                                             "<path id='p' d='M0 0 L 5'/></svg>";
+    std::ofstream(FFolder / "words.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='9' height='9'>"
+                                            "<text>only words</text></svg>";
+  }
+  struct {
+    std::vector<std::string> Arguments;
+    std::string Message;
+  } const cases[] = {
+      {{"missing.svg"}, "SVG dosyası açılamadı: missing.svg"},
+      {{"broken.svg"}, "SVG öğesi okunamadı: <path id=\"p\"> (satır 2): geçersiz yol verisi, 9. karakterde."},
+      {{"words.svg"}, "Illustrator'da kapali vektorleri secin."},
+      {{"gaskets.svg", "--select", "layer=Nope"}, "SVG'de bu adda katman yok: Nope"},
+      {{"gaskets.svg", "--width", "20", "--height", "20", "--border", "1"}, "Aktarılacak yerleşim yok."},
+      {{"gaskets.svg", "-o", "no/such/folder/out.svg", "--width", "400", "--height", "400", "--seconds", "1"},
+       "SVG dosyası yazılamadı: no/such/folder/out.svg"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Nest(c.Arguments), 1) << c.Message;
+    EXPECT_EQ(Err.compare(0, 12 + c.Message.size(), "lumar nest: " + c.Message), 0) << Err;
+    EXPECT_EQ(Err.back(), '\n');
+  }
+  EXPECT_FALSE(fs::exists(FFolder / "gaskets.nested.svg"));
+  EXPECT_FALSE(fs::exists(FFolder / "broken.nested.svg"));
+}
+
+TEST(NestCommandPaths, PutsTheResultBesideTheInput) {
+  struct {
+    const char* Input;
+    const char* Output;
+  } const cases[] = {
+      {"parts.svg", "parts.nested.svg"},
+      {"dir/parts.SVG", "dir/parts.nested.svg"},
+      {"parts.nested.svg", "parts.nested.nested.svg"},
+      {"drawing.ai", "drawing.ai.nested.svg"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DefaultNestedPath(c.Input), c.Output) << c.Input;
+  EXPECT_TRUE(IsSvgPath("a.svg"));
+  EXPECT_TRUE(IsSvgPath("dir/A.Svg"));
+  EXPECT_FALSE(IsSvgPath(".svg"));
+  EXPECT_FALSE(IsSvgPath("svg"));
+  EXPECT_FALSE(IsSvgPath("nest"));
+  EXPECT_FALSE(IsSvgPath("a.svgz"));
+}
+
+}  // namespace
+}  // namespace lumar

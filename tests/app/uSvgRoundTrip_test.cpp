@@ -1,0 +1,138 @@
+// The SVG path of the whole job, on every example drawing: read through the bridge, nest,
+// export, write the file, open the written file again and read the copies back. Each copy
+// must be its placement, and the layout read back must pass the engine's own audit.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "geometry/uPolygon.h"
+#include "hostsim/uSimulatedIllustrator.h"
+#include "hostsim/uSvgExport.h"
+#include "hostsim/uSvgImport.h"
+#include "illustrator/uIllustratorDocument.h"
+#include "nesting/uNestEngine.h"
+
+namespace lumar {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kExamples = fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples";
+
+double SegmentDistance(const TPointD& P, const TPointD& A, const TPointD& B) {
+  const double dx = B.X - A.X, dy = B.Y - A.Y;
+  const double length = dx * dx + dy * dy;
+  double t = length > 0 ? ((P.X - A.X) * dx + (P.Y - A.Y) * dy) / length : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(P.X - (A.X + t * dx), P.Y - (A.Y + t * dy));
+}
+
+// The largest distance from a vertex of one region to the outline of the other, both ways.
+double OutlineDistance(const TPolygonRegion& A, const TPolygonRegion& B) {
+  auto one_way = [](const TPolygonRegion& From, const TPolygonRegion& To) {
+    double worst = 0;
+    for (const TPolygonContour& contour : From.Contours) {
+      for (const TPointD& p : contour.Polygon.Points) {
+        double nearest = 1e300;
+        for (const TPolygonContour& other : To.Contours) {
+          const std::vector<TPointD>& q = other.Polygon.Points;
+          for (std::size_t i = 0; i < q.size(); ++i)
+            nearest = std::min(nearest, SegmentDistance(p, q[i], q[(i + 1) % q.size()]));
+        }
+        worst = std::max(worst, nearest);
+      }
+    }
+    return worst;
+  };
+  return std::max(one_way(A, B), one_way(B, A));
+}
+
+struct TExample {
+  const char* File;
+  double Width, Height;  // sheet, mm
+};
+
+class SvgRoundTrip : public ::testing::TestWithParam<TExample> {};
+
+TEST_P(SvgRoundTrip, CopiesAreTheirPlacementsAndTheLayoutStillPassesTheAudit) {
+  const TExample& example = GetParam();
+  TNestSettings settings = DefaultNestSettings();
+  settings.SheetWidth = example.Width;
+  settings.SheetHeight = example.Height;
+  settings.Clearance = 3;
+  settings.BorderGap = 5;
+  settings.TimeLimitSeconds = 2;
+
+  auto app = std::make_shared<hostsim::TSimulatedIllustrator>();
+  const auto source = hostsim::OpenSvgFile(*app, (kExamples / example.File).string());
+  TIllustratorDocument document(app);
+  std::string name;
+  const std::vector<TNestPart> parts = document.ReadSelection(settings.FlattenTolerance, {}, name);
+  ASSERT_GE(parts.size(), 5u);
+  const TNestResult layout = CalculateNest(parts, settings, {}, {}, {});
+  ASSERT_FALSE(layout.Placements.empty());
+  document.ExportNest(layout);
+  const std::string written = hostsim::WriteSvgText(*source, app->DocumentState());
+  const double artboard_right = std::stod(app->DoJavaScript("app.activeDocument.artboards[0].artboardRect[2]"));
+
+  // The frame's lower-left corner in the document: 20 mm right of the artboard, its top level
+  // with the artboard's top (0).
+  const TPointD corner{artboard_right * MillimetresPerPoint + 20, -example.Height};
+
+  auto reopened = std::make_shared<hostsim::TSimulatedIllustrator>();
+  hostsim::OpenSvgText(*reopened, written, "", {hostsim::TSvgSelection::skAll, {}});
+  // Select the copies: every item of the new (frontmost) layer but the frame.
+  ASSERT_EQ(reopened->DoJavaScript("var d = app.activeDocument, l = d.layers[0], n = 0; d.selection = null;"
+                                   "for (var i = 0; i < l.pageItems.length; i++)"
+                                   "  if (l.pageItems[i].name !== 'LEVHA_1') { l.pageItems[i].selected = true; n++; }"
+                                   "n"),
+            std::to_string(layout.Placements.size()));
+  TIllustratorDocument copies(reopened);
+  const std::vector<TNestPart> reread = copies.ReadSelection(settings.FlattenTolerance, {}, name);
+  ASSERT_EQ(reread.size(), layout.Placements.size());
+
+  TNestResult again = layout;
+  for (std::size_t i = 0; i < reread.size(); ++i) {
+    const TNestPlacement& placement = layout.Placements[i];
+    // The export writes the placements in order, so the copies come back in that order.
+    EXPECT_EQ(reread[i].Name, parts[placement.PartIndex].Name) << i;
+    const TPolygonRegion expected = TransformRegion(placement.Geometry, 0, corner);
+    const TPolygonRegion actual = TransformRegion(reread[i].Geometry, 0, reread[i].OriginMM);
+    ASSERT_EQ(actual.Contours.size(), expected.Contours.size()) << reread[i].Name;
+    EXPECT_LE(OutlineDistance(actual, expected), 1e-3) << reread[i].Name;
+    again.Placements[i].Geometry = TransformRegion(
+        reread[i].Geometry, 0, TPointD{reread[i].OriginMM.X - corner.X, reread[i].OriginMM.Y - corner.Y});
+  }
+  EXPECT_NO_THROW(ValidateNestResult(parts, again));
+
+  // A real renderer reads the written file without complaint.
+  const fs::path folder = fs::temp_directory_path() / ("lumar_render_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const fs::path svg = folder / example.File, png = folder / "render.png";
+  hostsim::WriteFileReplacing(svg.string(), written);
+  const std::string command = "rsvg-convert '" + svg.string() + "' -o '" + png.string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+  EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0, 1000u);
+  fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, SvgRoundTrip,
+                         ::testing::Values(TExample{"gaskets.svg", 350, 280}, TExample{"brackets.svg", 420, 300},
+                                           TExample{"letters.svg", 420, 297}, TExample{"jigsaw.svg", 300, 260},
+                                           TExample{"inkscape-layers.svg", 300, 200}),
+                         [](const ::testing::TestParamInfo<TExample>& Info) {
+                           std::string name = fs::path(Info.param.File).stem().string();
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace lumar

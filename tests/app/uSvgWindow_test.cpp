@@ -1,0 +1,110 @@
+// The window on an SVG file: the simulated Illustrator holds the document, and every
+// successful export also saves it beside the file.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/uAppFixtures.h"
+#include "app/uLumarMain.h"
+#include "app/uNestCommand.h"
+
+namespace lumar {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kExamples = fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples";
+
+std::string ReadFile(const fs::path& Path) {
+  std::ifstream file(Path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+class SvgWindowTest : public ::testing::Test {
+ protected:
+  SvgWindowTest() {
+    testing::TestApplication();
+    FFolder = fs::temp_directory_path() / ("lumar_svg_window_" + std::to_string(::getpid()));
+    fs::remove_all(FFolder);
+    fs::create_directories(FFolder);
+    fs::copy_file(kExamples / "brackets.svg", FFolder / "brackets.svg");
+  }
+  ~SvgWindowTest() override {
+    Window.reset();
+    fs::remove_all(FFolder);
+  }
+
+  void Open() {
+    const auto after_export = OpenSvgForWindow((FFolder / "brackets.svg").string(), Machine.App);
+    Window = std::make_unique<TLumarMain>(QLocale::c());
+    Window->ShowWarning = [this](const QString& Text) { Warnings.push_back(Text.toStdString()); };
+    Window->AfterExport = after_export;
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+  }
+
+  void ClickAndWait(QPushButton* Button) {
+    QTest::mouseClick(Button, Qt::LeftButton);
+    ASSERT_TRUE(testing::WaitUntil([&] { return !Window->Busy(); }));
+    ASSERT_TRUE(Warnings.empty()) << Warnings.front();
+  }
+
+  std::string Status() const { return Window->FStatus->text().toStdString(); }
+
+  testing::TSimulatedMachine Machine;
+  std::unique_ptr<TLumarMain> Window;
+  std::vector<std::string> Warnings;
+  fs::path FFolder;
+};
+
+TEST_F(SvgWindowTest, EveryExportSavesTheDocumentBesideItsFile) {
+  Open();
+  Window->FWidth->setText("420");
+  Window->FHeight->setText("300");
+  Window->FSeconds->setText("2");
+  ClickAndWait(Window->FConnect);
+  ClickAndWait(Window->FRead);
+  EXPECT_EQ(Window->Parts().size(), 14u);
+  ClickAndWait(Window->FNest);
+  ClickAndWait(Window->FExport);
+
+  const fs::path saved = FFolder / "brackets.nested.svg";
+  const std::string status = Status();
+  const std::string prefix = "Aktarıldı · NESTING_RESULT_";
+  const std::string suffix = " parça · Kaydedildi: " + saved.string();
+  ASSERT_EQ(status.compare(0, prefix.size(), prefix), 0) << status;
+  ASSERT_GT(status.size(), suffix.size());
+  EXPECT_EQ(status.substr(status.size() - suffix.size()), suffix) << status;
+  const std::string layer = status.substr(std::string("Aktarıldı · ").size(), 39);
+  std::string text = ReadFile(saved);
+  EXPECT_NE(text.find("inkscape:label=\"" + layer + "\""), std::string::npos) << layer;
+
+  // A second export adds a second layer, and the file holds both.
+  ClickAndWait(Window->FExport);
+  const std::string second = Status().substr(std::string("Aktarıldı · ").size(), 39);
+  EXPECT_NE(second, layer);
+  text = ReadFile(saved);
+  EXPECT_NE(text.find("inkscape:label=\"" + layer + "\""), std::string::npos);
+  EXPECT_NE(text.find("inkscape:label=\"" + second + "\""), std::string::npos);
+  EXPECT_EQ(ReadFile(FFolder / "brackets.svg"), ReadFile(kExamples / "brackets.svg"));
+
+  // A save that fails says so in the status line; the export itself stands.
+  fs::remove(saved);
+  fs::create_directories(saved / "blocking");
+  ClickAndWait(Window->FExport);
+  EXPECT_NE(Status().find(" · SVG dosyası yazılamadı: " + saved.string()), std::string::npos) << Status();
+}
+
+}  // namespace
+}  // namespace lumar
