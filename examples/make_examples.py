@@ -5,6 +5,8 @@ Every file is in millimetres (the viewBox unit is 1 mm) and holds closed outline
 "lumar nest" reads as parts: gaskets and flanges with holes, brackets, letters with counters,
 a jigsaw of curved pieces, and a drawing laid out as Inkscape saves one (layers, sublayer,
 transforms, a hidden and a locked layer).
+
+"python3 make_examples.py --many N OUT.svg" writes N mixed parts instead, for timing.
 """
 
 import math
@@ -255,9 +257,46 @@ def inkscape_layers():
     write("inkscape-layers.svg", 420, 297, body, root)
 
 
+def many(count, path):
+    """COUNT mixed parts on a grid (rings, flanges, angles, letters, puzzle-like tabs), for
+    timing the whole job on large files; written to PATH, not part of the examples."""
+    style = 'fill="#9fb4c7" stroke="#1a1a1a" stroke-width="0.3" fill-rule="evenodd"'
+    columns = max(1, int(math.ceil(math.sqrt(count))))
+    parts = []
+    for k in range(count):
+        x, y = 10 + (k % columns) * 70, 10 + (k // columns) * 70
+        kind = k % 5
+        if kind == 0:
+            d = f"{circle_d(x + 30, y + 30, 28 - k % 7)} {circle_d(x + 30, y + 30, 12)}"
+        elif kind == 1:
+            holes = " ".join(circle_d(x + 30 + 20 * math.cos(a * math.pi / 3), y + 30 + 20 * math.sin(a * math.pi / 3), 3)
+                             for a in range(6))
+            d = f"{circle_d(x + 30, y + 30, 28)} {circle_d(x + 30, y + 30, 10)} {holes}"
+        elif kind == 2:
+            d = (f"M{x} {y} H{x + 15} V{y + 45} H{x + 60} V{y + 60} H{x} Z {circle_d(x + 7.5, y + 15, 3.5)} "
+                 f"{circle_d(x + 40, y + 52.5, 3.5)}")
+        elif kind == 3:
+            d = f"{rounded_rect_d(x, y + 10, 60 - k % 11, 40, 6)} {stadium_d(x + 28, y + 30, 30, 8)}"
+        else:
+            data = GLYPHS["BODPRA"[k % 6]][0]
+            parts.append(f'  <path id="part-{k + 1}" {style} transform="translate({x} {y}) scale(0.6)" d="{data}"/>')
+            continue
+        parts.append(f'  <path id="part-{k + 1}" {style} d="{d}"/>')
+    rows = (count + columns - 1) // columns
+    text = (f'<?xml version="1.0" encoding="UTF-8"?>\n<svg xmlns="http://www.w3.org/2000/svg" '
+            f'width="{columns * 70 + 20}mm" height="{rows * 70 + 20}mm" '
+            f'viewBox="0 0 {columns * 70 + 20} {rows * 70 + 20}">\n' + "\n".join(parts) + "\n</svg>\n")
+    with open(path, "w", encoding="utf-8", newline="\n") as out:
+        out.write(text)
+
+
 if __name__ == "__main__":
-    gaskets()
-    brackets()
-    letters()
-    jigsaw()
-    inkscape_layers()
+    import sys
+    if len(sys.argv) == 4 and sys.argv[1] == "--many":
+        many(int(sys.argv[2]), sys.argv[3])
+    else:
+        gaskets()
+        brackets()
+        letters()
+        jigsaw()
+        inkscape_layers()

@@ -265,9 +265,15 @@ int RunJob(const TNestOptions& Options, std::ostream& Out) {
     Out << PhaseNames[Phase] << kEllipsis << std::endl;
   });
   const double nest_seconds = SecondsSince(start);
-  for (const std::int32_t index : layout.Unplaced)
+  // The parts left out, as the window marks them in its list; a long list is cut short.
+  constexpr std::size_t kListedUnplaced = 10;
+  for (std::size_t i = 0; i < layout.Unplaced.size() && i < kListedUnplaced; ++i) {
+    const std::int32_t index = layout.Unplaced[i];
     if (index >= 0 && static_cast<std::size_t>(index) < parts.size())
       Out << index + 1 << ". " << parts[index].Name << " (yerleşmedi)\n";
+  }
+  if (layout.Unplaced.size() > kListedUnplaced)
+    Out << kEllipsis << " ve " << layout.Unplaced.size() - kListedUnplaced << " parça daha yerleşmedi.\n";
   Out << layout.Placements.size() << " / " << layout.TotalCount << " parça" << kMiddleDot << "Kullanım "
       << Decimal(layout.UsagePercent, 1) << "%" << kMiddleDot << Decimal(layout.ElapsedSeconds, 1) << " sn"
       << std::endl;

@@ -206,14 +206,16 @@
       state.rev++;
       return pub(doc);
     },
-    // Adds art at the front of a layer, group or compound path (the active layer when absent).
-    build: function (container, spec) {
+    // Adds art at the front of a layer, group or compound path (the active layer when absent),
+    // or behind everything in it when atEnd is true (builders that add many items in
+    // front-to-back order append, which stays fast for long lists).
+    build: function (container, spec, atEnd) {
       var owner = container ? live(container) : activeDocument().activeLayer;
       if (owner.kind === 'Document' && spec.kind !== 'layer') owner = owner.activeLayer;
       if (spec.kind === 'layer' ? owner.kind !== 'Document' && owner.kind !== 'Layer' : !owner.children)
         throw badParameter();
       var record = buildRecord(spec, owner.kind === 'Document' ? owner : owner.doc, owner);
-      insertChild(owner, record, 0);
+      insertChild(owner, record, atEnd === true ? owner.children.length : 0);
       return pub(record);
     },
     setFile: function (document, path) { live(document).file = path === null ? null : String(path); },

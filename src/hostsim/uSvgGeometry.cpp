@@ -259,21 +259,43 @@ std::vector<double> ParseNumberList(const std::string& Text) {
   return values;
 }
 
-double ParseLength(const std::string& Text, double PercentBase, const std::string& What) {
+namespace {
+
+struct TLengthUnit {
+  const char* Unit;
+  double Points;  // points per unit
+};
+const TLengthUnit kLengthUnits[] = {{"", 0.75}, {"px", 0.75},     {"pt", 1},  {"pc", 12}, {"mm", 72 / 25.4},
+                                    {"cm", 72 / 2.54}, {"in", 72}, {"em", 12}, {"ex", 6}};
+
+// The number and the unit after it; raises ESvgError naming What.
+double ReadLength(const std::string& Text, const std::string& What, std::string& Unit) {
   TScanner scanner(Text);
   scanner.SkipSpaces();
   double value = 0;
   if (!scanner.ReadNumber(value)) throw ESvgError("geçersiz uzunluk (" + What + "): \"" + Text + "\"");
-  std::string unit = scanner.Rest();
-  while (!unit.empty() && IsSpace(unit.back())) unit.pop_back();
-  static const struct {
-    const char* Unit;
-    double UserUnits;
-  } kUnits[] = {{"", 1}, {"px", 1}, {"pt", 96.0 / 72}, {"pc", 16}, {"mm", 96 / 25.4}, {"cm", 96 / 2.54},
-                {"in", 96}, {"em", 16}, {"ex", 8}};
-  for (const auto& entry : kUnits)
-    if (unit == entry.Unit) return value * entry.UserUnits;
+  Unit = scanner.Rest();
+  while (!Unit.empty() && IsSpace(Unit.back())) Unit.pop_back();
+  return value;
+}
+
+}  // namespace
+
+double ParseLength(const std::string& Text, double PercentBase, const std::string& What) {
+  std::string unit;
+  const double value = ReadLength(Text, What, unit);
   if (unit == "%") return value / 100 * PercentBase;
+  if (unit.empty() || unit == "px") return value;
+  for (const TLengthUnit& entry : kLengthUnits)
+    if (unit == entry.Unit) return value * (entry.Points / 0.75);
+  throw ESvgError("geçersiz uzunluk (" + What + "): \"" + Text + "\"");
+}
+
+double ParseLengthPoints(const std::string& Text, const std::string& What) {
+  std::string unit;
+  const double value = ReadLength(Text, What, unit);
+  for (const TLengthUnit& entry : kLengthUnits)
+    if (unit == entry.Unit) return value * entry.Points;
   throw ESvgError("geçersiz uzunluk (" + What + "): \"" + Text + "\"");
 }
 

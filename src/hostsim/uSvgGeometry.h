@@ -51,6 +51,8 @@ std::vector<double> ParseNumberList(const std::string& Text);
 // A length in user units (px: 96 per inch). Units: none, px, pt, pc, mm, cm, in, em (16 px),
 // ex (8 px), and % of PercentBase. Raises ESvgError naming What.
 double ParseLength(const std::string& Text, double PercentBase, const std::string& What);
+// The same length in points (px at 0.75 pt); percentages are refused.
+double ParseLengthPoints(const std::string& Text, const std::string& What);
 
 struct TSvgCubic {
   TSvgPoint P0, P1, P2, P3;

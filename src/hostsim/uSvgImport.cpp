@@ -102,31 +102,29 @@ void WriteString(std::string& Out, const std::string& Text) {
   Out += '\'';
 }
 
-void WritePair(std::string& Out, const TSvgPoint& P) {
-  Out += '[';
-  WriteNumber(Out, P.X);
-  Out += ',';
-  WriteNumber(Out, P.Y);
-  Out += ']';
-}
-
-void WriteBool(std::string& Out, const char* Name, bool Value) {
+// A flag, left out when it has the value the builder assumes.
+void WriteBool(std::string& Out, const char* Name, bool Value, bool Default = false) {
+  if (Value == Default) return;
   Out += ',';
   Out += Name;
   Out += Value ? ":true" : ":false";
 }
 
-// The object literal host.build and host.addDocument take (frontmost child first).
-void WriteArt(std::string& Out, const TArt& Art) {
+// The object literal host.build and host.addDocument take (frontmost child first), with the
+// children unless WithChildren is false. A path's points are one string that the opening
+// script's decoder (__lumar.p) turns into arrays: a script may hold only 65535 constants.
+void WriteArt(std::string& Out, const TArt& Art, bool WithChildren = true) {
   static const char* kKinds[] = {"layer", "path", "compound", "group", "other"};
   Out += "{kind:'";
   Out += kKinds[Art.Kind];
-  Out += "',name:";
-  WriteString(Out, Art.Name);
-  Out += ",tag:";
+  Out += "',tag:";
   WriteString(Out, Art.Tag);
+  if (!Art.Name.empty()) {
+    Out += ",name:";
+    WriteString(Out, Art.Name);
+  }
   if (Art.Kind == TArt::akLayer) {
-    WriteBool(Out, "visible", !Art.Hidden);
+    WriteBool(Out, "visible", !Art.Hidden, true);
     WriteBool(Out, "locked", Art.Locked);
   } else {
     WriteBool(Out, "hidden", Art.Hidden);
@@ -135,25 +133,36 @@ void WriteArt(std::string& Out, const TArt& Art) {
   }
   switch (Art.Kind) {
     case TArt::akPath:
-      WriteBool(Out, "closed", Art.Closed);
+      // The builder's defaults: closed, non-zero, filled and stroked 1 pt wide (the new
+      // document's defaults).
+      WriteBool(Out, "closed", Art.Closed, true);
       WriteBool(Out, "evenodd", Art.EvenOdd);
       WriteBool(Out, "clipping", Art.Clipping);
-      WriteBool(Out, "filled", Art.Filled);
-      WriteBool(Out, "stroked", Art.Stroked);
-      Out += ",strokeWidth:";
-      WriteNumber(Out, Art.StrokeWidth);
-      Out += ",points:[";
-      for (std::size_t i = 0; i < Art.Points.size(); ++i) {
-        if (i) Out += ',';
-        Out += '[';
-        WritePair(Out, Art.Points[i].Anchor);
-        Out += ',';
-        WritePair(Out, Art.Points[i].Left);
-        Out += ',';
-        WritePair(Out, Art.Points[i].Right);
-        Out += Art.Points[i].Type == 1 ? ",1]" : ",2]";
+      WriteBool(Out, "filled", Art.Filled, true);
+      WriteBool(Out, "stroked", Art.Stroked, true);
+      if (Art.StrokeWidth != 1) {
+        Out += ",strokeWidth:";
+        WriteNumber(Out, Art.StrokeWidth);
       }
-      Out += ']';
+      // Per point: "c x y" for a corner whose handles sit on its anchor, else "C" (corner)
+      // or "S" (smooth) and the anchor, left and right handles. Reading numbers is most of
+      // the builder's work, so the handles of straight pieces are not repeated.
+      Out += ",points:__lumar.p('";
+      for (std::size_t i = 0; i < Art.Points.size(); ++i) {
+        const TArtPoint& point = Art.Points[i];
+        const bool bare = point.Type == 2 && point.Left.X == point.Anchor.X && point.Left.Y == point.Anchor.Y &&
+                          point.Right.X == point.Anchor.X && point.Right.Y == point.Anchor.Y;
+        if (i) Out += ' ';
+        Out += bare ? "c" : point.Type == 1 ? "S" : "C";
+        for (const TSvgPoint* p : {&point.Anchor, &point.Left, &point.Right}) {
+          Out += ' ';
+          WriteNumber(Out, p->X);
+          Out += ' ';
+          WriteNumber(Out, p->Y);
+          if (bare) break;
+        }
+      }
+      Out += "')";
       break;
     case TArt::akOther:
       Out += ",typename:";
@@ -173,7 +182,7 @@ void WriteArt(std::string& Out, const TArt& Art) {
   }
   if (Art.Kind == TArt::akLayer || Art.Kind == TArt::akGroup || Art.Kind == TArt::akCompound) {
     Out += ",children:[";
-    for (std::size_t i = Art.Children.size(); i-- > 0;) {
+    for (std::size_t i = WithChildren ? Art.Children.size() : 0; i-- > 0;) {
       WriteArt(Out, Art.Children[i]);
       if (i) Out += ',';
     }
@@ -181,6 +190,61 @@ void WriteArt(std::string& Out, const TArt& Art) {
   }
   Out += '}';
 }
+
+// Constants one art's literal adds to a script (its strings and numbers), without children.
+int OwnConstants(const TArt& Art) { return Art.Kind == TArt::akOther ? 8 : 4; }
+
+// Splits the building of a document into scripts of at most kScriptConstants constants:
+// whole subtrees where they fit, else the container first and its children one by one.
+class TScriptWriter {
+ public:
+  static constexpr int kScriptConstants = 30000;
+
+  void Statement(const std::string& Text, int Constants) {
+    if (FConstants + Constants > kScriptConstants && !FCurrent.empty()) Flush();
+    FCurrent += Text;
+    FConstants += Constants;
+  }
+
+  // Builds Art (and everything below it) behind what the container the expression Container
+  // names holds already: callers add a container's children front to back.
+  void Build(const std::string& Container, const TArt& Art) {
+    const int total = Constants(Art);
+    std::string literal;
+    if (total <= kScriptConstants) {
+      WriteArt(literal, Art);
+      Statement("host.build(" + Container + "," + literal + ",true);\n", total);
+      return;
+    }
+    const std::string reference = "__lumar.r[" + std::to_string(FReferences++) + "]";
+    WriteArt(literal, Art, false);
+    Statement(reference + "=host.build(" + Container + "," + literal + ",true);\n", OwnConstants(Art));
+    for (std::size_t i = Art.Children.size(); i-- > 0;) Build(reference, Art.Children[i]);
+  }
+
+  std::vector<std::string> Finish(const std::string& Last) {
+    FCurrent += Last;
+    Flush();
+    return std::move(FScripts);
+  }
+
+ private:
+  static int Constants(const TArt& Art) {
+    int total = OwnConstants(Art);
+    for (const TArt& child : Art.Children) total += Constants(child);
+    return total;
+  }
+  void Flush() {
+    FScripts.push_back(std::move(FCurrent));
+    FCurrent.clear();
+    FConstants = 0;
+  }
+
+  std::vector<std::string> FScripts;
+  std::string FCurrent;
+  int FConstants = 0;
+  int FReferences = 0;
+};
 
 bool ValidUtf8(const std::string& Text) {
   std::size_t i = 0;
@@ -255,8 +319,8 @@ class TImporter {
  public:
   TImporter(TSvgSource& Source, const TSvgSelection& Selection) : S(Source), FSelection(Selection) {}
 
-  // The script that opens the document in the simulated application.
-  std::string Run(const std::string& DocumentName, const std::string& FilePath);
+  // The scripts that open the document in the simulated application, to run in order.
+  std::vector<std::string> Run(const std::string& DocumentName, const std::string& FilePath);
 
  private:
   void ReadNamespaces(const pugi::xml_node& Root);
@@ -305,10 +369,12 @@ void TImporter::ReadNamespaces(const pugi::xml_node& Root) {
 }
 
 void TImporter::ReadViewport(const pugi::xml_node& Root) {
+  // Width and height in points, straight from their units (no detour through pixels, which
+  // would blur round values).
   auto absolute_length = [&](const char* Name, double& Value) {
     const std::string text = Trim(Root.attribute(Name).value());
     if (text.empty() || text.find('%') != std::string::npos) return false;
-    Value = ParseLength(text, 0, Name);
+    Value = ParseLengthPoints(text, Name);
     if (!(Value > 0)) throw ESvgError(std::string("SVG kök öğesinin ") + Name + " değeri pozitif olmalı.");
     return true;
   };
@@ -324,20 +390,21 @@ void TImporter::ReadViewport(const pugi::xml_node& Root) {
   double sx = kPointsPerPixel, sy = kPointsPerPixel;
   if (!box.empty()) {
     if (has_width && has_height) {
-      sx = width * kPointsPerPixel / box[2];
-      sy = height * kPointsPerPixel / box[3];
+      sx = width / box[2];
+      sy = height / box[3];
       const std::string aspect = Root.attribute("preserveAspectRatio").value();
       if (aspect.find("none") == std::string::npos) {
         const bool slice = aspect.find("slice") != std::string::npos;
         sx = sy = slice ? std::max(sx, sy) : std::min(sx, sy);
       }
     } else if (has_width) {
-      sx = sy = width * kPointsPerPixel / box[2];
+      sx = sy = width / box[2];
     } else if (has_height) {
-      sx = sy = height * kPointsPerPixel / box[3];
+      sx = sy = height / box[3];
     }
   } else if (has_width && has_height) {
-    box = {0, 0, width, height};
+    // Without a viewBox the user unit is the pixel.
+    box = {0, 0, width / kPointsPerPixel, height / kPointsPerPixel};
   } else {
     throw ESvgError("SVG boyutu belirlenemedi: kök öğede width ve height ya da viewBox gerekli.");
   }
@@ -693,7 +760,7 @@ void TImporter::ApplySelection(std::vector<TArt>& Layers) {
   }
 }
 
-std::string TImporter::Run(const std::string& DocumentName, const std::string& FilePath) {
+std::vector<std::string> TImporter::Run(const std::string& DocumentName, const std::string& FilePath) {
   const pugi::xml_node root = S.Xml.document_element();
   ReadNamespaces(root);
   if (S.LocalName(root) != "svg") throw ESvgError("Dosya bir SVG belgesi değil: kök öğe <svg> olmalı.");
@@ -741,7 +808,14 @@ std::string TImporter::Run(const std::string& DocumentName, const std::string& F
   }
   ApplySelection(layers);
 
-  std::string script = "host.addDocument({name:";
+  // The document with its top-level layers, empty; then the content of each layer. The
+  // scripts share the global __lumar: the document, the points decoder, built containers.
+  std::string script =
+      "this.__lumar={r:[],p:function(s){var v=s.split(' '),o=[],i=0,a;"
+      "while(i<v.length){a=[+v[i+1],+v[i+2]];"
+      "if(v[i]==='c'){o.push([a,a,a,2]);i+=3;}"
+      "else{o.push([a,[+v[i+3],+v[i+4]],[+v[i+5],+v[i+6]],v[i]==='S'?1:2]);i+=7;}}"
+      "return o;}};\n__lumar.d=host.addDocument({name:";
   WriteString(script, DocumentName);
   script += ",file:";
   if (FilePath.empty())
@@ -754,11 +828,17 @@ std::string TImporter::Run(const std::string& DocumentName, const std::string& F
   WriteNumber(script, -S.ArtboardHeight);
   script += "]}],layers:[";
   for (std::size_t i = layers.size(); i-- > 0;) {
-    WriteArt(script, layers[i]);
+    WriteArt(script, layers[i], false);
     if (i) script += ',';
   }
-  script += "]});'opened'";
-  return script;
+  script += "]});\n";
+  TScriptWriter writer;
+  writer.Statement(script, 8 * static_cast<int>(layers.size()) + 16);
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    const std::string layer = "__lumar.d.layers[" + std::to_string(layers.size() - 1 - i) + "]";
+    for (std::size_t k = layers[i].Children.size(); k-- > 0;) writer.Build(layer, layers[i].Children[k]);
+  }
+  return writer.Finish("delete this.__lumar;'opened'");
 }
 
 }  // namespace
@@ -823,8 +903,19 @@ std::shared_ptr<const TSvgSource> OpenSvgText(TSimulatedIllustrator& App, const 
     name = std::filesystem::path(Path).filename().string();
   }
   TImporter importer(*source, Selection);
-  const std::string script = importer.Run(name, file);
-  App.RunFixtureScript(script);
+  const std::vector<std::string> scripts = importer.Run(name, file);
+  try {
+    for (const std::string& script : scripts) App.RunFixtureScript(script);
+  } catch (const Exception& error) {
+    // A document left half built would be taken for the file.
+    try {
+      App.RunFixtureScript("if (this.__lumar) { if (__lumar.d) __lumar.d.close(SaveOptions.DONOTSAVECHANGES);"
+                           " delete this.__lumar; }");
+    } catch (const Exception&) {
+      // The failure below says what went wrong; a document that would not close stays open.
+    }
+    throw ESvgError(std::string("SVG belgesi açılamadı: ") + error.what());
+  }
   return source;
 }
 

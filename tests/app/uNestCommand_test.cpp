@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -140,6 +141,30 @@ TEST_F(NestCommandTest, ReadsWhatTheSelectionNamesAndReportsWhatItLeavesOut) {
   // Illustrator would.
   EXPECT_EQ(Nest({"letters.svg", "--select", "all"}), 1);
   EXPECT_EQ(Err, "lumar nest: Parca 18 - Desteklenmeyen nesne: TextFrame\n");
+}
+
+TEST_F(NestCommandTest, ListsAtMostTenPartsLeftOut) {
+  Example("jigsaw.svg");
+  ASSERT_EQ(Nest({"jigsaw.svg", "--width", "100", "--height", "100", "--gap", "2", "--border", "2", "--seconds", "2"}), 0)
+      << Err;
+  const std::vector<std::string> lines = Lines(Out);
+  int listed = 0;
+  std::size_t more = 0;
+  for (const std::string& line : lines) {
+    if (std::regex_match(line, std::regex("\\d+\\. piece-\\d-\\d \\(yerleşmedi\\)"))) ++listed;
+    std::smatch match;
+    if (std::regex_match(line, match, std::regex("… ve (\\d+) parça daha yerleşmedi\\."))) more = std::stoul(match[1]);
+  }
+  std::smatch summary;
+  const auto line = std::find_if(lines.begin(), lines.end(), [](const std::string& Text) {
+    return Text.find(" / 20 parça · ") != std::string::npos;
+  });
+  ASSERT_NE(line, lines.end()) << Out;
+  ASSERT_TRUE(std::regex_search(*line, summary, std::regex("^(\\d+) / 20")));
+  const std::size_t unplaced = 20 - std::stoul(summary[1]);
+  ASSERT_GT(unplaced, 10u);
+  EXPECT_EQ(listed, 10);
+  EXPECT_EQ(more, unplaced - 10);
 }
 
 TEST_F(NestCommandTest, BadArgumentsExitWithTwoAndTheUsage) {

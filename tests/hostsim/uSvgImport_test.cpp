@@ -230,6 +230,22 @@ TEST_F(SvgImport, SelectsAsAsked) {
   EXPECT_EQ(OpenError(file, {TSvgSelection::skIds, {"p1", "nope"}}), "SVG'de bu kimlikte çizim öğesi yok: nope");
 }
 
+TEST_F(SvgImport, BuildsLargeDocumentsInStackingOrder) {
+  // More items than one script may hold constants for, at the top of a layer and inside one
+  // group: the document is built in several runs and keeps the file's order.
+  std::string loose, grouped;
+  for (int i = 0; i < 9000; ++i) {
+    loose += "<rect id='r" + std::to_string(i) + "' x='" + std::to_string(i % 100) + "' width='1' height='1'/>";
+    grouped += "<rect id='g" + std::to_string(i) + "' y='" + std::to_string(i % 100) + "' width='1' height='1'/>";
+  }
+  Open(SvgInPoints(loose + "<g id='layer'><g id='group'>" + grouped + "</g></g>"));
+  EXPECT_EQ(Js("var d = app.activeDocument; d.layers.length + ':' + d.layers[1].pageItems.length + ':' + "
+               "d.layers[1].pageItems[0].name + ':' + d.layers[1].pageItems[8999].name + ':' + "
+               "d.groupItems[0].pageItems.length + ':' + d.groupItems[0].pageItems[0].name + ':' + d.selection.length"),
+            "2:9000:r8999:r0:9000:g8999:9001");
+  EXPECT_EQ(Js("typeof __lumar"), "undefined");
+}
+
 TEST(SvgSelectionText, ParsesTheThreeForms) {
   EXPECT_EQ(ParseSvgSelection("all").Kind, TSvgSelection::skAll);
   const TSvgSelection layer = ParseSvgSelection("layer=Parça 1");
