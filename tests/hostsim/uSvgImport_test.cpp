@@ -138,7 +138,8 @@ TEST_F(SvgImport, ReadsTheFillRuleFromAttributeStyleOrParent) {
   EXPECT_EQ(Item("inherited").at("evenodd"), true);
   EXPECT_EQ(Item("overridden").at("evenodd"), false);
   EXPECT_EQ(Item("plain").at("evenodd"), false);
-  for (const json& path : Item("compound").at("children")) EXPECT_EQ(path.at("evenodd"), true);
+  const json compound = Item("compound");
+  for (const json& path : compound.at("children")) EXPECT_EQ(path.at("evenodd"), true);
 }
 
 TEST_F(SvgImport, HidesLocksAndClipsAsTheFileSays) {
