@@ -47,18 +47,18 @@ double SignedPolygonArea(const TPolygonD& Polygon) {
   return sum * 0.5;
 }
 
+TBoundsD UnionBounds(const TBoundsD& A, const TBoundsD& B) {
+  if (!A.Valid) return B;
+  if (!B.Valid) return A;
+  return TBoundsD{std::min(A.MinX, B.MinX), std::min(A.MinY, B.MinY), std::max(A.MaxX, B.MaxX),
+                  std::max(A.MaxY, B.MaxY), true};
+}
+
 TBoundsD PolygonBounds(const TPolygonD& Polygon) {
   TBoundsD b;
   for (const TPointD& p : Polygon.Points) {
     RequirePoint(p);
-    if (!b.Valid) {
-      b = TBoundsD{p.X, p.Y, p.X, p.Y, true};
-    } else {
-      b.MinX = std::min(b.MinX, p.X);
-      b.MinY = std::min(b.MinY, p.Y);
-      b.MaxX = std::max(b.MaxX, p.X);
-      b.MaxY = std::max(b.MaxY, p.Y);
-    }
+    b = UnionBounds(b, TBoundsD{p.X, p.Y, p.X, p.Y, true});
   }
   return b;
 }

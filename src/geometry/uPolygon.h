@@ -20,6 +20,8 @@ double SegmentDistance(const TPointD& A, const TPointD& B, const TPointD& C, con
 // Positive for counter-clockwise order; 0 below three vertices.
 double SignedPolygonArea(const TPolygonD& Polygon);
 TBoundsD PolygonBounds(const TPolygonD& Polygon);
+// The smallest bounds holding both; empty bounds are neutral.
+TBoundsD UnionBounds(const TBoundsD& A, const TBoundsD& B);
 TPointLocation LocatePoint(const TPointD& P, const TPolygonD& Polygon);
 // Net material area: holes (IsHole) subtract.
 double RegionArea(const TPolygonRegion& Region);

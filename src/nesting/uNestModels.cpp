@@ -40,18 +40,7 @@ TPolygonRegion TransformRegion(const TPolygonRegion& R, double Angle, const TPoi
 
 TBoundsD RegionBounds(const TPolygonRegion& R) {
   TBoundsD result;
-  for (const TPolygonContour& contour : R.Contours) {
-    const TBoundsD b = PolygonBounds(contour.Polygon);
-    if (!b.Valid) continue;
-    if (!result.Valid) {
-      result = b;
-    } else {
-      result.MinX = std::min(result.MinX, b.MinX);
-      result.MinY = std::min(result.MinY, b.MinY);
-      result.MaxX = std::max(result.MaxX, b.MaxX);
-      result.MaxY = std::max(result.MaxY, b.MaxY);
-    }
-  }
+  for (const TPolygonContour& contour : R.Contours) result = UnionBounds(result, PolygonBounds(contour.Polygon));
   return result;
 }
 

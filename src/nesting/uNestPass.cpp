@@ -104,15 +104,8 @@ void TPlacementPass::SeedRepair() {
   if (FRepairPass == 1) drop_count = 0;
   for (std::size_t i = 0; i < drop_count; ++i) FDrop[seed[repair_order[i]].PartIndex] = true;
 
-  for (const TNestPlacement& placement : seed) {
-    if (FDrop[placement.PartIndex]) continue;
-    FPlaced.push_back(placement);
-    const TBoundsD b = RegionBounds(placement.CollisionGeometry);
-    FPlacedBounds.push_back(b);
-    FCollisionIndexes.push_back(std::make_unique<TRegionCollisionIndex>(placement.CollisionGeometry));
-    FUsedWidth = std::max(FUsedWidth, b.MaxX);
-    FUsedHeight = std::max(FUsedHeight, b.MaxY);
-  }
+  for (const TNestPlacement& placement : seed)
+    if (!FDrop[placement.PartIndex]) AddPlaced(placement);
   FPending = FSeed.Unplaced;
   for (const std::int32_t index : FOrder)
     if (FDrop[index]) FPending.push_back(index);
@@ -162,10 +155,14 @@ void TPlacementPass::Commit() {
   const TRotation& rotation = FRotations[FBestRotation];
   FBest.CollisionGeometry = TransformRegion(rotation.Solid, 0, FBest.Translation);
   FBest.Geometry = TransformRegion(rotation.Geometry, 0, FBest.Translation);
-  FPlaced.push_back(FBest);
-  const TBoundsD b = RegionBounds(FBest.CollisionGeometry);
+  AddPlaced(FBest);
+}
+
+void TPlacementPass::AddPlaced(const TNestPlacement& placement) {
+  FPlaced.push_back(placement);
+  const TBoundsD b = RegionBounds(placement.CollisionGeometry);
   FPlacedBounds.push_back(b);
-  FCollisionIndexes.push_back(std::make_unique<TRegionCollisionIndex>(FBest.CollisionGeometry));
+  FCollisionIndexes.push_back(std::make_unique<TRegionCollisionIndex>(placement.CollisionGeometry));
   FUsedWidth = std::max(FUsedWidth, b.MaxX);
   FUsedHeight = std::max(FUsedHeight, b.MaxY);
 }

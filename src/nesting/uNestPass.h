@@ -61,6 +61,8 @@ class TPlacementPass {
   void OfferVertexContacts();
   void GridSearch();
   void Commit();
+  // Puts a placement on the sheet: bounds, edge index and the used extent follow it.
+  void AddPlaced(const TNestPlacement& placement);
   bool OutsideRange(double x, double y) const;
   void TranslateSolidInto(const TPointD& t);
 
