@@ -7,10 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
-
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -389,10 +388,12 @@ std::string WriteSvgText(const TSvgSource& Source, const std::string& DocumentSt
 }
 
 void WriteFileReplacing(const std::string& Path, const std::string& Text) {
+  // A name no other writer picks: a random number per process and a count within it.
+  static const std::string process = std::to_string(std::random_device{}());
   static std::atomic<int> counter{0};
   const std::filesystem::path target(Path);
   std::filesystem::path temporary = target;
-  temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  temporary += ".tmp-" + process + "-" + std::to_string(++counter);
   auto fail = [&](const std::string& Reason) {
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);

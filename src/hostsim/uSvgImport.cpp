@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <optional>
 #include <sstream>
 
+#include "hostsim/uSvgImportScript.h"
 #include "hostsim/uSvgSource.h"
 
 namespace lumar::hostsim {
@@ -24,34 +24,8 @@ constexpr double kPointsPerPixel = 0.75;
 // promised 1e-3 pt, the rest left for rounding.
 constexpr double kArcTolerancePoints = 5e-4;
 constexpr char kResultLayerPrefix[] = "NESTING_RESULT_";
-
-struct TArtPoint {
-  TSvgPoint Anchor, Left, Right;
-  int Type = 2;  // 1 smooth, 2 corner
-};
-
-// One item or layer for the simulated document, in document points.
-struct TArt {
-  enum TKind { akLayer, akPath, akCompound, akGroup, akOther };
-  TKind Kind = akPath;
-  std::string TypeName;  // akOther: Illustrator's type name
-  std::string Name;
-  std::string Id;
-  std::string Tag;
-  bool Hidden = false;  // layers: not visible
-  bool Locked = false;
-  bool Selected = false;
-  bool Clipped = false;
-  bool Clipping = false;
-  bool Closed = true;
-  bool EvenOdd = false;
-  bool Filled = true;
-  bool Stroked = false;
-  double StrokeWidth = 1;
-  double Bounds[4] = {0, 0, 0, 0};  // akOther: left, top, right, bottom
-  std::vector<TArtPoint> Points;
-  std::vector<TArt> Children;  // in document order: backmost first
-};
+// Document coordinates beyond this (points, about 350 km) cannot be a drawing.
+constexpr double kMaxCoordinate = 1e9;
 
 // Properties that children take over from their parents.
 struct TInherited {
@@ -70,181 +44,6 @@ std::string Trim(const std::string& Text) {
 }
 
 bool StartsWith(const std::string& Text, const std::string& Prefix) { return Text.compare(0, Prefix.size(), Prefix) == 0; }
-
-// Shortest text that reads back as the same double.
-void WriteNumber(std::string& Out, double Value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, Value);
-  Out.append(buffer, result.ptr);
-}
-
-// A JavaScript string literal; the text is valid UTF-8.
-void WriteString(std::string& Out, const std::string& Text) {
-  Out += '\'';
-  for (std::size_t i = 0; i < Text.size(); ++i) {
-    const unsigned char ch = static_cast<unsigned char>(Text[i]);
-    if (ch == '\\' || ch == '\'') {
-      Out += '\\';
-      Out += static_cast<char>(ch);
-    } else if (ch < 0x20) {
-      static const char* kHex = "0123456789abcdef";
-      Out += "\\u00";
-      Out += kHex[ch >> 4];
-      Out += kHex[ch & 15];
-    } else if (ch == 0xE2 && i + 2 < Text.size() && static_cast<unsigned char>(Text[i + 1]) == 0x80 &&
-               (static_cast<unsigned char>(Text[i + 2]) == 0xA8 || static_cast<unsigned char>(Text[i + 2]) == 0xA9)) {
-      Out += static_cast<unsigned char>(Text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
-      i += 2;
-    } else {
-      Out += static_cast<char>(ch);
-    }
-  }
-  Out += '\'';
-}
-
-// A flag, left out when it has the value the builder assumes.
-void WriteBool(std::string& Out, const char* Name, bool Value, bool Default = false) {
-  if (Value == Default) return;
-  Out += ',';
-  Out += Name;
-  Out += Value ? ":true" : ":false";
-}
-
-// The object literal host.build and host.addDocument take (frontmost child first), with the
-// children unless WithChildren is false. A path's points are one string that the opening
-// script's decoder (__lumar.p) turns into arrays: a script may hold only 65535 constants.
-void WriteArt(std::string& Out, const TArt& Art, bool WithChildren = true) {
-  static const char* kKinds[] = {"layer", "path", "compound", "group", "other"};
-  Out += "{kind:'";
-  Out += kKinds[Art.Kind];
-  Out += "',tag:";
-  WriteString(Out, Art.Tag);
-  if (!Art.Name.empty()) {
-    Out += ",name:";
-    WriteString(Out, Art.Name);
-  }
-  if (Art.Kind == TArt::akLayer) {
-    WriteBool(Out, "visible", !Art.Hidden, true);
-    WriteBool(Out, "locked", Art.Locked);
-  } else {
-    WriteBool(Out, "hidden", Art.Hidden);
-    WriteBool(Out, "locked", Art.Locked);
-    WriteBool(Out, "selected", Art.Selected);
-  }
-  switch (Art.Kind) {
-    case TArt::akPath:
-      // The builder's defaults: closed, non-zero, filled and stroked 1 pt wide (the new
-      // document's defaults).
-      WriteBool(Out, "closed", Art.Closed, true);
-      WriteBool(Out, "evenodd", Art.EvenOdd);
-      WriteBool(Out, "clipping", Art.Clipping);
-      WriteBool(Out, "filled", Art.Filled, true);
-      WriteBool(Out, "stroked", Art.Stroked, true);
-      if (Art.StrokeWidth != 1) {
-        Out += ",strokeWidth:";
-        WriteNumber(Out, Art.StrokeWidth);
-      }
-      // Per point: "c x y" for a corner whose handles sit on its anchor, else "C" (corner)
-      // or "S" (smooth) and the anchor, left and right handles. Reading numbers is most of
-      // the builder's work, so the handles of straight pieces are not repeated.
-      Out += ",points:__lumar.p('";
-      for (std::size_t i = 0; i < Art.Points.size(); ++i) {
-        const TArtPoint& point = Art.Points[i];
-        const bool bare = point.Type == 2 && point.Left.X == point.Anchor.X && point.Left.Y == point.Anchor.Y &&
-                          point.Right.X == point.Anchor.X && point.Right.Y == point.Anchor.Y;
-        if (i) Out += ' ';
-        Out += bare ? "c" : point.Type == 1 ? "S" : "C";
-        for (const TSvgPoint* p : {&point.Anchor, &point.Left, &point.Right}) {
-          Out += ' ';
-          WriteNumber(Out, p->X);
-          Out += ' ';
-          WriteNumber(Out, p->Y);
-          if (bare) break;
-        }
-      }
-      Out += "')";
-      break;
-    case TArt::akOther:
-      Out += ",typename:";
-      WriteString(Out, Art.TypeName);
-      Out += ",bounds:[";
-      for (int i = 0; i < 4; ++i) {
-        if (i) Out += ',';
-        WriteNumber(Out, Art.Bounds[i]);
-      }
-      Out += ']';
-      break;
-    case TArt::akGroup:
-      WriteBool(Out, "clipped", Art.Clipped);
-      break;
-    default:
-      break;
-  }
-  if (Art.Kind == TArt::akLayer || Art.Kind == TArt::akGroup || Art.Kind == TArt::akCompound) {
-    Out += ",children:[";
-    for (std::size_t i = WithChildren ? Art.Children.size() : 0; i-- > 0;) {
-      WriteArt(Out, Art.Children[i]);
-      if (i) Out += ',';
-    }
-    Out += ']';
-  }
-  Out += '}';
-}
-
-// Constants one art's literal adds to a script (its strings and numbers), without children.
-int OwnConstants(const TArt& Art) { return Art.Kind == TArt::akOther ? 8 : 4; }
-
-// Splits the building of a document into scripts of at most kScriptConstants constants:
-// whole subtrees where they fit, else the container first and its children one by one.
-class TScriptWriter {
- public:
-  static constexpr int kScriptConstants = 30000;
-
-  void Statement(const std::string& Text, int Constants) {
-    if (FConstants + Constants > kScriptConstants && !FCurrent.empty()) Flush();
-    FCurrent += Text;
-    FConstants += Constants;
-  }
-
-  // Builds Art (and everything below it) behind what the container the expression Container
-  // names holds already: callers add a container's children front to back.
-  void Build(const std::string& Container, const TArt& Art) {
-    const int total = Constants(Art);
-    std::string literal;
-    if (total <= kScriptConstants) {
-      WriteArt(literal, Art);
-      Statement("host.build(" + Container + "," + literal + ",true);\n", total);
-      return;
-    }
-    const std::string reference = "__lumar.r[" + std::to_string(FReferences++) + "]";
-    WriteArt(literal, Art, false);
-    Statement(reference + "=host.build(" + Container + "," + literal + ",true);\n", OwnConstants(Art));
-    for (std::size_t i = Art.Children.size(); i-- > 0;) Build(reference, Art.Children[i]);
-  }
-
-  std::vector<std::string> Finish(const std::string& Last) {
-    FCurrent += Last;
-    Flush();
-    return std::move(FScripts);
-  }
-
- private:
-  static int Constants(const TArt& Art) {
-    int total = OwnConstants(Art);
-    for (const TArt& child : Art.Children) total += Constants(child);
-    return total;
-  }
-  void Flush() {
-    FScripts.push_back(std::move(FCurrent));
-    FCurrent.clear();
-    FConstants = 0;
-  }
-
-  std::vector<std::string> FScripts;
-  std::string FCurrent;
-  int FConstants = 0;
-  int FReferences = 0;
-};
 
 bool ValidUtf8(const std::string& Text) {
   std::size_t i = 0;
@@ -536,6 +335,10 @@ TArt TImporter::PathArt(const std::vector<TSvgSubpath>& Paths, const TSvgMatrix&
         point.Left = ToDocument.Apply(segments[n - 1].P2);
         point.Right = point.Anchor;
       }
+      for (const TSvgPoint* p : {&point.Anchor, &point.Left, &point.Right})
+        if (!std::isfinite(p->X) || !std::isfinite(p->Y) || std::abs(p->X) > kMaxCoordinate ||
+            std::abs(p->Y) > kMaxCoordinate)
+          throw ESvgError("dönüştürülen koordinatlar çok büyük");
       // Smooth when both handles stick out on one line through the anchor.
       const double lx = point.Left.X - point.Anchor.X, ly = point.Left.Y - point.Anchor.Y;
       const double rx = point.Right.X - point.Anchor.X, ry = point.Right.Y - point.Anchor.Y;
@@ -642,6 +445,9 @@ std::optional<TArt> TImporter::Walk(const pugi::xml_node& Node, const TSvgMatrix
         top = std::max(top, corner.Y);
         bottom = std::min(bottom, corner.Y);
       }
+      if (!(std::abs(left) <= kMaxCoordinate && std::abs(right) <= kMaxCoordinate && std::abs(top) <= kMaxCoordinate &&
+            std::abs(bottom) <= kMaxCoordinate))
+        throw ESvgError("dönüştürülen koordinatlar çok büyük");
       art.Bounds[0] = left;
       art.Bounds[1] = top;
       art.Bounds[2] = right;
@@ -808,37 +614,7 @@ std::vector<std::string> TImporter::Run(const std::string& DocumentName, const s
   }
   ApplySelection(layers);
 
-  // The document with its top-level layers, empty; then the content of each layer. The
-  // scripts share the global __lumar: the document, the points decoder, built containers.
-  std::string script =
-      "this.__lumar={r:[],p:function(s){var v=s.split(' '),o=[],i=0,a;"
-      "while(i<v.length){a=[+v[i+1],+v[i+2]];"
-      "if(v[i]==='c'){o.push([a,a,a,2]);i+=3;}"
-      "else{o.push([a,[+v[i+3],+v[i+4]],[+v[i+5],+v[i+6]],v[i]==='S'?1:2]);i+=7;}}"
-      "return o;}};\n__lumar.d=host.addDocument({name:";
-  WriteString(script, DocumentName);
-  script += ",file:";
-  if (FilePath.empty())
-    script += "null";
-  else
-    WriteString(script, FilePath);
-  script += ",artboards:[{name:'Artboard 1',rect:[0,0,";
-  WriteNumber(script, S.ArtboardWidth);
-  script += ',';
-  WriteNumber(script, -S.ArtboardHeight);
-  script += "]}],layers:[";
-  for (std::size_t i = layers.size(); i-- > 0;) {
-    WriteArt(script, layers[i], false);
-    if (i) script += ',';
-  }
-  script += "]});\n";
-  TScriptWriter writer;
-  writer.Statement(script, 8 * static_cast<int>(layers.size()) + 16);
-  for (std::size_t i = 0; i < layers.size(); ++i) {
-    const std::string layer = "__lumar.d.layers[" + std::to_string(layers.size() - 1 - i) + "]";
-    for (std::size_t k = layers[i].Children.size(); k-- > 0;) writer.Build(layer, layers[i].Children[k]);
-  }
-  return writer.Finish("delete this.__lumar;'opened'");
+  return DocumentScripts(DocumentName, FilePath, S.ArtboardWidth, S.ArtboardHeight, layers);
 }
 
 }  // namespace
