@@ -1,4 +1,5 @@
 #include "app/uNestCommand.h"
+#include "app/uProgramStart.h"
 
 #include <algorithm>
 #include <charconv>
@@ -117,6 +118,8 @@ TNestOptions ParseArguments(const std::vector<std::string>& Args) {
       options.Settings.AllowInsideHoles = false;
     } else if (argument == "--timings" && !has_value) {
       options.Timings = true;
+    } else if (IsJobTestSwitch(Args[i])) {
+      continue;  // the program start has switched the engine's run lines on
     } else if ((argument == "-h" || argument == "--help") && !has_value) {
       options.Help = true;
     } else if (!argument.empty() && argument[0] == '-' && argument != "-") {

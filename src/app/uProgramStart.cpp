@@ -28,6 +28,10 @@ bool SameSwitch(const std::string& Argument, const char* Switch) {
   return true;
 }
 
+bool IsJobTestSwitch(const std::string& Argument) {
+  return Argument.size() > 1 && (Argument[0] == '-' || Argument[0] == '/') && SameSwitch(Argument.substr(1), "job-test");
+}
+
 std::string ExecutableFolder() {
   std::error_code error;
 #ifdef _WIN32
@@ -96,10 +100,8 @@ int RunTests(const std::vector<std::string>& Args, bool Live) {
 
 int RunProgram(const std::vector<std::string>& Args) {
   EngineOptions().DecimalSeparator = platform::UserDecimalSeparator();
-  for (const std::string& arg : Args) {
-    if (arg.size() > 1 && (arg[0] == '-' || arg[0] == '/') && SameSwitch(arg.substr(1), "job-test"))
-      EngineOptions().JobTestLines = true;
-  }
+  for (const std::string& arg : Args)
+    if (IsJobTestSwitch(arg)) EngineOptions().JobTestLines = true;
   const std::string first = Args.empty() ? "" : Args[0];
   if (SameSwitch(first, "--illustrator-test")) return RunTests(Args, true);
   if (SameSwitch(first, "--self-test")) return RunTests(Args, false);

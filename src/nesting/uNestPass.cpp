@@ -1,5 +1,6 @@
 #include "nesting/uNestPass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -82,6 +83,19 @@ void TPlacementPass::Prepare() {
   ExchangeSort(FOrder, [&](std::int32_t a, std::int32_t b) { return FSortAreas[b] > FSortAreas[a]; });
 }
 
+// The median of the parts' larger bounds side: a grid cell about one part across.
+double TPlacementPass::TypicalPartSize() const {
+  std::vector<double> sizes;
+  sizes.reserve(FEnvelopes.size());
+  for (const TPolygonRegion& region : FEnvelopes) {
+    const TBoundsD b = RegionBounds(region);
+    sizes.push_back(std::max(b.MaxX - b.MinX, b.MaxY - b.MinY));
+  }
+  if (sizes.empty()) return FSettings.SheetWidth;
+  std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+  return sizes[sizes.size() / 2];
+}
+
 void TPlacementPass::SeedRepair() {
   const auto& seed = FSeed.Placements;
   std::vector<std::int32_t> repair_order(seed.size());
@@ -161,6 +175,7 @@ void TPlacementPass::Commit() {
 void TPlacementPass::AddPlaced(const TNestPlacement& placement) {
   FPlaced.push_back(placement);
   const TBoundsD b = RegionBounds(placement.CollisionGeometry);
+  FGrid.Add(static_cast<std::int32_t>(FPlaced.size() - 1), b);
   FPlacedBounds.push_back(b);
   FCollisionIndexes.push_back(std::make_unique<TRegionCollisionIndex>(placement.CollisionGeometry));
   FUsedWidth = std::max(FUsedWidth, b.MaxX);
@@ -223,6 +238,7 @@ TNestResult TPlacementPass::Run() {
   FBorder = FSettings.BorderGap + FSettings.FlattenTolerance;
 
   Prepare();
+  FGrid.Reset(FSettings.SheetWidth, FSettings.SheetHeight, TypicalPartSize());
   FPending = FOrder;
   if (FRepairPass > 0) SeedRepair();
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/uPolygonCollision.h"
+#include "nesting/uNestGrid.h"
 #include "nesting/uNestModels.h"
 
 namespace lumar {
@@ -56,6 +57,7 @@ class TPlacementPass {
 
  private:
   void Prepare();
+  double TypicalPartSize() const;
   void SeedRepair();
   void PlacePart(std::size_t position, std::size_t pending_count);
   void OfferVertexContacts();
@@ -90,6 +92,7 @@ class TPlacementPass {
   std::vector<TNestPlacement> FPlaced;
   std::vector<TBoundsD> FPlacedBounds;
   std::vector<std::unique_ptr<TRegionCollisionIndex>> FCollisionIndexes;
+  TPlacedGrid FGrid;  // finds the placed parts near a candidate
   double FUsedWidth = 0;
   double FUsedHeight = 0;
 

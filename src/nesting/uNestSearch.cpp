@@ -138,9 +138,11 @@ bool TPlacementPass::TryPoint(const TPointD& bottom_left) {
   RequireFinite(t.X, "DX");
   RequireFinite(t.Y, "DY");
   TranslateSolidInto(t);
-  for (std::size_t l = 0; l < FPlaced.size(); ++l) {
-    if (!DisjointBounds(bounds, FPlacedBounds[l], FGap) && FCollisionIndexes[l]->Collides(FMoving, FGap)) return false;
-  }
+  // Parts not visited are farther than the gap by their bounds: DisjointBounds would skip them.
+  if (FGrid.AnyNear(bounds, FGap, [&](std::int32_t l) {
+        return !DisjointBounds(bounds, FPlacedBounds[l], FGap) && FCollisionIndexes[l]->Collides(FMoving, FGap);
+      }))
+    return false;
   // The placed regions are built once, when the part is committed.
   FBest.PartIndex = FIndex;
   FBest.Angle = FRotations[FA].Angle;
