@@ -61,30 +61,30 @@
   // Builds art from a plain description (document coordinates, frontmost child first):
   //   { kind: 'path', points: [[x, y] | [[ax, ay], [lx, ly], [rx, ry]], ...], closed, evenodd,
   //     guides, clipping, filled, stroked, strokeWidth }
-  //   { kind: 'compound', children: [path specs] }   { kind: 'group', clipped, children: [...] }
+  //   { kind: 'compound', children: [path blueprints] }   { kind: 'group', clipped, children: [...] }
   //   { kind: 'layer', visible, locked, children: [...] }
   //   { kind: 'other', typename: 'TextFrame', bounds: [left, top, right, bottom] }
   // plus name, hidden, locked and selected on any art, and tag (the builder's own reference,
   // kept by duplicates and shown by describe) on any art or layer. Bypasses all checks
   // (fixtures may build what scripts cannot, such as a compound path whose paths disagree on
   // their fill rule).
-  function buildRecord(spec, doc, parent) {
+  function buildRecord(blueprint, doc, parent) {
     var record, i;
-    if (spec.kind === 'layer') {
+    if (blueprint.kind === 'layer') {
       record = newLayer(doc, parent);
-      if (spec.name !== undefined) record.name = String(spec.name);
-      record.visible = spec.visible !== false;
-      record.locked = !!spec.locked;
+      if (blueprint.name !== undefined) record.name = String(blueprint.name);
+      record.visible = blueprint.visible !== false;
+      record.locked = !!blueprint.locked;
     } else {
       var kinds = { path: 'PathItem', compound: 'CompoundPathItem', group: 'GroupItem' };
-      record = newItem(hasOwn.call(kinds, spec.kind) ? kinds[spec.kind] : String(spec.typename), doc);
+      record = newItem(hasOwn.call(kinds, blueprint.kind) ? kinds[blueprint.kind] : String(blueprint.typename), doc);
       record.parent = parent;
-      if (spec.name !== undefined) record.name = String(spec.name);
-      record.hidden = !!spec.hidden;
-      record.locked = !!spec.locked;
-      record.selected = !!spec.selected;
+      if (blueprint.name !== undefined) record.name = String(blueprint.name);
+      record.hidden = !!blueprint.hidden;
+      record.locked = !!blueprint.locked;
+      record.selected = !!blueprint.selected;
       if (record.kind === 'PathItem') {
-        var points = spec.points || [];
+        var points = blueprint.points || [];
         for (i = 0; i < points.length; i++) {
           var p = points[i];
           if (typeof p[0] === 'number') {
@@ -93,23 +93,23 @@
             record.points.push(newPoint(record, readPoint(p[0]), readPoint(p[1]), readPoint(p[2]), p[3] || 1));
           }
         }
-        record.closed = spec.closed !== false;
-        record.evenodd = !!spec.evenodd;
-        record.guides = !!spec.guides;
-        record.clipping = !!spec.clipping;
-        if (spec.filled !== undefined) record.filled = !!spec.filled;
-        if (spec.stroked !== undefined) record.stroked = !!spec.stroked;
-        if (spec.strokeWidth !== undefined) record.strokeWidth = readNumber(spec.strokeWidth);
+        record.closed = blueprint.closed !== false;
+        record.evenodd = !!blueprint.evenodd;
+        record.guides = !!blueprint.guides;
+        record.clipping = !!blueprint.clipping;
+        if (blueprint.filled !== undefined) record.filled = !!blueprint.filled;
+        if (blueprint.stroked !== undefined) record.stroked = !!blueprint.stroked;
+        if (blueprint.strokeWidth !== undefined) record.strokeWidth = readNumber(blueprint.strokeWidth);
       } else if (record.box) {
-        record.box = spec.bounds ? readRect(spec.bounds) : [0, 0, 0, 0];
-      } else if (spec.kind === 'group') {
-        record.clipped = !!spec.clipped;
+        record.box = blueprint.bounds ? readRect(blueprint.bounds) : [0, 0, 0, 0];
+      } else if (blueprint.kind === 'group') {
+        record.clipped = !!blueprint.clipped;
       }
     }
     record.parent = parent;
-    if (spec.tag !== undefined) record.tag = spec.tag;   // the builder's own reference; copies keep it
-    if (record.children && spec.children) {
-      for (i = 0; i < spec.children.length; i++) record.children.push(buildRecord(spec.children[i], doc, record));
+    if (blueprint.tag !== undefined) record.tag = blueprint.tag;   // the builder's own reference; copies keep it
+    if (record.children && blueprint.children) {
+      for (i = 0; i < blueprint.children.length; i++) record.children.push(buildRecord(blueprint.children[i], doc, record));
     }
     return record;
   }
@@ -209,12 +209,12 @@
     // Adds art at the front of a layer, group or compound path (the active layer when absent),
     // or behind everything in it when atEnd is true (builders that add many items in
     // front-to-back order append, which stays fast for long lists).
-    build: function (container, spec, atEnd) {
+    build: function (container, blueprint, atEnd) {
       var owner = container ? live(container) : activeDocument().activeLayer;
-      if (owner.kind === 'Document' && spec.kind !== 'layer') owner = owner.activeLayer;
-      if (spec.kind === 'layer' ? owner.kind !== 'Document' && owner.kind !== 'Layer' : !owner.children)
+      if (owner.kind === 'Document' && blueprint.kind !== 'layer') owner = owner.activeLayer;
+      if (blueprint.kind === 'layer' ? owner.kind !== 'Document' && owner.kind !== 'Layer' : !owner.children)
         throw badParameter();
-      var record = buildRecord(spec, owner.kind === 'Document' ? owner : owner.doc, owner);
+      var record = buildRecord(blueprint, owner.kind === 'Document' ? owner : owner.doc, owner);
       insertChild(owner, record, atEnd === true ? owner.children.length : 0);
       return pub(record);
     },

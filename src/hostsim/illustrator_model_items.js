@@ -131,7 +131,7 @@
         var tl = fromUser(doc, [l, t]);
         var rx = w / 2, ry = h / 2, cx = tl[0] + rx, cy = tl[1] - ry, kx = KAPPA * rx, ky = KAPPA * ry;
         // Clockwise (y up): right, bottom, left, top; each entry anchor, in handle, out handle.
-        var spec = [
+        var blueprint = [
           [[cx + rx, cy], [cx + rx, cy + ky], [cx + rx, cy - ky]],
           [[cx, cy - ry], [cx + kx, cy - ry], [cx - kx, cy - ry]],
           [[cx - rx, cy], [cx - rx, cy - ky], [cx - rx, cy + ky]],
@@ -139,7 +139,7 @@
         ];
         var path = newItem('PathItem', doc);
         for (var i = 0; i < 4; i++) {
-          var s = reversed ? spec[(4 - i) % 4] : spec[i];
+          var s = reversed ? blueprint[(4 - i) % 4] : blueprint[i];
           var inHandle = reversed ? s[2] : s[1], outHandle = reversed ? s[1] : s[2];
           path.points.push(newPoint(path, s[0], inHandle, outHandle, 1));
         }

@@ -41,7 +41,7 @@ class TSimulatedIllustrator final : public platform::IAutomationApp {
   // --- for tests and fixtures; not part of the automation surface ---
 
   // Runs Code like DoJavaScript, with the model's host object as the global "host"
-  // (host.addDocument(options), host.build(container, spec), host.setFile(doc, path),
+  // (host.addDocument(options), host.build(container, blueprint), host.setFile(doc, path),
   // host.setScaleFactor(doc, factor), host.options.uuids = false: see illustrator_model_host.js).
   std::string RunFixtureScript(const std::string& Code);
   // The Nth call (1 = the next) of Operation from now on throws a script error with Message.
