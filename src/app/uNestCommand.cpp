@@ -1,5 +1,5 @@
 #include "app/uNestCommand.h"
-#include "app/uProgramStart.h"
+#include "app/uCommandLine.h"
 
 #include <algorithm>
 #include <charconv>

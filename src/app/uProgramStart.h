@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/uCommandLine.h"
+
 namespace lumar {
 
 int RunProgram(const std::vector<std::string>& Args);
@@ -25,9 +27,6 @@ int RunWindow(const std::vector<std::string>& Args, bool SmokeTest, const std::s
 // Folder of the running executable, with a trailing separator.
 std::string ExecutableFolder();
 
-bool SameSwitch(const std::string& Argument, const char* Switch);
 
-// "-job-test" or "/job-test" in any letter case: the engine's per-run diagnostic lines.
-bool IsJobTestSwitch(const std::string& Argument);
 
 }  // namespace lumar

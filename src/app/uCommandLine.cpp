@@ -1,0 +1,19 @@
+#include "app/uCommandLine.h"
+
+namespace lumar {
+
+bool SameSwitch(const std::string& Argument, const char* Switch) {
+  const std::string expected = Switch;
+  if (Argument.size() != expected.size()) return false;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const char a = Argument[i] >= 'A' && Argument[i] <= 'Z' ? char(Argument[i] - 'A' + 'a') : Argument[i];
+    if (a != expected[i]) return false;
+  }
+  return true;
+}
+
+bool IsJobTestSwitch(const std::string& Argument) {
+  return Argument.size() > 1 && (Argument[0] == '-' || Argument[0] == '/') && SameSwitch(Argument.substr(1), "job-test");
+}
+
+}  // namespace lumar
