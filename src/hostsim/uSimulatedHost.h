@@ -13,9 +13,9 @@
 
 namespace lumar::hostsim {
 
-// The built-in simulated installation. Its server path names the simulated host, so every
-// text that shows the path or the application's name says so.
-inline constexpr char kBuiltInProgID[] = "Illustrator.Application.29";
+// The built-in simulated installation. Its ProgID and server path name the simulated host, so
+// the version list, the discovery log and the connection texts all say so.
+inline constexpr char kBuiltInProgID[] = "Illustrator.Application.Simulated";
 inline constexpr char kBuiltInClassID[] = "{4C554D41-5253-494D-8029-494C4C555354}";
 inline constexpr char kBuiltInServer[] = "C:\\Program Files\\Lumar\\Simulated Illustrator\\Illustrator.exe";
 

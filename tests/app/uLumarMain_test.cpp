@@ -123,7 +123,7 @@ TEST_F(WindowTest, StartsWithItsControlsInPlace) {
   ASSERT_EQ(Window->FVersions->count(), 2);
   EXPECT_EQ(Window->FVersions->currentIndex(), 0);
   EXPECT_EQ(Str(Window->FVersions->itemText(0)), "Otomatik (açık oturuma öncelik ver)");
-  EXPECT_EQ(Str(Window->FVersions->itemText(1)), "Illustrator 29  (Illustrator.Application.29)");
+  EXPECT_EQ(Str(Window->FVersions->itemText(1)), "Illustrator 29  (Illustrator.Application.Simulated)");
   EXPECT_EQ(Status(), "1 Illustrator kaydı bulundu.");
   EXPECT_EQ(Enabling(*Window), kIdleDisconnected);
   // Defaults of the boxes are the engine's defaults.

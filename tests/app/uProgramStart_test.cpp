@@ -64,7 +64,7 @@ class ProgramStartTest : public ::testing::Test {
 };
 
 const char kDiscoveryLine[] =
-    "Illustrator 29  (Illustrator.Application.29) -> C:\\Program Files\\Lumar\\Simulated Illustrator\\Illustrator.exe";
+    "Illustrator 29  (Illustrator.Application.Simulated) -> C:\\Program Files\\Lumar\\Simulated Illustrator\\Illustrator.exe";
 
 TEST_F(ProgramStartTest, SelfTestLogsDiscoveryAndBothSuitesWithCapitalLetterSwitch) {
   const fs::path log = Log("self.log");

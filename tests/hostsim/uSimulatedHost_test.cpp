@@ -34,7 +34,7 @@ TEST(BuiltInHost, IsRegisteredRunningAndSaysItIsSimulated) {
   const auto& registry = *CurrentPlatform().Registry;
   EXPECT_EQ(registry.DefaultValue(rrClassesRoot, rv64, "Illustrator.Application\\CurVer"), kBuiltInProgID);
   EXPECT_EQ(registry.DefaultValue(rrClassesRoot, rv64, "Illustrator.Application\\CLSID"), kBuiltInClassID);
-  EXPECT_EQ(registry.DefaultValue(rrClassesRoot, rv64, "Illustrator.Application.29\\CLSID"), kBuiltInClassID);
+  EXPECT_EQ(registry.DefaultValue(rrClassesRoot, rv64, "Illustrator.Application.Simulated\\CLSID"), kBuiltInClassID);
   auto command = registry.DefaultValue(rrClassesRoot, rv64, std::string("CLSID\\") + kBuiltInClassID + "\\LocalServer32");
   ASSERT_TRUE(command.has_value());
   const std::string server = platform::ServerExecutable(*command);

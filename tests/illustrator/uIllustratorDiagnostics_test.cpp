@@ -85,7 +85,7 @@ TEST_F(DiagnosticsTest, ScratchRoundTripPassesEveryCheckAndLeavesNothingBehind) 
 TEST_F(DiagnosticsTest, FailureInsideTheRunStillClosesTheScratchDocument) {
   StartHost();
   app->InjectFault("duplicate", 2, "Kopya reddedildi");
-  EXPECT_EQ(Run("ILLUSTRATOR.APPLICATION.29", false), "Kopya reddedildi");
+  EXPECT_EQ(Run("ILLUSTRATOR.APPLICATION.SIMULATED", false), "Kopya reddedildi");
   const std::vector<std::string> expected(kRoundTripLog.begin(), kRoundTripLog.begin() + 10);
   EXPECT_EQ(log, expected);
   EXPECT_EQ(app->DocumentsCount(), 0);
@@ -140,7 +140,7 @@ TEST_F(DiagnosticsTest, ActiveIllustratorMatchesTheProgIDWithoutRegardToCase) {
   StartHost();
   ASSERT_GE(env.Com().InitializeApartment(), 0);
   std::string version;
-  EXPECT_EQ(ActiveIllustrator("illustrator.application.29", version), app);
+  EXPECT_EQ(ActiveIllustrator("illustrator.application.simulated", version), app);
   EXPECT_EQ(version, "29.0.0");
   EXPECT_EQ(ActiveIllustrator("", version), app);
   env.Com().Uninitialize();
