@@ -149,26 +149,23 @@
     });
   }
 
-  function makeGroupItems(owner) {
-    var list = owner.kind === 'Document' ? allOfKind(owner, 'GroupItem', false)
-      : directOfKind(owner, 'GroupItem');
-    return makeCollection('GroupItems', list, {
+  // groupItems and compoundPathItems: the owner's items of one kind, with add() for an empty one.
+  function makeKindItems(owner, kind, collectionName, operation) {
+    var list = owner.kind === 'Document' ? allOfKind(owner, kind, false) : directOfKind(owner, kind);
+    return makeCollection(collectionName, list, {
       add: function () {
-        var doc = beginArt(owner, 'groupItems.add');
-        return addArt(owner, newItem('GroupItem', doc));
+        var doc = beginArt(owner, operation);
+        return addArt(owner, newItem(kind, doc));
       }
     });
   }
 
+  function makeGroupItems(owner) {
+    return makeKindItems(owner, 'GroupItem', 'GroupItems', 'groupItems.add');
+  }
+
   function makeCompoundPathItems(owner) {
-    var list = owner.kind === 'Document' ? allOfKind(owner, 'CompoundPathItem', false)
-      : directOfKind(owner, 'CompoundPathItem');
-    return makeCollection('CompoundPathItems', list, {
-      add: function () {
-        var doc = beginArt(owner, 'compoundPathItems.add');
-        return addArt(owner, newItem('CompoundPathItem', doc));
-      }
-    });
+    return makeKindItems(owner, 'CompoundPathItem', 'CompoundPathItems', 'compoundPathItems.add');
   }
 
   function makePageItems(owner) {
