@@ -362,18 +362,21 @@
     markDead(r);
   });
 
-  method(PageItemBase, 'transform', function (transformationMatrix, changePositions, changeFillPatterns,
-                                              changeFillGradients, changeStrokePattern, changeLineWidths,
-                                              transformAbout) {
-    var r = live(this);
-    var m = readMatrix(transformationMatrix);
-    var about = readEnum(Transformation, transformAbout, Transformation.CENTER);
+  // transform() and resize(): the matrix about the chosen pivot, line widths scaled by percent.
+  function transformItem(r, m, about, changePositions, changeLineWidths) {
+    var pivot = readEnum(Transformation, about, Transformation.CENTER);
     var widths = changeLineWidths === undefined ? 0 : readNumber(changeLineWidths);
     requireEditable(r.parent);
     change(r.doc, 'transform');
     touchTree(r);
-    if (changePositions !== false) applyMatrix(r, m, pivotOf(r, about));
+    if (changePositions !== false) applyMatrix(r, m, pivotOf(r, pivot));
     if (widths > 0 && widths !== 100) scaleStrokes(r, widths / 100);
+  }
+
+  method(PageItemBase, 'transform', function (transformationMatrix, changePositions, changeFillPatterns,
+                                              changeFillGradients, changeStrokePattern, changeLineWidths,
+                                              transformAbout) {
+    transformItem(live(this), readMatrix(transformationMatrix), transformAbout, changePositions, changeLineWidths);
   });
 
   method(PageItemBase, 'translate', function (deltaX, deltaY) {
@@ -395,15 +398,7 @@
   method(PageItemBase, 'resize', function (scaleX, scaleY, changePositions, changeFillPatterns,
                                            changeFillGradients, changeStrokePattern, changeLineWidths,
                                            scaleAbout) {
-    var r = live(this);
-    var m = scaling(scaleX, scaleY);
-    var about = readEnum(Transformation, scaleAbout, Transformation.CENTER);
-    var widths = changeLineWidths === undefined ? 0 : readNumber(changeLineWidths);
-    requireEditable(r.parent);
-    change(r.doc, 'transform');
-    touchTree(r);
-    if (changePositions !== false) applyMatrix(r, m, pivotOf(r, about));
-    if (widths > 0 && widths !== 100) scaleStrokes(r, widths / 100);
+    transformItem(live(this), scaling(scaleX, scaleY), scaleAbout, changePositions, changeLineWidths);
   });
 
   method(PageItemBase, 'zOrder', function (zOrderCmd) {
