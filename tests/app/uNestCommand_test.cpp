@@ -1,6 +1,7 @@
 // "lumar nest" as users run it: the built program on example drawings, its output, its files
 // and its exit codes.
 
+#include "app/uExampleFiles.h"
 #include "app/uNestCommand.h"
 
 #include <gtest/gtest.h>
@@ -22,18 +23,12 @@
 namespace lumar {
 namespace {
 
+using testing::kExamples;
+using testing::ReadFile;
+
 namespace fs = std::filesystem;
 
 const fs::path kExecutable = LUMAR_EXECUTABLE;
-const fs::path kExamples = fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples";
-
-std::string ReadFile(const fs::path& Path) {
-  std::ifstream file(Path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 std::vector<std::string> Lines(const std::string& Text) {
   std::vector<std::string> lines;
   std::stringstream stream(Text);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 
+#include "app/uExampleFiles.h"
 #include "geometry/uPolygon.h"
 #include "hostsim/uSimulatedIllustrator.h"
 #include "hostsim/uSvgExport.h"
@@ -22,9 +23,9 @@
 namespace lumar {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::kExamples;
 
-const fs::path kExamples = fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples";
+namespace fs = std::filesystem;
 
 double SegmentDistance(const TPointD& P, const TPointD& A, const TPointD& B) {
   const double dx = B.X - A.X, dy = B.Y - A.Y;

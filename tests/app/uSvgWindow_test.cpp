@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/uExampleFiles.h"
 #include "app/uAppFixtures.h"
 #include "app/uLumarMain.h"
 #include "app/uNestCommand.h"
@@ -20,16 +21,10 @@
 namespace lumar {
 namespace {
 
+using testing::kExamples;
+using testing::ReadFile;
+
 namespace fs = std::filesystem;
-
-const fs::path kExamples = fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples";
-
-std::string ReadFile(const fs::path& Path) {
-  std::ifstream file(Path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 class SvgWindowTest : public ::testing::Test {
  protected:

@@ -31,15 +31,20 @@ inline TPolygonD Star(int vertices, double inner, double outer, double cx = 0, d
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 inline constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// The message of the EGeometryError that action raises, or "" when it raises none.
-template <typename F>
-std::string GeometryErrorOf(F action) {
+// The message of the E that action raises, or "" when it raises none.
+template <typename E, typename F>
+std::string ErrorOf(F action) {
   try {
     action();
-  } catch (const EGeometryError& e) {
+  } catch (const E& e) {
     return e.what();
   }
   return "";
+}
+
+template <typename F>
+std::string GeometryErrorOf(F action) {
+  return ErrorOf<EGeometryError>(action);
 }
 
 }  // namespace lumar::testing

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/GeometryFixtures.h"
 #include "geometry/uPolygon.h"
 #include "geometry/uPolygonValidation.h"
 #include "nesting/uNestModels.h"
@@ -30,16 +31,6 @@ inline TNestSettings SmallSheet(double w, double h) {
   s.SearchStep = 1;
   s.TimeLimitSeconds = 5;
   return s;
-}
-
-template <typename E, typename F>
-std::string ErrorOf(F action) {
-  try {
-    action();
-  } catch (const E& e) {
-    return e.what();
-  }
-  return "";
 }
 
 }  // namespace lumar::testing
