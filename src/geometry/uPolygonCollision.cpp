@@ -62,10 +62,12 @@ TBoundsD EdgeBounds(const TPointD& p, const TPointD& q) {
   return TBoundsD{std::min(p.X, q.X), std::min(p.Y, q.Y), std::max(p.X, q.X), std::max(p.Y, q.Y), true};
 }
 
-bool ContainedIn(const TPolygonRegion& inner, const TPolygonRegion& outer) {
+// Whether inner, moved by -offset, has an outer contour starting inside outer's material.
+bool ContainedIn(const TPolygonRegion& inner, const TPolygonRegion& outer, const TPointD& offset = TPointD{0, 0}) {
   for (const TPolygonContour& contour : inner.Contours) {
     if (contour.IsHole) continue;
-    if (LocatePointInRegionUnchecked(contour.Polygon.Points[0], outer) == plInside) return true;
+    const TPointD& first = contour.Polygon.Points[0];
+    if (LocatePointInRegionUnchecked(TPointD{first.X - offset.X, first.Y - offset.Y}, outer) == plInside) return true;
   }
   return false;
 }
@@ -181,22 +183,31 @@ TPointLocation TRegionCollisionIndex::LocateIndexed(const TPointD& P) const {
 }
 
 bool TRegionCollisionIndex::Collides(const TPolygonRegion& Region, double ClearanceMM) const {
+  return Collides(Region, ClearanceMM, TPointD{0, 0});
+}
+
+bool TRegionCollisionIndex::Collides(const TPolygonRegion& Region, double ClearanceMM, const TPointD& Offset) const {
   if (FEdges.empty() || Region.Contours.empty()) return false;
   const double limit = std::max(ClearanceMM, GeometryEpsilon);
   for (const TPolygonContour& contour : Region.Contours) {
     const auto& points = contour.Polygon.Points;
     const std::size_t n = points.size();
+    if (n == 0) continue;
+    TPointD p{points[0].X + Offset.X, points[0].Y + Offset.Y};
+    const TPointD first = p;
     for (std::size_t i = 0; i < n; ++i) {
-      const TPointD& p = points[i];
-      const TPointD& q = points[i + 1 == n ? 0 : i + 1];
+      const TPointD q = i + 1 == n ? first : TPointD{points[i + 1].X + Offset.X, points[i + 1].Y + Offset.Y};
       const TBox box = QueryBox(p, q, limit);
       if (NearEdge(0, p, q, TBoundsD{box.MinX, box.MinY, box.MaxX, box.MaxY, true}, ClearanceMM)) return true;
+      p = q;
     }
   }
   for (const TPolygonContour& contour : Region.Contours) {
-    if (!contour.IsHole && LocateIndexed(contour.Polygon.Points[0]) == plInside) return true;
+    if (contour.IsHole) continue;
+    const TPointD& first = contour.Polygon.Points[0];
+    if (LocateIndexed(TPointD{first.X + Offset.X, first.Y + Offset.Y}) == plInside) return true;
   }
-  return ContainedIn(FRegion, Region);
+  return ContainedIn(FRegion, Region, Offset);
 }
 
 bool ValidatedRegionsCollide(const TPolygonRegion& A, const TPolygonRegion& B, double ClearanceMM) {

@@ -38,6 +38,9 @@ class TRegionCollisionIndex {
   // True when Region (trusted valid) collides with the indexed region at gap ClearanceMM.
   // Allocates nothing.
   bool Collides(const TPolygonRegion& Region, double ClearanceMM) const;
+  // The same question for Region moved by Offset, without building the moved copy: the
+  // index of a shape in its own frame answers for any placement of it.
+  bool Collides(const TPolygonRegion& Region, double ClearanceMM, const TPointD& Offset) const;
 
   const TPolygonRegion& Region() const { return FRegion; }
   const std::vector<TEdge>& Edges() const { return FEdges; }

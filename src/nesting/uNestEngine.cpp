@@ -56,6 +56,7 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
   double best_area = std::numeric_limits<double>::max();
   std::unique_ptr<TNestContactCache> contacts;
   std::unique_ptr<TNestContactCache> fine_contacts;
+  const TNestShapes shapes(Parts, Settings, Cancel);
 
   for (int run = 0; run < 7; ++run) {
     const TRun& schedule = kSchedule[run];
@@ -76,7 +77,7 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
     }
     if (PhaseProgress) PhaseProgress(schedule.Phase);
 
-    TNestResult current = CalculateNestPass(Parts, run_settings, Cancel, Progress, schedule.Variant, active,
+    TNestResult current = CalculateNestPass(Parts, shapes, run_settings, Cancel, Progress, schedule.Variant, active,
                                             schedule.Repair, result, PhaseProgress);
 
     if (EngineOptions().JobTestLines) {

@@ -2,9 +2,10 @@
 
 // A uniform grid over the sheet that finds the placed parts whose bounds may come within a
 // gap of a query box, so a candidate is compared with its neighbours instead of every part
-// on the sheet. Parts are registered under every cell their bounds touch; a query visits the
-// cells of its box grown by the gap. Because cells follow the coordinates monotonically, a
-// part whose bounds come within the gap of the box always shares a visited cell with it.
+// on the sheet. Parts are registered under every cell their bounds touch (and may be taken
+// off again); a query visits the cells of its box grown by the gap. Because cells follow the
+// coordinates monotonically, a part whose bounds come within the gap of the box always
+// shares a visited cell with it.
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +35,20 @@ class TPlacedGrid {
     for (int row = Row(b.MinY); row <= Row(b.MaxY); ++row)
       for (int column = Column(b.MinX); column <= Column(b.MaxX); ++column)
         FCells[static_cast<std::size_t>(row) * FColumns + column].push_back(id);
+  }
+
+  // Takes a part off again; b must be the bounds it was added with.
+  void Remove(std::int32_t id, const TBoundsD& b) {
+    for (int row = Row(b.MinY); row <= Row(b.MaxY); ++row) {
+      for (int column = Column(b.MinX); column <= Column(b.MaxX); ++column) {
+        auto& cell = FCells[static_cast<std::size_t>(row) * FColumns + column];
+        const auto it = std::find(cell.begin(), cell.end(), id);
+        if (it != cell.end()) {
+          *it = cell.back();
+          cell.pop_back();
+        }
+      }
+    }
   }
 
   // Calls visit(id) once for each part registered near the box grown by gap, until visit

@@ -35,15 +35,14 @@ const struct TDirections {
   const TPointD& operator[](int d) const { return Values[d]; }
 } kDirections;
 
-std::int32_t RotationCount(double step) { return static_cast<std::int32_t>(std::ceil(360.0 / step)); }
-
 }  // namespace
 
-TPlacementPass::TPlacementPass(const std::vector<TNestPart>& parts, const TNestSettings& settings,
-                               const TNestCancel& cancel, const TNestProgress& progress, int variant,
-                               TNestContactCache* contacts, int repair_pass, const TNestResult& seed,
+TPlacementPass::TPlacementPass(const std::vector<TNestPart>& parts, const TNestShapes& shapes,
+                               const TNestSettings& settings, const TNestCancel& cancel, const TNestProgress& progress,
+                               int variant, TNestContactCache* contacts, int repair_pass, const TNestResult& seed,
                                const TNestPhaseProgress& phase_progress)
     : FParts(parts),
+      FShapes(shapes),
       FSettings(settings),
       FCancel(cancel),
       FProgress(progress),
@@ -52,48 +51,30 @@ TPlacementPass::TPlacementPass(const std::vector<TNestPart>& parts, const TNestS
       FRepairPass(repair_pass),
       FSeed(seed),
       FPhaseProgress(phase_progress),
-      FStart(std::chrono::steady_clock::now()) {}
+      FStart(std::chrono::steady_clock::now()),
+      FLayout(shapes, settings.SheetWidth, settings.SheetHeight) {}
 
 void TPlacementPass::Prepare() {
   const std::size_t n = FParts.size();
-  FLocal.resize(n);
-  FEnvelopes.resize(n);
   FSortAreas.resize(n);
   FOrder.resize(n);
   FDrop.assign(n, false);
   for (std::size_t i = 0; i < n; ++i) {
-    CheckCancel();
-    FLocal[i] = BuildRegion(RegionPolygons(FParts[i].Geometry));
-    if (FLocal[i].Contours.empty()) throw EGeometryError("Boş parça yerleştirilemez.");
-    TPolygonRegion envelope = SolidEnvelope(FLocal[i]);
+    const auto part = static_cast<std::int32_t>(i);
     const auto factor = [&](int weight, double span, double base) {
       return ((37 * static_cast<long long>(i) + 19 * weight) % 101) * span / 100 + base;
     };
     if (FVariant == 0) {
-      FSortAreas[i] = FSettings.AllowInsideHoles ? RegionArea(envelope) : RegionArea(FLocal[i]);
+      FSortAreas[i] = FSettings.AllowInsideHoles ? RegionArea(FShapes.Envelope(part)) : RegionArea(FShapes.Local(part));
     } else if (FVariant == 4) {
-      FSortAreas[i] = RegionArea(FLocal[i]) * factor(4, 0.5, 0.75);
+      FSortAreas[i] = RegionArea(FShapes.Local(part)) * factor(4, 0.5, 0.75);
     } else {
-      const TBoundsD b = RegionBounds(FLocal[i]);
+      const TBoundsD b = RegionBounds(FShapes.Local(part));
       FSortAreas[i] = (b.MaxX - b.MinX) * (b.MaxY - b.MinY) * factor(6, 0.2, 0.9);
     }
-    FEnvelopes[i] = FSettings.AllowInsideHoles ? FLocal[i] : std::move(envelope);
-    FOrder[i] = static_cast<std::int32_t>(i);
+    FOrder[i] = part;
   }
   ExchangeSort(FOrder, [&](std::int32_t a, std::int32_t b) { return FSortAreas[b] > FSortAreas[a]; });
-}
-
-// The median of the parts' larger bounds side: a grid cell about one part across.
-double TPlacementPass::TypicalPartSize() const {
-  std::vector<double> sizes;
-  sizes.reserve(FEnvelopes.size());
-  for (const TPolygonRegion& region : FEnvelopes) {
-    const TBoundsD b = RegionBounds(region);
-    sizes.push_back(std::max(b.MaxX - b.MinX, b.MaxY - b.MinY));
-  }
-  if (sizes.empty()) return FSettings.SheetWidth;
-  std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
-  return sizes[sizes.size() / 2];
 }
 
 void TPlacementPass::SeedRepair() {
@@ -119,29 +100,33 @@ void TPlacementPass::SeedRepair() {
   for (std::size_t i = 0; i < drop_count; ++i) FDrop[seed[repair_order[i]].PartIndex] = true;
 
   for (const TNestPlacement& placement : seed)
-    if (!FDrop[placement.PartIndex]) AddPlaced(placement);
+    if (!FDrop[placement.PartIndex])
+      AddPlaced(placement.PartIndex, FShapes.RotationOf(placement.Angle), placement.Translation);
   FPending = FSeed.Unplaced;
   for (const std::int32_t index : FOrder)
     if (FDrop[index]) FPending.push_back(index);
 }
 
 void TPlacementPass::OfferVertexContacts() {
-  for (std::size_t j = 0; j < FPlaced.size(); ++j) {
+  const std::int32_t placed_count = FLayout.Count();
+  for (std::int32_t j = 0; j < placed_count; ++j) {
     if (Elapsed() >= FAngleDeadline) return;
-    const TBoundsD& pb = FPlacedBounds[j];
-    for (std::size_t k = 0; k < FPlaced.size(); ++k) {
-      AddCandidate(pb.MaxX + FGap, FPlacedBounds[k].MinY);
-      AddCandidate(FPlacedBounds[k].MinX, pb.MaxY + FGap);
+    const TLayoutItem& placed = FLayout.Item(j);
+    const TBoundsD& pb = placed.Bounds;
+    for (std::int32_t k = 0; k < placed_count; ++k) {
+      AddCandidate(pb.MaxX + FGap, FLayout.Item(k).Bounds.MinY);
+      AddCandidate(FLayout.Item(k).Bounds.MinX, pb.MaxY + FGap);
     }
-    for (const TPolygonContour& ca : FPlaced[j].CollisionGeometry.Contours) {
+    const TPointD& t = placed.Translation;
+    for (const TPolygonContour& ca : FLayout.ShapeOf(j).Solid().Contours) {
       const auto& pa = ca.Polygon.Points;
       const std::size_t s = std::max<std::size_t>(1, pa.size() / 8);
-      for (const TPolygonContour& cb : FRotatedSolid->Contours) {
+      for (const TPolygonContour& cb : FShape->Solid().Contours) {
         const auto& qa = cb.Polygon.Points;
-        const std::size_t t = std::max<std::size_t>(1, qa.size() / 8);
+        const std::size_t step = std::max<std::size_t>(1, qa.size() / 8);
         for (std::size_t pi = 0; pi < pa.size(); pi += s) {
-          for (std::size_t qi = 0; qi < qa.size(); qi += t) {
-            const TPointD& p = pa[pi];
+          const TPointD p{pa[pi].X + t.X, pa[pi].Y + t.Y};
+          for (std::size_t qi = 0; qi < qa.size(); qi += step) {
             const TPointD& q = qa[qi];
             for (int d = 0; d < 8; ++d)
               AddCandidate(p.X - q.X + FB.MinX + kDirections[d].X * FGap, p.Y - q.Y + FB.MinY + kDirections[d].Y * FGap);
@@ -165,19 +150,16 @@ void TPlacementPass::GridSearch() {
   }
 }
 
-void TPlacementPass::Commit() {
-  const TRotation& rotation = FRotations[FBestRotation];
-  FBest.CollisionGeometry = TransformRegion(rotation.Solid, 0, FBest.Translation);
-  FBest.Geometry = TransformRegion(rotation.Geometry, 0, FBest.Translation);
-  AddPlaced(FBest);
-}
+void TPlacementPass::Commit() { AddPlaced(FIndex, FBestRotation, FBestTranslation); }
 
-void TPlacementPass::AddPlaced(const TNestPlacement& placement) {
-  FPlaced.push_back(placement);
-  const TBoundsD b = RegionBounds(placement.CollisionGeometry);
-  FGrid.Add(static_cast<std::int32_t>(FPlaced.size() - 1), b);
-  FPlacedBounds.push_back(b);
-  FCollisionIndexes.push_back(std::make_unique<TRegionCollisionIndex>(placement.CollisionGeometry));
+void TPlacementPass::AddPlaced(std::int32_t part, std::int32_t rotation, const TPointD& translation) {
+  const std::int32_t id = FLayout.Add(part, rotation, translation);
+  TNestPlacement placed;
+  placed.PartIndex = part;
+  placed.Angle = FShapes.AngleOf(rotation);
+  placed.Translation = translation;
+  FPlaced.push_back(std::move(placed));
+  const TBoundsD& b = FLayout.Item(id).Bounds;
   FUsedWidth = std::max(FUsedWidth, b.MaxX);
   FUsedHeight = std::max(FUsedHeight, b.MaxY);
 }
@@ -185,16 +167,10 @@ void TPlacementPass::AddPlaced(const TNestPlacement& placement) {
 void TPlacementPass::PlacePart(std::size_t position, std::size_t pending_count) {
   FFound = false;
   FBestScore = std::numeric_limits<double>::max();
-  const std::int32_t n = RotationCount(FSettings.RotationStep);
-  FRotations.assign(static_cast<std::size_t>(n), TRotation{});
+  const std::int32_t n = FShapes.RotationCount();
 
   for (FA = 0; FA < n; ++FA) {
     if (Expired()) break;
-    TRotation& rotation = FRotations[FA];
-    rotation.Angle = FA * FSettings.RotationStep;
-    rotation.Geometry = TransformRegion(FLocal[FIndex], rotation.Angle, TPointD{0, 0});
-    rotation.Solid = TransformRegion(FEnvelopes[FIndex], rotation.Angle, TPointD{0, 0});
-    rotation.Bounds = RegionBounds(rotation.Solid);
     SelectRotation();
     AddAnchors();
     TryCandidates(false);
@@ -237,13 +213,13 @@ TNestResult TPlacementPass::Run() {
   FGap = FSettings.Clearance + 2 * FSettings.FlattenTolerance + 1e-5;
   FBorder = FSettings.BorderGap + FSettings.FlattenTolerance;
 
+  CheckCancel();
   Prepare();
-  FGrid.Reset(FSettings.SheetWidth, FSettings.SheetHeight, TypicalPartSize());
   FPending = FOrder;
   if (FRepairPass > 0) SeedRepair();
 
   for (int pass = 0;;) {
-    const std::size_t count_before = FPlaced.size();
+    const std::int32_t count_before = FLayout.Count();
     FMissing.clear();
     for (std::size_t i = 0; i < FPending.size(); ++i) {
       FIndex = FPending[i];
@@ -259,12 +235,12 @@ TNestResult TPlacementPass::Run() {
         break;
       }
     }
-    if (FStopSearch || FMissing.empty() || FPlaced.size() == count_before) break;
+    if (FStopSearch || FMissing.empty() || FLayout.Count() == count_before) break;
     FPending = FMissing;
     if (++pass >= 2) break;
   }
 
-  result.Placements = std::move(FPlaced);
+  result.Placements = FLayout.Placements();
   result.Unplaced = FMissing;
   result.TimeLimitReached = FStopSearch;
   result.PartBudgetReached = FAnyLimited && !result.Unplaced.empty();
@@ -281,13 +257,23 @@ TNestResult TPlacementPass::Run() {
 
 }  // namespace nest_detail
 
+TNestResult CalculateNestPass(const std::vector<TNestPart>& Parts, const TNestShapes& Shapes,
+                              const TNestSettings& Settings, const TNestCancel& Cancel, const TNestProgress& Progress,
+                              int Variant, TNestContactCache* Contacts, int RepairPass, const TNestResult& Seed,
+                              const TNestPhaseProgress& PhaseProgress) {
+  return nest_detail::TPlacementPass(Parts, Shapes, Settings, Cancel, Progress, Variant, Contacts, RepairPass, Seed,
+                                     PhaseProgress)
+      .Run();
+}
+
 TNestResult CalculateNestPass(const std::vector<TNestPart>& Parts, const TNestSettings& Settings,
                               const TNestCancel& Cancel, const TNestProgress& Progress, int Variant,
                               TNestContactCache* Contacts, int RepairPass, const TNestResult& Seed,
                               const TNestPhaseProgress& PhaseProgress) {
-  return nest_detail::TPlacementPass(Parts, Settings, Cancel, Progress, Variant, Contacts, RepairPass, Seed,
-                                     PhaseProgress)
-      .Run();
+  ValidateNestSettings(Settings);
+  const TNestShapes shapes(Parts, Settings, Cancel);
+  return CalculateNestPass(Parts, shapes, Settings, Cancel, Progress, Variant, Contacts, RepairPass, Seed,
+                           PhaseProgress);
 }
 
 }  // namespace lumar

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "geometry/uPolygonCollision.h"
-#include "nesting/uNestGrid.h"
+#include "nesting/uNestLayout.h"
 #include "nesting/uNestModels.h"
+#include "nesting/uNestShapes.h"
 
 namespace lumar {
 
@@ -23,21 +23,21 @@ TNestResult CalculateNestPass(const std::vector<TNestPart>& Parts, const TNestSe
                               const TNestCancel& Cancel, const TNestProgress& Progress, int Variant,
                               TNestContactCache* Contacts, int RepairPass, const TNestResult& Seed,
                               const TNestPhaseProgress& PhaseProgress);
+// The same pass on a job's shape library (built once for all runs of the job from the same
+// parts and with the same rotation step and hole setting).
+TNestResult CalculateNestPass(const std::vector<TNestPart>& Parts, const TNestShapes& Shapes,
+                              const TNestSettings& Settings, const TNestCancel& Cancel, const TNestProgress& Progress,
+                              int Variant, TNestContactCache* Contacts, int RepairPass, const TNestResult& Seed,
+                              const TNestPhaseProgress& PhaseProgress);
 
 namespace nest_detail {
-
-struct TRotation {
-  double Angle = 0;
-  TPolygonRegion Geometry;  // the part turned about its origin, not translated
-  TPolygonRegion Solid;     // the collision region turned likewise
-  TBoundsD Bounds;          // bounds of Solid
-};
 
 // The state of one pass and its candidate routines. Positions are bottom-left corners: where
 // the lower-left corner of the rotated collision bounds goes on the sheet.
 class TPlacementPass {
  public:
-  TPlacementPass(const std::vector<TNestPart>& parts, const TNestSettings& settings, const TNestCancel& cancel,
+  TPlacementPass(const std::vector<TNestPart>& parts, const TNestShapes& shapes, const TNestSettings& settings,
+                 const TNestCancel& cancel,
                  const TNestProgress& progress, int variant, TNestContactCache* contacts, int repair_pass,
                  const TNestResult& seed, const TNestPhaseProgress& phase_progress);
   TNestResult Run();
@@ -57,18 +57,17 @@ class TPlacementPass {
 
  private:
   void Prepare();
-  double TypicalPartSize() const;
   void SeedRepair();
   void PlacePart(std::size_t position, std::size_t pending_count);
   void OfferVertexContacts();
   void GridSearch();
   void Commit();
-  // Puts a placement on the sheet: bounds, edge index and the used extent follow it.
-  void AddPlaced(const TNestPlacement& placement);
+  // Puts a part on the sheet; the contact cache sees it from then on.
+  void AddPlaced(std::int32_t part, std::int32_t rotation, const TPointD& translation);
   bool OutsideRange(double x, double y) const;
-  void TranslateSolidInto(const TPointD& t);
 
   const std::vector<TNestPart>& FParts;
+  const TNestShapes& FShapes;
   const TNestSettings FSettings;
   const TNestCancel& FCancel;
   const TNestProgress& FProgress;
@@ -81,35 +80,28 @@ class TPlacementPass {
 
   double FGap = 0;
   double FBorder = 0;
-  std::vector<TPolygonRegion> FLocal;
-  std::vector<TPolygonRegion> FEnvelopes;
   std::vector<double> FSortAreas;
   std::vector<std::int32_t> FOrder;
   std::vector<bool> FDrop;
   std::vector<std::int32_t> FPending;
   std::vector<std::int32_t> FMissing;
 
-  std::vector<TNestPlacement> FPlaced;
-  std::vector<TBoundsD> FPlacedBounds;
-  std::vector<std::unique_ptr<TRegionCollisionIndex>> FCollisionIndexes;
-  TPlacedGrid FGrid;  // finds the placed parts near a candidate
+  TNestLayout FLayout;                  // the parts on the sheet, in placing order
+  std::vector<TNestPlacement> FPlaced;  // part, angle and translation of each, for the contact cache
   double FUsedWidth = 0;
   double FUsedHeight = 0;
 
   std::int32_t FIndex = 0;
-  std::vector<TRotation> FRotations;
   std::int32_t FA = 0;
-  const TPolygonRegion* FRotated = nullptr;
-  const TPolygonRegion* FRotatedSolid = nullptr;
+  const TNestShape* FShape = nullptr;  // the part at rotation FA
   TBoundsD FB;
   double FMaxX = 0;
   double FMaxY = 0;
   std::vector<TPointD> FCandidates;
   bool FFound = false;
   double FBestScore = 0;
-  TNestPlacement FBest;  // regions filled in by Commit
+  TPointD FBestTranslation;
   std::int32_t FBestRotation = 0;
-  TPolygonRegion FMoving;  // reused buffer: the rotated solid moved to the candidate position
   bool FStopSearch = false;
   bool FAnyLimited = false;
   double FAngleDeadline = 0;

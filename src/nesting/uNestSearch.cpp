@@ -37,15 +37,11 @@ bool TPlacementPass::ContactDeadline() const {
 }
 
 void TPlacementPass::SelectRotation() {
-  const TRotation& rotation = FRotations[FA];
-  FRotated = &rotation.Geometry;
-  FRotatedSolid = &rotation.Solid;
-  FB = rotation.Bounds;
+  FShape = &FShapes.Shape(FIndex, FA);
+  FB = FShape->Bounds;
   FMaxX = FSettings.SheetWidth - FBorder - (FB.MaxX - FB.MinX);
   FMaxY = FSettings.SheetHeight - FBorder - (FB.MaxY - FB.MinY);
   FCandidates.clear();
-  // Size the translation buffer like the rotated solid once, so TryPoint only overwrites it.
-  FMoving = *FRotatedSolid;
 }
 
 double TPlacementPass::ScoreBounds(const TBoundsD& bounds) const {
@@ -75,16 +71,16 @@ void TPlacementPass::AddAnchors() {
   AddCandidate(FMaxX, FMaxY);
   const double w = FB.MaxX - FB.MinX;
   const double h = FB.MaxY - FB.MinY;
-  for (std::size_t l = 0; l < FPlaced.size(); ++l) {
-    const TBoundsD& pb = FPlacedBounds[l];
+  for (std::int32_t l = 0; l < FLayout.Count(); ++l) {
+    const TBoundsD& pb = FLayout.Item(l).Bounds;
     AddCandidate(pb.MaxX + FGap, FBorder);
     AddCandidate(FBorder, pb.MaxY + FGap);
     AddCandidate(pb.MaxX + FGap, pb.MinY);
     AddCandidate(pb.MinX, pb.MaxY + FGap);
     if (!FSettings.AllowInsideHoles) continue;
-    for (const TPolygonContour& contour : FPlaced[l].CollisionGeometry.Contours) {
-      if (!contour.IsHole) continue;
-      const TBoundsD hb = PolygonBounds(contour.Polygon);
+    const TPointD& t = FLayout.Item(l).Translation;
+    for (const TBoundsD& local : FLayout.ShapeOf(l).HoleBounds) {
+      const TBoundsD hb{local.MinX + t.X, local.MinY + t.Y, local.MaxX + t.X, local.MaxY + t.Y, true};
       const double x = hb.MaxX - FGap - w;
       const double y = hb.MaxY - FGap - h;
       AddCandidate(hb.MinX + FGap, hb.MinY + FGap);
@@ -114,20 +110,6 @@ void TPlacementPass::TryCandidates(bool limited) {
   }
 }
 
-// The rotated solid moved by t into the reused buffer: the same vertices and checks as
-// TransformRegion(solid, 0, t), without allocating per candidate.
-void TPlacementPass::TranslateSolidInto(const TPointD& t) {
-  const auto& source = FRotatedSolid->Contours;
-  for (std::size_t c = 0; c < source.size(); ++c) {
-    const auto& from = source[c].Polygon.Points;
-    auto& to = FMoving.Contours[c].Polygon.Points;
-    for (std::size_t i = 0; i < from.size(); ++i) {
-      to[i] = TPointD{from[i].X + t.X, from[i].Y + t.Y};
-      RequirePoint(to[i]);
-    }
-  }
-}
-
 bool TPlacementPass::TryPoint(const TPointD& bottom_left) {
   if (Expired()) return false;
   if (OutsideRange(bottom_left.X, bottom_left.Y)) return false;
@@ -137,16 +119,11 @@ bool TPlacementPass::TryPoint(const TPointD& bottom_left) {
   const TPointD t{bottom_left.X - FB.MinX, bottom_left.Y - FB.MinY};
   RequireFinite(t.X, "DX");
   RequireFinite(t.Y, "DY");
-  TranslateSolidInto(t);
-  // Parts not visited are farther than the gap by their bounds: DisjointBounds would skip them.
-  if (FGrid.AnyNear(bounds, FGap, [&](std::int32_t l) {
-        return !DisjointBounds(bounds, FPlacedBounds[l], FGap) && FCollisionIndexes[l]->Collides(FMoving, FGap);
-      }))
-    return false;
+  RequirePoint(TPointD{bounds.MinX, bounds.MinY});
+  RequirePoint(TPointD{bounds.MaxX, bounds.MaxY});
+  if (FLayout.Collides(*FShape, t, FGap)) return false;
   // The placed regions are built once, when the part is committed.
-  FBest.PartIndex = FIndex;
-  FBest.Angle = FRotations[FA].Angle;
-  FBest.Translation = t;
+  FBestTranslation = t;
   FBestRotation = FA;
   FBestScore = score;
   FFound = true;

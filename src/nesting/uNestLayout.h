@@ -1,0 +1,72 @@
+#pragma once
+
+// The parts on the sheet: which part, at which rotation and translation, with a grid that
+// finds an item's neighbours and the shared edge indexes that test them. The placement runs
+// build a layout by adding parts; the improvement phase moves them around in copies of it.
+// Units: mm; the sheet spans (0, 0) to (width, height), Y up.
+
+#include <cstdint>
+#include <vector>
+
+#include "nesting/uNestGrid.h"
+#include "nesting/uNestShapes.h"
+
+namespace lumar {
+
+struct TLayoutItem {
+  std::int32_t Part = 0;
+  std::int32_t Rotation = 0;  // index into the job's rotations
+  TPointD Translation;        // applied after the rotation
+  TBoundsD Bounds;            // bounds of the collision region on the sheet
+};
+
+// Copyable: copies share the shape library, which must outlive them.
+class TNestLayout {
+ public:
+  TNestLayout(const TNestShapes& Shapes, double SheetWidth, double SheetHeight);
+
+  // Items are numbered in the order they were added.
+  std::int32_t Add(std::int32_t Part, std::int32_t Rotation, const TPointD& Translation);
+  void Move(std::int32_t Id, std::int32_t Rotation, const TPointD& Translation);
+
+  std::int32_t Count() const { return static_cast<std::int32_t>(FItems.size()); }
+  const TLayoutItem& Item(std::int32_t Id) const { return FItems[Id]; }
+  const TNestShape& ShapeOf(std::int32_t Id) const { return FShapes->Shape(FItems[Id].Part, FItems[Id].Rotation); }
+  const TNestShapes& Shapes() const { return *FShapes; }
+
+  // Calls Visit(id) once for each item whose bounds may come within Gap of Box, until Visit
+  // answers true; returns whether it did. Allocates nothing.
+  template <typename Visit>
+  bool AnyNear(const TBoundsD& Box, double Gap, Visit visit) {
+    return FGrid.AnyNear(Box, Gap, visit);
+  }
+
+  // True when Shape at Translation collides at Gap with an item other than Skip.
+  bool Collides(const TNestShape& Shape, const TPointD& Translation, double Gap, std::int32_t Skip = -1);
+
+  // Largest MaxX and MaxY over the items' bounds; 0 for an empty layout.
+  double UsedWidth() const;
+  double UsedHeight() const;
+
+  // Placements of all items, in item order, with their placed regions.
+  std::vector<TNestPlacement> Placements() const;
+
+ private:
+  void RefreshUsed() const;
+
+  const TNestShapes* FShapes;
+  std::vector<TLayoutItem> FItems;
+  nest_detail::TPlacedGrid FGrid;
+  mutable double FUsedWidth = 0;
+  mutable double FUsedHeight = 0;
+  mutable bool FUsedStale = false;
+};
+
+// Bounds of Shape moved by Translation.
+inline TBoundsD MovedBounds(const TNestShape& Shape, const TPointD& Translation) {
+  const TBoundsD& b = Shape.Bounds;
+  return TBoundsD{b.MinX + Translation.X, b.MinY + Translation.Y, b.MaxX + Translation.X, b.MaxY + Translation.Y,
+                  b.Valid};
+}
+
+}  // namespace lumar

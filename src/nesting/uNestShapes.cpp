@@ -1,0 +1,146 @@
+#include "nesting/uNestShapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "geometry/uClipper.h"
+#include "geometry/uPolygon.h"
+#include "geometry/uPolygonValidation.h"
+#include "nesting/uConvexNfp.h"
+
+namespace lumar {
+
+namespace {
+
+// FNV-1a over the exact bytes of every contour: equal regions hash equally.
+std::uint64_t RegionHash(const TPolygonRegion& region) {
+  std::uint64_t hash = 1469598103934665603ull;
+  const auto mix = [&](const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  };
+  for (const TPolygonContour& contour : region.Contours) {
+    const std::size_t n = contour.Polygon.Points.size();
+    mix(&n, sizeof n);
+    mix(&contour.IsHole, sizeof contour.IsHole);
+    for (const TPointD& p : contour.Polygon.Points) {
+      mix(&p.X, sizeof p.X);
+      mix(&p.Y, sizeof p.Y);
+    }
+  }
+  return hash;
+}
+
+bool SameRegion(const TPolygonRegion& a, const TPolygonRegion& b) {
+  if (a.Contours.size() != b.Contours.size()) return false;
+  for (std::size_t c = 0; c < a.Contours.size(); ++c) {
+    const auto& pa = a.Contours[c].Polygon.Points;
+    const auto& pb = b.Contours[c].Polygon.Points;
+    if (a.Contours[c].IsHole != b.Contours[c].IsHole || pa.size() != pb.size()) return false;
+    for (std::size_t i = 0; i < pa.size(); ++i)
+      if (pa[i].X != pb[i].X || pa[i].Y != pb[i].Y) return false;
+  }
+  return true;
+}
+
+double OutlineHullArea(const TPolygonRegion& envelope) {
+  TPathD points;
+  for (const TPolygonContour& contour : envelope.Contours)
+    points.insert(points.end(), contour.Polygon.Points.begin(), contour.Polygon.Points.end());
+  return points.size() >= 3 ? std::fabs(Area(ConvexHullPath(points))) : 0;
+}
+
+}  // namespace
+
+TNestShapes::TNestShapes(const std::vector<TNestPart>& Parts, const TNestSettings& Settings,
+                         const TNestCancel& Cancel)
+    : FHoles(Settings.AllowInsideHoles),
+      FStep(Settings.RotationStep),
+      FRotationCount(static_cast<std::int32_t>(std::ceil(360.0 / Settings.RotationStep))) {
+  FForm.resize(Parts.size());
+  std::unordered_multimap<std::uint64_t, std::int32_t> forms_by_hash;
+  for (std::size_t i = 0; i < Parts.size(); ++i) {
+    if (Cancel && Cancel()) throw ENestCancelled(NestCancelledText);
+    TPolygonRegion local = BuildRegion(RegionPolygons(Parts[i].Geometry));
+    if (local.Contours.empty()) throw EGeometryError("Boş parça yerleştirilemez.");
+    const std::uint64_t hash = RegionHash(local);
+    std::int32_t form = -1;
+    const auto [first, last] = forms_by_hash.equal_range(hash);
+    for (auto it = first; it != last && form < 0; ++it)
+      if (SameRegion(FForms[it->second].Local, local)) form = it->second;
+    if (form < 0) {
+      form = static_cast<std::int32_t>(FForms.size());
+      TForm& f = FForms.emplace_back();
+      f.Envelope = SolidEnvelope(local);
+      f.Local = std::move(local);
+      f.HullArea = OutlineHullArea(f.Envelope);
+      const TBoundsD b = RegionBounds(f.Local);
+      f.Diameter = std::max(b.MaxX - b.MinX, b.MaxY - b.MinY);
+      forms_by_hash.emplace(hash, form);
+    }
+    FForm[i] = form;
+  }
+  FSlots = std::vector<TSlot>(FForms.size() * static_cast<std::size_t>(FRotationCount));
+}
+
+const TPolygonRegion& TNestShapes::Collision(std::int32_t Part) const {
+  const TForm& form = FForms[FForm[Part]];
+  return FHoles ? form.Local : form.Envelope;
+}
+
+std::int32_t TNestShapes::RotationOf(double Angle) const {
+  const auto rotation = static_cast<std::int32_t>(std::lround(Angle / FStep));
+  return std::clamp(rotation, 0, FRotationCount - 1);
+}
+
+const TNestShape& TNestShapes::Shape(std::int32_t Part, std::int32_t Rotation) const {
+  return Build(FForm[Part], Rotation);
+}
+
+const TNestShape& TNestShapes::Build(std::int32_t Form, std::int32_t Rotation) const {
+  TSlot& slot = FSlots[static_cast<std::size_t>(Form) * FRotationCount + Rotation];
+  std::call_once(slot.Once, [&] {
+    TForm& form = FForms[Form];
+    const double angle = AngleOf(Rotation);
+    const TPolygonRegion& collision = FHoles ? form.Local : form.Envelope;
+    auto shape = std::make_unique<TNestShape>(TransformRegion(collision, angle, TPointD{0, 0}));
+    shape->Angle = angle;
+    shape->Bounds = RegionBounds(shape->Solid());
+    for (const TPolygonContour& contour : shape->Solid().Contours)
+      if (contour.IsHole) shape->HoleBounds.push_back(PolygonBounds(contour.Polygon));
+    slot.Shape = std::move(shape);
+  });
+  return *slot.Shape;
+}
+
+const std::vector<TPole>& TNestShapes::Poles(std::int32_t Part, std::int32_t Rotation) const {
+  const std::int32_t form_index = FForm[Part];
+  TSlot& slot = FSlots[static_cast<std::size_t>(form_index) * FRotationCount + Rotation];
+  const TNestShape& shape = Build(form_index, Rotation);
+  std::call_once(slot.PolesOnce, [&] {
+    TForm& form = FForms[form_index];
+    std::call_once(form.PolesOnce, [&] { form.Poles = ComputePoles(FHoles ? form.Local : form.Envelope); });
+    const double radians = shape.Angle * M_PI / 180.0;
+    const double s = std::sin(radians);
+    const double c = std::cos(radians);
+    slot.Poles.reserve(form.Poles.size());
+    for (const TPole& pole : form.Poles)
+      slot.Poles.push_back(
+          TPole{TPointD{c * pole.Center.X - s * pole.Center.Y, s * pole.Center.X + c * pole.Center.Y}, pole.Radius});
+  });
+  return slot.Poles;
+}
+
+TNestPlacement TNestShapes::Placement(std::int32_t Part, std::int32_t Rotation, const TPointD& Translation) const {
+  TNestPlacement placement;
+  placement.PartIndex = Part;
+  placement.Angle = AngleOf(Rotation);
+  placement.Translation = Translation;
+  placement.Geometry = TransformRegion(Local(Part), placement.Angle, Translation);
+  placement.CollisionGeometry = TransformRegion(Collision(Part), placement.Angle, Translation);
+  return placement;
+}
+
+}  // namespace lumar

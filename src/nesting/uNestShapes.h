@@ -1,0 +1,102 @@
+#pragma once
+
+// Every part of a job at every rotation the job allows, built once per job and shared by all
+// runs and by the improvement phase. Parts whose regions are identical share one form, so
+// many copies of a shape cost one edge index per rotation. Units: mm, degrees.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "geometry/uPolygonCollision.h"
+#include "nesting/uNestModels.h"
+#include "nesting/uNestPoles.h"
+
+namespace lumar {
+
+// One form turned about its own origin (not translated).
+struct TNestShape {
+  explicit TNestShape(const TPolygonRegion& Solid) : Index(Solid) {}
+
+  double Angle = 0;                  // degrees
+  TRegionCollisionIndex Index;       // edges of the collision region in this frame
+  TBoundsD Bounds;                   // bounds of the collision region
+  std::vector<TBoundsD> HoleBounds;  // bounds of each hole of the collision region
+
+  const TPolygonRegion& Solid() const { return Index.Region(); }
+};
+
+// True when shape A at translation TA and shape B at TB come closer than Gap (or touch, or
+// one lies in the other's material). Answered by A's index, so a pair is always asked the
+// same way round when the caller orders it.
+inline bool ShapesCollide(const TNestShape& A, const TPointD& TA, const TNestShape& B, const TPointD& TB, double Gap) {
+  return A.Index.Collides(B.Solid(), Gap, TPointD{TB.X - TA.X, TB.Y - TA.Y});
+}
+
+class TNestShapes {
+ public:
+  // Rebuilds every part's region (BuildRegion), in index order, polling Cancel before each;
+  // raises EGeometryError "Boş parça yerleştirilemez." for a part without contours and the
+  // rebuild's messages for invalid outlines, ENestCancelled when Cancel answers true.
+  TNestShapes(const std::vector<TNestPart>& Parts, const TNestSettings& Settings, const TNestCancel& Cancel);
+  TNestShapes(const TNestShapes&) = delete;
+  TNestShapes& operator=(const TNestShapes&) = delete;
+
+  std::int32_t PartCount() const { return static_cast<std::int32_t>(FForm.size()); }
+  std::int32_t RotationCount() const { return FRotationCount; }
+  double RotationStep() const { return FStep; }
+  double AngleOf(std::int32_t Rotation) const { return Rotation * FStep; }
+  // The rotation index of an angle the job produced (a multiple of the step).
+  std::int32_t RotationOf(double Angle) const;
+
+  // The part's region rebuilt, its solid envelope and its collision region (the region
+  // itself when holes are allowed, else the envelope), all at angle 0.
+  const TPolygonRegion& Local(std::int32_t Part) const { return FForms[FForm[Part]].Local; }
+  const TPolygonRegion& Envelope(std::int32_t Part) const { return FForms[FForm[Part]].Envelope; }
+  const TPolygonRegion& Collision(std::int32_t Part) const;
+  // Parts with the same form have identical regions.
+  std::int32_t Form(std::int32_t Part) const { return FForm[Part]; }
+  std::int32_t FormCount() const { return static_cast<std::int32_t>(FForms.size()); }
+  // Area of the convex hull of the part's outline (mm²) and the larger side of its bounds.
+  double HullArea(std::int32_t Part) const { return FForms[FForm[Part]].HullArea; }
+  double Diameter(std::int32_t Part) const { return FForms[FForm[Part]].Diameter; }
+
+  // The part at a rotation index, built on first use. Safe to call from several threads.
+  const TNestShape& Shape(std::int32_t Part, std::int32_t Rotation) const;
+
+  // Poles of the part's collision region at a rotation index (turned with it), largest
+  // first; computed on first use. Safe to call from several threads.
+  const std::vector<TPole>& Poles(std::int32_t Part, std::int32_t Rotation) const;
+
+  // The placement of a part at a rotation and translation, with its placed regions.
+  TNestPlacement Placement(std::int32_t Part, std::int32_t Rotation, const TPointD& Translation) const;
+
+ private:
+  struct TForm {
+    TPolygonRegion Local;
+    TPolygonRegion Envelope;
+    double HullArea = 0;
+    double Diameter = 0;
+    std::once_flag PolesOnce;
+    std::vector<TPole> Poles;  // at angle 0
+  };
+  struct TSlot {
+    std::once_flag Once;
+    std::unique_ptr<TNestShape> Shape;
+    std::once_flag PolesOnce;
+    std::vector<TPole> Poles;
+  };
+
+  const TNestShape& Build(std::int32_t Form, std::int32_t Rotation) const;
+
+  bool FHoles = true;
+  double FStep = 90;
+  std::int32_t FRotationCount = 1;
+  std::vector<std::int32_t> FForm;     // per part
+  mutable std::deque<TForm> FForms;    // poles are filled on first use
+  mutable std::vector<TSlot> FSlots;   // form × rotation
+};
+
+}  // namespace lumar
