@@ -3,6 +3,7 @@
 //
 //   lumar_bench INSTANCE.json [--sheet-width W] [--sheet-height H] [--gap G] [--border B]
 //               [--rotation STEP|instance] [--seconds S] [--search-step S] [--no-holes]
+//               [--no-improve] [--seed N] [--iterations N] [--threads N] [--progress]
 //               [--dump LAYOUT.json]
 //   lumar_bench --dense-stars [same options]
 //
@@ -45,6 +46,11 @@ struct TOptions {
   bool RotationFromInstance = false;
   bool NoHoles = false;
   bool Strip = false;  // shrink the sheet height while every part still fits
+  bool NoImprove = false;
+  bool Progress = false;  // a line on standard error for every better layout
+  std::uint64_t Seed = 1;
+  std::int64_t Iterations = 0;
+  int Threads = 0;
   std::string Dump;
 };
 
@@ -52,7 +58,8 @@ struct TOptions {
   std::cerr << "lumar_bench: " << problem << "\n"
             << "usage: lumar_bench INSTANCE.json|--dense-stars [--sheet-width W] [--sheet-height H] [--gap G]\n"
             << "       [--border B] [--rotation STEP|instance] [--seconds S] [--search-step S] [--no-holes]\n"
-            << "       [--strip] [--dump LAYOUT.json]\n";
+            << "       [--strip] [--no-improve] [--seed N] [--iterations N] [--threads N] [--progress]\n"
+            << "       [--dump LAYOUT.json]\n";
   std::exit(2);
 }
 
@@ -84,6 +91,11 @@ TOptions ParseOptions(int argc, char** argv) {
     } else if (a == "--no-holes") o.NoHoles = true;
     else if (a == "--dense-stars") o.DenseStars = true;
     else if (a == "--strip") o.Strip = true;
+    else if (a == "--no-improve") o.NoImprove = true;
+    else if (a == "--progress") o.Progress = true;
+    else if (a == "--seed") o.Seed = static_cast<std::uint64_t>(NumberArgument(a, value()));
+    else if (a == "--iterations") o.Iterations = static_cast<std::int64_t>(NumberArgument(a, value()));
+    else if (a == "--threads") o.Threads = static_cast<int>(NumberArgument(a, value()));
     else if (a == "--dump") o.Dump = value();
     else if (!a.empty() && a[0] == '-') Usage("unknown option " + a);
     else if (o.Instance.empty()) o.Instance = a;
@@ -318,7 +330,7 @@ double UsedHeight(const TNestResult& r) {
 // sheet just lower than the best complete layout so far, which forces the engine past its
 // fast pass into the contact and repair runs. Keeps the lowest complete layout; the whole
 // search stays within the time limit given for the job.
-TNestResult NestStrip(const TJob& job, std::string& diagnostics_text, int& attempts) {
+TNestResult NestStrip(const TJob& job, const TNestJobOptions& options, std::string& diagnostics_text, int& attempts) {
   const auto start = std::chrono::steady_clock::now();
   const double budget = job.Settings.TimeLimitSeconds;
   const auto remaining = [&] {
@@ -329,7 +341,7 @@ TNestResult NestStrip(const TJob& job, std::string& diagnostics_text, int& attem
   TNestResult best;
   {
     TCoutCapture capture;
-    best = CalculateNest(job.Parts, settings, {}, {}, {});
+    best = CalculateNest(job.Parts, settings, options, {}, {}, {});
     diagnostics_text = capture.Text();
   }
   attempts = 1;
@@ -344,7 +356,7 @@ TNestResult NestStrip(const TJob& job, std::string& diagnostics_text, int& attem
     TNestResult attempt;
     {
       TCoutCapture capture;
-      attempt = CalculateNest(job.Parts, tighter, {}, {}, {});
+      attempt = CalculateNest(job.Parts, tighter, options, {}, {}, {});
       text = capture.Text();
     }
     ++attempts;
@@ -366,11 +378,28 @@ int Run(const TOptions& o) {
   std::string diagnostics_text;
   int attempts = 1;
   const auto start = std::chrono::steady_clock::now();
+  TNestJobOptions options;
+  options.Improve = !o.NoImprove;
+  options.Seed = o.Seed;
+  options.IterationLimit = o.Iterations;
+  options.Threads = o.Threads;
+  if (o.Progress) {
+    options.OnBetterLayout = [&](const TNestResult& better) {
+      double area = 0, height = 0;
+      for (const TNestPlacement& p : better.Placements) {
+        area += RegionArea(p.Geometry);
+        height = std::max(height, RegionBounds(p.Geometry).MaxY);
+      }
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      std::fprintf(stderr, "%8.3f s  %zu placed  strip density %.3f %%\n", seconds, better.Placements.size(),
+                   height > 0 ? 100 * area / (better.Settings.SheetWidth * height) : 0.0);
+    };
+  }
   if (o.Strip) {
-    result = NestStrip(job, diagnostics_text, attempts);
+    result = NestStrip(job, options, diagnostics_text, attempts);
   } else {
     TCoutCapture capture;
-    result = CalculateNest(job.Parts, job.Settings, {}, {}, {});
+    result = CalculateNest(job.Parts, job.Settings, options, {}, {}, {});
     diagnostics_text = capture.Text();
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -409,6 +438,11 @@ int Run(const TOptions& o) {
                {"engine_seconds", result.ElapsedSeconds},
                {"time_limit_reached", result.TimeLimitReached},
                {"driver_runs", d.Runs},
+               {"seed", o.Seed},
+               {"improve_stop", static_cast<int>(result.Improvement.Stop)},
+               {"improve_iterations", result.Improvement.Iterations},
+               {"improvements", result.Improvement.Improvements},
+               {"threads", result.Improvement.Threads},
                {"runs", d.RunLines},
                {"strip_attempts", attempts}};
   std::cout << line.dump() << std::endl;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "nesting/uNestContacts.h"
+#include "nesting/uNestImprove.h"
 
 namespace lumar {
 
@@ -49,9 +50,20 @@ std::string ThreeDecimals(double value) {
 TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettings& Settings,
                           const TNestCancel& Cancel, const TNestProgress& Progress,
                           const TNestPhaseProgress& PhaseProgress) {
+  TNestJobOptions options;
+  options.Improve = false;
+  return CalculateNest(Parts, Settings, options, Cancel, Progress, PhaseProgress);
+}
+
+TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettings& Settings,
+                          const TNestJobOptions& Options, const TNestCancel& Cancel, const TNestProgress& Progress,
+                          const TNestPhaseProgress& PhaseProgress) {
   ValidateNestSettings(Settings);
   const auto start = std::chrono::steady_clock::now();
-  const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  const TNestClock clock = Options.Clock ? Options.Clock : TNestClock([start] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  });
+  const auto elapsed = [&] { return clock(); };
   TNestResult result;
   double best_area = std::numeric_limits<double>::max();
   std::unique_ptr<TNestContactCache> contacts;
@@ -105,6 +117,13 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
       best_area = area;
     }
     if (result.Unplaced.empty()) break;
+  }
+
+  contacts.reset();
+  fine_contacts.reset();
+  if (Options.Improve && elapsed() < Settings.TimeLimitSeconds) {
+    result.Settings = Settings;
+    result = ImproveLayout(Parts, shapes, Settings, result, Options, clock, Cancel);
   }
 
   result.Settings = Settings;

@@ -19,4 +19,12 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
                           const TNestCancel& Cancel, const TNestProgress& Progress,
                           const TNestPhaseProgress& PhaseProgress);
 
+// The same job with its options: when Options.Improve is set, the time left after the
+// placement runs goes to the improvement phase (uNestImprove.h), which may also end the job
+// early (a stall, an iteration budget) and turns a cancel during it into the best layout so
+// far, with Improvement.Stop = isCancelled. Options.Improve = false is exactly the call above.
+TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettings& Settings,
+                          const TNestJobOptions& Options, const TNestCancel& Cancel, const TNestProgress& Progress,
+                          const TNestPhaseProgress& PhaseProgress);
+
 }  // namespace lumar

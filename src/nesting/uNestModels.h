@@ -41,6 +41,26 @@ struct TNestPlacement {
   TPolygonRegion CollisionGeometry;  // solid envelope, or the region with holes when allowed
 };
 
+// How the improvement phase of a job went (all zero when it did not run).
+enum TImproveStop : std::uint8_t {
+  isNotRun = 0,       // switched off, or the designed runs used the whole time
+  isTimeLimit = 1,    // the job's time limit ended it
+  isIterations = 2,   // the iteration budget ended it
+  isStalled = 3,      // no better layout within the stall limit of iterations
+  isCancelled = 4,    // cancelled; the result is the best layout found before
+  isExhausted = 5     // nothing left to try: every part placed and the strip cannot get shorter
+};
+
+struct TNestImprovement {
+  TImproveStop Stop = isNotRun;
+  std::int64_t Iterations = 0;    // separation rounds done
+  std::int32_t Improvements = 0;  // better layouts found
+  std::int32_t Threads = 0;       // threads the search ran on
+  std::uint64_t Seed = 0;
+  double StartUsage = 0;          // UsagePercent of the layout the phase started from
+  double Seconds = 0;             // time the phase took
+};
+
 struct TNestResult {
   TNestSettings Settings;
   std::vector<TNestPlacement> Placements;  // in the winning pass's placing order
@@ -50,6 +70,7 @@ struct TNestResult {
   double ElapsedSeconds = 0;
   bool TimeLimitReached = false;
   bool PartBudgetReached = false;
+  TNestImprovement Improvement;  // the improvement phase, when the job ran one
 };
 
 enum TNestPhase : std::uint8_t {
@@ -72,6 +93,33 @@ class ENestCancelled : public Exception {
 };
 
 inline constexpr const char* NestCancelledText = "Nesting iptal edildi.";
+
+// Seconds since the job started: the engine's only source of time. Must not run backwards.
+using TNestClock = std::function<double()>;
+
+// What a running improvement phase reports now and then (on the engine's thread).
+struct TNestImproveStatus {
+  double ElapsedSeconds = 0;
+  double TimeLimitSeconds = 0;
+  std::int64_t Iterations = 0;
+  std::int32_t Placed = 0;     // in the best layout so far
+  std::int32_t Total = 0;
+  double UsagePercent = 0;     // of the best layout so far
+  double LengthMM = 0;         // its used height
+};
+
+// Everything about a job that is not a setting of the layout itself.
+struct TNestJobOptions {
+  bool Improve = true;                // run the improvement phase while time remains
+  std::uint64_t Seed = 1;             // of the improvement phase's random choices
+  std::int64_t IterationLimit = 0;    // improvement rounds at most; 0 = until time or stall
+  std::int32_t Threads = 0;           // 0 = one per hardware thread, at most the search's workers
+  TNestClock Clock;                   // empty: a monotonic clock started with the job
+  // Each better layout the improvement phase finds, audited; on the engine's thread.
+  std::function<void(const TNestResult&)> OnBetterLayout;
+  // The phase's progress, at most a few times a second; on the engine's thread.
+  std::function<void(const TNestImproveStatus&)> OnImproveStatus;
+};
 
 TNestSettings DefaultNestSettings();
 // Raises EGeometryError with the first failing rule's message.

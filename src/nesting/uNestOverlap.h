@@ -1,0 +1,61 @@
+#pragma once
+
+// How badly two colliding parts overlap, and how much the improvement phase cares about each
+// colliding pair. The exact collision test decides whether two parts collide; this measure
+// only ranks collisions, so the search can move parts towards smaller overlaps.
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "nesting/uNestPoles.h"
+
+namespace lumar {
+
+// What the measure needs of one part at one rotation.
+struct TOverlapShape {
+  const std::vector<TPole>* Poles = nullptr;  // in the shape's own frame
+  double HullArea = 0;                        // mm², of the part's outline
+  double Diameter = 0;                        // mm, larger side of the part's bounds
+};
+
+// An area-like measure (mm²) of the overlap of A at TA and B at TB, for parts that the exact
+// test found colliding at Gap. Each pair of poles adds its penetration depth (radii grown by
+// half the gap each) times the smaller radius; depths below a small epsilon decay smoothly
+// instead of vanishing, so the measure is positive for every colliding pair and still falls
+// as the parts move apart. Scaled by the parts' sizes, so large parts weigh more.
+double OverlapMeasure(const TOverlapShape& A, const TPointD& TA, const TOverlapShape& B, const TPointD& TB, double Gap);
+
+// Guided local search weights of colliding pairs: a pair that keeps colliding weighs more in
+// each round, so the search eventually prefers to move it apart. Sparse: a pair has a weight
+// above 1 only while it collides or has recently collided.
+class TPairWeights {
+ public:
+  double Weight(std::int32_t A, std::int32_t B) const {
+    if (FWeights.empty()) return 1;
+    const auto it = FWeights.find(Key(A, B));
+    return it == FWeights.end() ? 1 : it->second;
+  }
+
+  // One round: every colliding pair (A, B, overlap) grows by 1.2 .. 2 times, the more the
+  // closer its overlap is to the largest; every other weight decays by 0.95 towards 1.
+  struct TCollision {
+    std::int32_t A;
+    std::int32_t B;
+    double Overlap;
+  };
+  void Update(const std::vector<TCollision>& Collisions);
+  void Clear() { FWeights.clear(); }
+  std::size_t Size() const { return FWeights.size(); }
+
+ private:
+  static std::uint64_t Key(std::int32_t A, std::int32_t B) {
+    const auto lo = static_cast<std::uint32_t>(A < B ? A : B);
+    const auto hi = static_cast<std::uint32_t>(A < B ? B : A);
+    return (static_cast<std::uint64_t>(lo) << 32) | hi;
+  }
+
+  std::unordered_map<std::uint64_t, double> FWeights;
+};
+
+}  // namespace lumar

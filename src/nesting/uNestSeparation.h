@@ -1,0 +1,115 @@
+#pragma once
+
+// One worker's copy of a layout during the improvement phase, with every colliding pair and
+// its overlap, and the search that moves a colliding part to where it overlaps least. Parts
+// always stay inside the strip; only collisions between parts are allowed, and measured.
+// Units: mm. One object per thread; the shape library and the weights are shared read-only.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "nesting/uNestLayout.h"
+#include "nesting/uNestOverlap.h"
+#include "nesting/uNestRandom.h"
+
+namespace lumar {
+
+// Where the collision bounds of every part must stay: the sheet less the border, up to Top.
+struct TStrip {
+  double MinX = 0;
+  double MaxX = 0;
+  double MinY = 0;
+  double Top = 0;
+};
+
+// The translation that keeps the shape's bounds inside the strip, nearest to T.
+TPointD ClampToStrip(const TNestShape& Shape, const TPointD& T, const TStrip& Strip);
+// Whether the shape fits the strip at all.
+bool FitsStrip(const TNestShape& Shape, const TStrip& Strip);
+
+struct TPose {
+  std::int32_t Rotation = 0;
+  TPointD Translation;
+};
+
+struct TItemMove {
+  std::int32_t Id;
+  TPose From;
+  TPose To;
+};
+
+class TSeparation {
+ public:
+  // Parts[i] at Poses[i]; Gap is the engine's test gap.
+  TSeparation(const TNestShapes& Shapes, const TNestSettings& Settings, double Gap,
+              const std::vector<std::int32_t>& Parts, const std::vector<TPose>& Poses);
+
+  std::int32_t Count() const { return FLayout.Count(); }
+  const TNestLayout& Layout() const { return FLayout; }
+  TPose PoseOf(std::int32_t Id) const;
+  std::vector<TPose> Poses() const;
+
+  // Moves one item and brings its collisions up to date.
+  void SetPose(std::int32_t Id, const TPose& Pose);
+  // Sets every pose that differs from Poses.
+  void SetPoses(const std::vector<TPose>& Poses);
+
+  bool Feasible() const { return FCollidingPairs == 0; }
+  std::int32_t CollidingPairs() const { return FCollidingPairs; }
+  bool Colliding(std::int32_t Id) const { return !FContacts[Id].empty(); }
+  // Sum of the overlaps of all colliding pairs, and the same with each pair's weight.
+  double Loss() const;
+  double WeightedLoss(const TPairWeights& Weights) const;
+  std::vector<TPairWeights::TCollision> Collisions() const;
+
+  // The weighted overlap of item Id if it stood at Pose; stops early and answers something
+  // above Bound once the sum passes it. Counts one evaluation.
+  double Evaluate(std::int32_t Id, const TPose& Pose, const TPairWeights& Weights, double Bound);
+
+  // Gives every colliding item, in a random order, the chance to move to a pose of smaller
+  // weighted overlap. Moves are appended to Log. Calls Poll before each item and stops once
+  // Abort is set.
+  void MoveCollidingItems(TNestRandom& Random, const TPairWeights& Weights, const TStrip& Strip,
+                          std::vector<TItemMove>& Log, const std::atomic<bool>& Abort,
+                          const std::function<void()>& Poll);
+  // Searches a better pose for one item and moves it there; returns whether it moved.
+  bool MoveItem(std::int32_t Id, TNestRandom& Random, const TPairWeights& Weights, const TStrip& Strip,
+                std::vector<TItemMove>& Log);
+
+  std::uint64_t Evaluations() const { return FEvaluations; }
+
+ private:
+  struct TContact {
+    std::int32_t Other;
+    double Overlap;
+  };
+  struct TSample {
+    TPose Pose;
+    double Value;
+  };
+
+  // Overlap of items A and B at the given poses, asked in item order, or 0 when they do not
+  // collide.
+  double PairOverlap(std::int32_t A, const TPose& PoseA, std::int32_t B, const TPose& PoseB);
+  TOverlapShape OverlapShape(std::int32_t Part, std::int32_t Rotation) const;
+  void AddContact(std::int32_t A, std::int32_t B, double Overlap);
+  void DropContacts(std::int32_t Id);
+  void FindContacts(std::int32_t Id);
+
+  bool RandomPose(std::int32_t Part, TNestRandom& Random, const TStrip& Strip, const TBoundsD* Around, TPose& Pose);
+  TSample Descend(std::int32_t Id, TSample Start, double StepShare, double LimitShare, TNestRandom& Random,
+                  const TPairWeights& Weights, const TStrip& Strip);
+
+  const TNestShapes& FShapes;
+  double FGap;
+  TNestLayout FLayout;
+  std::vector<std::vector<TContact>> FContacts;  // per item, ordered by Other
+  std::int32_t FCollidingPairs = 0;
+  std::uint64_t FEvaluations = 0;
+  std::vector<std::int32_t> FOrder;  // scratch
+  std::vector<TSample> FBest;        // scratch: the few best samples of one search
+};
+
+}  // namespace lumar
