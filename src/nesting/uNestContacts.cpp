@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string_view>
 #include <unordered_set>
@@ -195,6 +196,9 @@ const TPathsD& TNestContactCache::ComputePair(std::int32_t FixedPart, std::int32
     }
   }
   TPathsD region = InflatePaths(Union(sums, frNonZero, 6), FGap, jtRound, etPolygon, 2.0, 6, kArcTolerance);
+  // The union and the offset cost far more per vertex than a difference does.
+  for (const TPathD& path : sums) FWork += 8 * path.size();
+  for (const TPathD& path : region) FWork += 8 * path.size();
 
   BuildPairKey(FKeys[FixedPart], FKeys[MovingPart], Delta);
   return FCache.emplace(FPairKey, std::move(region)).first->second;
@@ -210,40 +214,68 @@ const TPathsD& TNestContactCache::PairPaths(std::int32_t FixedPart, std::int32_t
   return FRotated;
 }
 
-std::vector<TPointD> TNestContactCache::Candidates(std::int32_t PartIndex, std::int32_t AngleIndex,
-                                                   const std::vector<TNestPlacement>& Placed, const TBoundsD& Bounds,
-                                                   const TNestSettings& Settings, const TNestCancel& Expired) {
+template <typename EachPlacement>
+std::vector<TPointD> TNestContactCache::FreeVertices(std::int32_t PartIndex, std::int32_t AngleIndex, bool AnyPlaced,
+                                                     EachPlacement Each, const TBoundsD& Bounds,
+                                                     const TNestSettings& Settings, const TNestCancel& Expired,
+                                                     double Low, double High) {
   std::vector<TPointD> result;
   // Feasible translations of the moving part's origin.
   const double border = Settings.BorderGap + Settings.FlattenTolerance;
   const double x1 = border - Bounds.MinX;
   const double x2 = Settings.SheetWidth - border - Bounds.MaxX;
-  const double y1 = border - Bounds.MinY;
-  const double y2 = Settings.SheetHeight - border - Bounds.MaxY;
+  const double y1 = std::max(border, Low) - Bounds.MinY;
+  const double y2 = std::min(Settings.SheetHeight - border - Bounds.MaxY, High - Bounds.MinY);
   if (x1 > x2 || y1 > y2) return result;
 
   TPathsD forbidden;
-  for (const TNestPlacement& placement : Placed) {
-    if (Expired && Expired()) break;
+  Each([&](const TNestPlacement& placement) {
+    if (Expired && Expired()) return false;
     const auto fixed_angle = static_cast<std::int32_t>(std::nearbyint(placement.Angle / FStep));
     double rotation = 0;
     const TPathsD& entry = PairEntry(placement.PartIndex, fixed_angle, PartIndex, AngleIndex, rotation);
     const std::size_t first = forbidden.size();
     forbidden.resize(first + entry.size());
     TransformInto(entry, rotation, placement.Translation, forbidden.data() + first);
-  }
+    for (const TPathD& path : entry) FWork += path.size();
+    return true;
+  });
   // The deadline struck before any placed part was taken into account.
-  if (!Placed.empty() && forbidden.empty()) return result;
+  if (AnyPlaced && forbidden.empty()) return result;
 
   const TPathsD sheet{TPathD{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}};
   const TPathsD free = Difference(sheet, forbidden, frNonZero, 6);
   std::size_t count = 0;
   for (const TPathD& path : free) count += path.size();
+  FWork += count;
   result.reserve(count);
   for (const TPathD& path : free) {
     for (const TPointD& p : path) result.push_back(TPointD{p.X + Bounds.MinX, p.Y + Bounds.MinY});
   }
   return result;
+}
+
+std::vector<TPointD> TNestContactCache::Candidates(std::int32_t PartIndex, std::int32_t AngleIndex,
+                                                   const std::vector<TNestPlacement>& Placed, const TBoundsD& Bounds,
+                                                   const TNestSettings& Settings, const TNestCancel& Expired) {
+  const auto each = [&](const auto& visit) {
+    for (const TNestPlacement& placement : Placed)
+      if (!visit(placement)) return;
+  };
+  const double infinity = std::numeric_limits<double>::infinity();
+  return FreeVertices(PartIndex, AngleIndex, !Placed.empty(), each, Bounds, Settings, Expired, -infinity, infinity);
+}
+
+std::vector<TPointD> TNestContactCache::Candidates(std::int32_t PartIndex, std::int32_t AngleIndex,
+                                                   const std::vector<TNestPlacement>& Placed,
+                                                   const std::vector<std::int32_t>& Near, const TBoundsD& Bounds,
+                                                   const TNestSettings& Settings, const TNestCancel& Expired,
+                                                   double Low, double High) {
+  const auto each = [&](const auto& visit) {
+    for (const std::int32_t i : Near)
+      if (!visit(Placed[i])) return;
+  };
+  return FreeVertices(PartIndex, AngleIndex, !Near.empty(), each, Bounds, Settings, Expired, Low, High);
 }
 
 }  // namespace lumar

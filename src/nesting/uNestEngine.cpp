@@ -27,12 +27,15 @@ constexpr TRun kSchedule[] = {
     {npLocalRepair, 6, 2},      {npLocalRepair, 6, 3},      {npLocalRepair, 6, 4},
 };
 
+// A run's budget from the budget that remains. The second contact run only starts with parts
+// left over, so it leaves half for the repair runs that keep the best layout and retry the
+// rest, and these share what remains, each at most 12 s.
 double RunTimeLimit(int run, double remaining) {
   switch (run) {
     case 0: return std::max(1.0, std::min(remaining / 3, 8.0));
     case 1: return std::max(1.0, remaining * 0.6);
-    case 2: return std::max(1.0, remaining);
-    default: return std::max(1.0, std::min(remaining, 12.0));
+    case 2: return std::max(1.0, remaining / 2);
+    default: return std::max(1.0, std::min(remaining / (7 - run), 12.0));
   }
 }
 
@@ -70,11 +73,15 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
   std::unique_ptr<TNestContactCache> fine_contacts;
   const TNestShapes shapes(Parts, Settings, Cancel);
 
+  // Budgets follow the work done, not the clock, so a job that ends before its time limit
+  // gives the same layout on any machine; the clock only ends the job.
+  double spent = 0;
+  bool chosen_run_ran_out = false;
   for (int run = 0; run < 7; ++run) {
     const TRun& schedule = kSchedule[run];
     if (Cancel && Cancel()) throw ENestCancelled(NestCancelledText);
-    const double remaining = Settings.TimeLimitSeconds - elapsed();
-    if (run > 0 && remaining < 1) break;
+    const double remaining = Settings.TimeLimitSeconds - spent;
+    if (run > 0 && (remaining < 1 || elapsed() >= Settings.TimeLimitSeconds)) break;
     TNestSettings run_settings = Settings;
     run_settings.TimeLimitSeconds = RunTimeLimit(run, remaining);
 
@@ -89,8 +96,10 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
     }
     if (PhaseProgress) PhaseProgress(schedule.Phase);
 
+    TPassClock pass_clock{clock, Settings.TimeLimitSeconds, 0};
     TNestResult current = CalculateNestPass(Parts, shapes, run_settings, Cancel, Progress, schedule.Variant, active,
-                                            schedule.Repair, result, PhaseProgress);
+                                            schedule.Repair, result, PhaseProgress, pass_clock);
+    spent += pass_clock.Work;
 
     if (EngineOptions().JobTestLines) {
       std::cout << "Search " << run + 1 << ": " << current.Placements.size() << "/" << Parts.size() << "; seconds "
@@ -115,6 +124,7 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
     if (better) {
       result = std::move(current);
       best_area = area;
+      chosen_run_ran_out = result.TimeLimitReached;
     }
     if (result.Unplaced.empty()) break;
   }
@@ -128,7 +138,11 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
 
   result.Settings = Settings;
   result.ElapsedSeconds = elapsed();
-  result.TimeLimitReached = !result.Unplaced.empty() && result.ElapsedSeconds >= Settings.TimeLimitSeconds;
+  // Parts stayed out because time ran out: the job's, or the budget of the run that made the
+  // layout (the layout may come from a run that stopped at its own share of the time).
+  result.TimeLimitReached = !result.Unplaced.empty() &&
+                            (result.ElapsedSeconds >= Settings.TimeLimitSeconds || chosen_run_ran_out ||
+                             result.Improvement.Stop == isTimeLimit);
   return result;
 }
 

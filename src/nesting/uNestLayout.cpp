@@ -54,6 +54,7 @@ bool TNestLayout::Collides(const TNestShape& Shape, const TPointD& Translation, 
     const TLayoutItem& item = FItems[id];
     if (DisjointBounds(bounds, item.Bounds, Gap)) return false;
     const TNestShape& placed = FShapes->Shape(item.Part, item.Rotation);
+    FEdgeTests += Shape.Index.Edges().size();
     return placed.Index.Collides(Shape.Solid(), Gap,
                                  TPointD{Translation.X - item.Translation.X, Translation.Y - item.Translation.Y});
   });

@@ -35,12 +35,14 @@ const struct TDirections {
   const TPointD& operator[](int d) const { return Values[d]; }
 } kDirections;
 
+constexpr std::int32_t kMaxBands = 64;
+
 }  // namespace
 
 TPlacementPass::TPlacementPass(const std::vector<TNestPart>& parts, const TNestShapes& shapes,
                                const TNestSettings& settings, const TNestCancel& cancel, const TNestProgress& progress,
                                int variant, TNestContactCache* contacts, int repair_pass, const TNestResult& seed,
-                               const TNestPhaseProgress& phase_progress)
+                               const TNestPhaseProgress& phase_progress, const TPassClock& clock)
     : FParts(parts),
       FShapes(shapes),
       FSettings(settings),
@@ -51,6 +53,7 @@ TPlacementPass::TPlacementPass(const std::vector<TNestPart>& parts, const TNestS
       FRepairPass(repair_pass),
       FSeed(seed),
       FPhaseProgress(phase_progress),
+      FClock(clock),
       FStart(std::chrono::steady_clock::now()),
       FLayout(shapes, settings.SheetWidth, settings.SheetHeight) {}
 
@@ -59,6 +62,7 @@ void TPlacementPass::Prepare() {
   FSortAreas.resize(n);
   FOrder.resize(n);
   FDrop.assign(n, false);
+  std::vector<double> sizes;
   for (std::size_t i = 0; i < n; ++i) {
     const auto part = static_cast<std::int32_t>(i);
     const auto factor = [&](int weight, double span, double base) {
@@ -73,8 +77,19 @@ void TPlacementPass::Prepare() {
       FSortAreas[i] = (b.MaxX - b.MinX) * (b.MaxY - b.MinY) * factor(6, 0.2, 0.9);
     }
     FOrder[i] = part;
+    sizes.push_back(FShapes.Diameter(part));
   }
   ExchangeSort(FOrder, [&](std::int32_t a, std::int32_t b) { return FSortAreas[b] > FSortAreas[a]; });
+
+  // Bands about one typical part high.
+  double typical = FSettings.SheetHeight;
+  if (!sizes.empty()) {
+    std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
+    typical = sizes[sizes.size() / 2];
+  }
+  FBandHeight = std::max({typical, FSettings.SheetHeight / kMaxBands, 1e-3});
+  FBandCount = std::clamp(static_cast<std::int32_t>(std::ceil(FSettings.SheetHeight / FBandHeight)), 1, kMaxBands);
+  FDead.assign(static_cast<std::size_t>(FBandCount), {});
 }
 
 void TPlacementPass::SeedRepair() {
@@ -107,21 +122,53 @@ void TPlacementPass::SeedRepair() {
     if (FDrop[index]) FPending.push_back(index);
 }
 
+void TPlacementPass::NearBand(double low, double high) {
+  FNear.clear();
+  const TBoundsD rows{-1, low, FSettings.SheetWidth + 1, high, true};
+  FLayout.AnyNear(rows, 0, [&](std::int32_t id) {
+    const TBoundsD& b = FLayout.Item(id).Bounds;
+    if (b.MaxY >= low && b.MinY <= high) FNear.push_back(id);
+    return false;
+  });
+  std::sort(FNear.begin(), FNear.end());
+}
+
+// Vertex-to-vertex contacts with the placed parts near the band, and the corners that line
+// the part up with a neighbour's side.
 void TPlacementPass::OfferVertexContacts() {
-  const std::int32_t placed_count = FLayout.Count();
-  for (std::int32_t j = 0; j < placed_count; ++j) {
-    if (Elapsed() >= FAngleDeadline) return;
+  const double w = FB.MaxX - FB.MinX;
+  const double h = FB.MaxY - FB.MinY;
+  NearBand(FBandLow - h - FGap, FBandHigh + FGap);
+  for (const std::int32_t j : FNear) {
+    if (FWork >= FAngleLimit) return;
     const TLayoutItem& placed = FLayout.Item(j);
     const TBoundsD& pb = placed.Bounds;
-    for (std::int32_t k = 0; k < placed_count; ++k) {
+    FNeighbours.clear();
+    if (!IsNew(j) && FNear.back() < FNewFrom) continue;
+    const TBoundsD reach{pb.MinX - w, pb.MinY - h, pb.MaxX + w, pb.MaxY + h, true};
+    FLayout.AnyNear(reach, FGap, [&](std::int32_t k) {
+      FNeighbours.push_back(k);
+      return false;
+    });
+    std::sort(FNeighbours.begin(), FNeighbours.end());
+    for (const std::int32_t k : FNeighbours) {
+      if (!IsNew(j) && !IsNew(k)) continue;
       AddCandidate(pb.MaxX + FGap, FLayout.Item(k).Bounds.MinY);
       AddCandidate(FLayout.Item(k).Bounds.MinX, pb.MaxY + FGap);
     }
+    if (!IsNew(j)) continue;
+    // Contacts with the outline of the placed part, and with those of its holes that could
+    // hold the part; the part touches with its own outline.
     const TPointD& t = placed.Translation;
     for (const TPolygonContour& ca : FLayout.ShapeOf(j).Solid().Contours) {
+      if (ca.IsHole) {
+        const TBoundsD hb = PolygonBounds(ca.Polygon);
+        if (hb.MaxX - hb.MinX < w + 2 * FGap || hb.MaxY - hb.MinY < h + 2 * FGap) continue;
+      }
       const auto& pa = ca.Polygon.Points;
       const std::size_t s = std::max<std::size_t>(1, pa.size() / 8);
       for (const TPolygonContour& cb : FShape->Solid().Contours) {
+        if (cb.Depth != 0) continue;
         const auto& qa = cb.Polygon.Points;
         const std::size_t step = std::max<std::size_t>(1, qa.size() / 8);
         for (std::size_t pi = 0; pi < pa.size(); pi += s) {
@@ -137,16 +184,77 @@ void TPlacementPass::OfferVertexContacts() {
   }
 }
 
+// The vertices of the band's free region for the part's reference point, from the contact
+// cache, with the forbidden regions of the placed parts that can reach the band. Only the
+// vertices that new parts' regions can have made count.
+void TPlacementPass::OfferContactRegions(double low, double high) {
+  const double w = FB.MaxX - FB.MinX;
+  const double h = FB.MaxY - FB.MinY;
+  const double reach = FContacts->Gap() + 1e-3;
+  NearBand(low - h - reach, high + reach);
+  if (FNear.empty() ? FNewFrom > 0 : FNear.back() < FNewFrom) return;
+  FContactMark = FContacts->Work();
+  const TNestCancel deadline = [this] { return ContactDeadline(); };
+  const std::vector<TPointD> points =
+      FContacts->Candidates(FIndex, FA, FPlaced, FNear, FB, FSettings, deadline, low, high);
+  FWork += kContactWork * static_cast<double>(FContacts->Work() - FContactMark);
+  for (const TPointD& p : points) {
+    bool fresh = FNewFrom == 0;
+    for (auto it = FNear.rbegin(); !fresh && it != FNear.rend() && IsNew(*it); ++it) {
+      const TBoundsD& b = FLayout.Item(*it).Bounds;
+      fresh = p.X >= b.MinX - w - reach && p.X <= b.MaxX + reach && p.Y >= b.MinY - h - reach && p.Y <= b.MaxY + reach;
+    }
+    if (fresh) AddCandidate(p.X, p.Y);
+  }
+}
+
+void TPlacementPass::SearchBands(TSearchKind kind, bool limited) {
+  const std::uint64_t key = DeadKey(kind);
+  const double infinity = std::numeric_limits<double>::infinity();
+  for (std::int32_t band = 0; band < FBandCount; ++band) {
+    const double low = band == 0 ? -infinity : band * FBandHeight;
+    const double high = band + 1 == FBandCount ? infinity : (band + 1) * FBandHeight;
+    if (low > FMaxY + 1e-7) break;
+    if (FFound && LowestScoreFrom(std::max(low, FBorder - 1e-7)) >= FBestScore - 1e-7) break;
+    const auto known = FDead[band].find(key);
+    FNewFrom = known == FDead[band].end() ? 0 : known->second;
+    if (known != FDead[band].end() && FNewFrom == FLayout.Count()) continue;
+    const double best_before = FBestScore;
+    FBandLow = low;
+    FBandHigh = high;
+    FCandidates.clear();
+    FCapped = false;
+    FTestAll = true;
+    FFitted = false;
+    if (kind == skAnchors) {
+      NearBand(std::max(low, FBorder) - FGap - 1e-6, std::min(high, FSettings.SheetHeight) + 1e-6);
+      OfferAnchors();
+    } else if (FVariant >= 4) {
+      OfferContactRegions(low, high);
+    } else {
+      OfferVertexContacts();
+    }
+    const bool complete = TryCandidates(limited) && !FCapped;
+    if (FStopSearch) break;
+    FTestAll = false;
+    // Every position the band offered collided.
+    if (complete && !FFitted) FDead[band][key] = FLayout.Count();
+    if (limited && FWork >= FAngleLimit) break;
+  }
+  FBandLow = -infinity;
+  FBandHigh = infinity;
+}
+
 void TPlacementPass::GridSearch() {
   for (double y = FBorder; y <= FMaxY + 1e-7 && !FStopSearch && !FFound; y += FSettings.SearchStep) {
     for (double x = FBorder; x <= FMaxX + 1e-7 && !FStopSearch && !FFound; x += FSettings.SearchStep) {
-      if (Elapsed() >= FAngleDeadline) {
+      if (FWork >= FAngleLimit) {
         FAnyLimited = true;
         break;
       }
       TryPoint(TPointD{x, y});
     }
-    if (Elapsed() >= FAngleDeadline) return;
+    if (FWork >= FAngleLimit) return;
   }
 }
 
@@ -172,36 +280,29 @@ void TPlacementPass::PlacePart(std::size_t position, std::size_t pending_count) 
   for (FA = 0; FA < n; ++FA) {
     if (Expired()) break;
     SelectRotation();
-    AddAnchors();
-    TryCandidates(false);
+    if (FBorder > FMaxX || FBorder > FMaxY) continue;
+    SearchBands(skAnchors, false);
   }
 
-  const double t0 = Elapsed();
-  double share = 0.65 * (FSettings.TimeLimitSeconds - Elapsed()) / static_cast<double>(pending_count - position);
+  // The detail search of a fast-run part gets at most 0.08 s of work and a fair share of 65 %
+  // of what is left; the contact runs may use the whole pass.
+  const double spent = Spent();
+  double share = 0.65 * (FSettings.TimeLimitSeconds - spent) / static_cast<double>(pending_count - position);
   if (share < 0.02) share = 0.02;
-  FDetailDeadline = std::min(t0 + std::min(share, 0.08), FSettings.TimeLimitSeconds);
-  if (FVariant >= 4) FDetailDeadline = FSettings.TimeLimitSeconds;
+  FDetailLimit = std::min(spent + std::min(share, 0.08), FSettings.TimeLimitSeconds) * PassWorkPerSecond;
+  if (FVariant >= 4) FDetailLimit = FWorkLimit;
 
   for (FA = 0; FA < n; ++FA) {
     if (Expired()) break;
-    const double elapsed = Elapsed();
-    if (elapsed >= FDetailDeadline) {
+    if (FWork >= FDetailLimit) {
       FAnyLimited = true;
       break;
     }
-    FAngleDeadline = FVariant >= 4 ? FSettings.TimeLimitSeconds : elapsed + (FDetailDeadline - elapsed) / (n - FA);
+    FAngleLimit = FVariant >= 4 ? FWorkLimit : FWork + (FDetailLimit - FWork) / (n - FA);
     SelectRotation();
     if (FBorder > FMaxX || FBorder > FMaxY) continue;
-    if (FVariant >= 4) {
-      const TNestCancel deadline = [this] { return ContactDeadline(); };
-      for (const TPointD& p : FContacts->Candidates(FIndex, FA, FPlaced, FB, FSettings, deadline))
-        AddCandidate(p.X, p.Y);
-      TryCandidates(false);
-    } else {
-      OfferVertexContacts();
-      TryCandidates(true);
-      if (!FFound) GridSearch();
-    }
+    SearchBands(skContacts, FVariant == 0);
+    if (FVariant == 0 && !FFound && !FStopSearch) { GridSearch(); }
   }
 }
 
@@ -212,6 +313,10 @@ TNestResult TPlacementPass::Run() {
   result.TotalCount = static_cast<std::int32_t>(FParts.size());
   FGap = FSettings.Clearance + 2 * FSettings.FlattenTolerance + 1e-5;
   FBorder = FSettings.BorderGap + FSettings.FlattenTolerance;
+  FWorkLimit = FSettings.TimeLimitSeconds * PassWorkPerSecond;
+  const double infinity = std::numeric_limits<double>::infinity();
+  FBandLow = -infinity;
+  FBandHigh = infinity;
 
   CheckCancel();
   Prepare();
@@ -251,7 +356,7 @@ TNestResult TPlacementPass::Run() {
   if (FPhaseProgress) FPhaseProgress(npValidation);
   ValidateNestResult(FParts, result);
   CheckCancel();
-  result.ElapsedSeconds = Elapsed();
+  result.ElapsedSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
   return result;
 }
 
@@ -260,10 +365,12 @@ TNestResult TPlacementPass::Run() {
 TNestResult CalculateNestPass(const std::vector<TNestPart>& Parts, const TNestShapes& Shapes,
                               const TNestSettings& Settings, const TNestCancel& Cancel, const TNestProgress& Progress,
                               int Variant, TNestContactCache* Contacts, int RepairPass, const TNestResult& Seed,
-                              const TNestPhaseProgress& PhaseProgress) {
-  return nest_detail::TPlacementPass(Parts, Shapes, Settings, Cancel, Progress, Variant, Contacts, RepairPass, Seed,
-                                     PhaseProgress)
-      .Run();
+                              const TNestPhaseProgress& PhaseProgress, TPassClock& Clock) {
+  nest_detail::TPlacementPass pass(Parts, Shapes, Settings, Cancel, Progress, Variant, Contacts, RepairPass, Seed,
+                                   PhaseProgress, Clock);
+  TNestResult result = pass.Run();
+  Clock.Work = pass.Spent();
+  return result;
 }
 
 TNestResult CalculateNestPass(const std::vector<TNestPart>& Parts, const TNestSettings& Settings,
@@ -271,9 +378,13 @@ TNestResult CalculateNestPass(const std::vector<TNestPart>& Parts, const TNestSe
                               TNestContactCache* Contacts, int RepairPass, const TNestResult& Seed,
                               const TNestPhaseProgress& PhaseProgress) {
   ValidateNestSettings(Settings);
+  const auto start = std::chrono::steady_clock::now();
+  TPassClock clock;
+  clock.Clock = [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  clock.Deadline = Settings.TimeLimitSeconds;
   const TNestShapes shapes(Parts, Settings, Cancel);
   return CalculateNestPass(Parts, shapes, Settings, Cancel, Progress, Variant, Contacts, RepairPass, Seed,
-                           PhaseProgress);
+                           PhaseProgress, clock);
 }
 
 }  // namespace lumar

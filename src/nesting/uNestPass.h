@@ -2,10 +2,23 @@
 
 // One greedy placement pass and the candidate search inside it. The pass places the parts
 // one after the other, each at the best-scoring feasible position over all its rotations,
-// within its own time limit, and returns an audited layout.
+// within its own budget, and returns an audited layout.
+//
+// Budgets count work, not seconds: every candidate offered, every position tested and every
+// vertex of the contact regions adds to the pass's work, and a nominal rate turns it into
+// "seconds", so the same job makes the same layout on any machine and under any load. The
+// job's clock only stops a pass at the job's time limit.
+//
+// The search for one part goes through horizontal bands of the sheet from the bottom up and
+// looks only at the placed parts near the band, so its cost does not grow with the number of
+// parts on the sheet. Parts are only ever added during a pass, so a position that collided
+// once collides for good: when a band held no feasible position for a shape at a rotation,
+// later searches of that band for that shape and rotation look only at the positions that
+// parts placed since then bring.
 
 #include <chrono>
-#include <memory>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "nesting/uNestLayout.h"
@@ -16,55 +29,86 @@ namespace lumar {
 
 class TNestContactCache;
 
+// Work units a pass counts per nominal second of its budget (see PassWork in the pass).
+inline constexpr double PassWorkPerSecond = 1.0e6;
+
+// The job's clock as a pass sees it: the pass stops at Deadline on Clock whatever its own
+// budget. Work returns what the pass did, in nominal seconds.
+struct TPassClock {
+  TNestClock Clock;
+  double Deadline = 0;
+  double Work = 0;
+};
+
 // Variant 0 (fast: anchors, vertex contacts, grid), 4 or 6 (contact cache). RepairPass 0 (no
 // seed) or 1..4 (start from Seed with some placements taken off). Settings.TimeLimitSeconds
-// is this pass's own budget.
+// is this pass's own budget, in nominal seconds of work and at most that many seconds.
 TNestResult CalculateNestPass(const std::vector<TNestPart>& Parts, const TNestSettings& Settings,
                               const TNestCancel& Cancel, const TNestProgress& Progress, int Variant,
                               TNestContactCache* Contacts, int RepairPass, const TNestResult& Seed,
                               const TNestPhaseProgress& PhaseProgress);
 // The same pass on a job's shape library (built once for all runs of the job from the same
-// parts and with the same rotation step and hole setting).
+// parts and with the same rotation step and hole setting), under the job's clock.
 TNestResult CalculateNestPass(const std::vector<TNestPart>& Parts, const TNestShapes& Shapes,
                               const TNestSettings& Settings, const TNestCancel& Cancel, const TNestProgress& Progress,
                               int Variant, TNestContactCache* Contacts, int RepairPass, const TNestResult& Seed,
-                              const TNestPhaseProgress& PhaseProgress);
+                              const TNestPhaseProgress& PhaseProgress, TPassClock& Clock);
 
 namespace nest_detail {
+
+// What a pass counts as work, in units of PassWorkPerSecond: microseconds each takes on the
+// machine the rate was measured on (a least-squares fit over the benchmark instances and a
+// 500-part drawing; within a factor of two for any single run).
+inline constexpr double kOfferWork = 0.018;   // a candidate offered
+inline constexpr double kTryWork = 0.2;       // a position tested against its neighbours
+inline constexpr double kEdgeWork = 0.0035;   // an edge of the moving part sent to a neighbour's index
+inline constexpr double kContactWork = 0.34;  // a vertex of the contact regions
 
 // The state of one pass and its candidate routines. Positions are bottom-left corners: where
 // the lower-left corner of the rotated collision bounds goes on the sheet.
 class TPlacementPass {
  public:
   TPlacementPass(const std::vector<TNestPart>& parts, const TNestShapes& shapes, const TNestSettings& settings,
-                 const TNestCancel& cancel,
-                 const TNestProgress& progress, int variant, TNestContactCache* contacts, int repair_pass,
-                 const TNestResult& seed, const TNestPhaseProgress& phase_progress);
+                 const TNestCancel& cancel, const TNestProgress& progress, int variant, TNestContactCache* contacts,
+                 int repair_pass, const TNestResult& seed, const TNestPhaseProgress& phase_progress,
+                 const TPassClock& clock);
   TNestResult Run();
+  // Work done so far, in nominal seconds.
+  double Spent() const { return FWork / PassWorkPerSecond; }
 
   // Candidate search (one part, one rotation at a time).
-  double Elapsed() const;
   void CheckCancel() const;
   bool Expired();
   void SelectRotation();
   double ScoreBounds(const TBoundsD& bounds) const;
   TBoundsD PointBounds(const TPointD& bottom_left) const;
   void AddCandidate(double ax, double ay);
-  void AddAnchors();
-  void TryCandidates(bool limited);
+  // Tests the collected candidates in order; false when the list was cut short (a limit,
+  // the end of the search, or offers dropped because the list was full).
+  bool TryCandidates(bool limited);
   bool TryPoint(const TPointD& bottom_left);
   bool ContactDeadline() const;
 
  private:
+  enum TSearchKind : std::uint8_t { skAnchors = 0, skContacts = 1 };
+
   void Prepare();
   void SeedRepair();
   void PlacePart(std::size_t position, std::size_t pending_count);
+  void SearchBands(TSearchKind kind, bool limited);
+  // The placed parts whose bounds overlap [low, high] in Y, in placing order.
+  void NearBand(double low, double high);
+  void OfferAnchors();
   void OfferVertexContacts();
+  void OfferContactRegions(double low, double high);
   void GridSearch();
   void Commit();
   // Puts a part on the sheet; the contact cache sees it from then on.
   void AddPlaced(std::int32_t part, std::int32_t rotation, const TPointD& translation);
   bool OutsideRange(double x, double y) const;
+  double LowestScoreFrom(double y) const;
+  bool IsNew(std::int32_t id) const { return id >= FNewFrom; }
+  std::uint64_t DeadKey(TSearchKind kind) const;
 
   const std::vector<TNestPart>& FParts;
   const TNestShapes& FShapes;
@@ -76,8 +120,11 @@ class TPlacementPass {
   const int FRepairPass;
   const TNestResult& FSeed;
   const TNestPhaseProgress& FPhaseProgress;
+  const TPassClock& FClock;
   const std::chrono::steady_clock::time_point FStart;
 
+  double FWork = 0;       // work units done
+  double FWorkLimit = 0;  // the pass's budget in work units
   double FGap = 0;
   double FBorder = 0;
   std::vector<double> FSortAreas;
@@ -91,6 +138,18 @@ class TPlacementPass {
   double FUsedWidth = 0;
   double FUsedHeight = 0;
 
+  // Bands of bottom-left Y, FBandHeight high. Per band and search, the number of placed parts
+  // whose positions are known to collide: the search found nothing when they were all there.
+  double FBandHeight = 1;
+  std::int32_t FBandCount = 1;
+  std::vector<std::unordered_map<std::uint64_t, std::int32_t>> FDead;
+  std::int32_t FNewFrom = 0;  // the current band search needs only positions from parts from here on
+  double FBandLow = 0;  // offers outside [FBandLow, FBandHigh) are dropped
+  double FBandHigh = 0;
+  std::vector<std::int32_t> FNear;
+  std::vector<std::int32_t> FNeighbours;
+  std::uint64_t FContactMark = 0;  // the contact cache's work when the current request began
+
   std::int32_t FIndex = 0;
   std::int32_t FA = 0;
   const TNestShape* FShape = nullptr;  // the part at rotation FA
@@ -98,14 +157,17 @@ class TPlacementPass {
   double FMaxX = 0;
   double FMaxY = 0;
   std::vector<TPointD> FCandidates;
+  bool FCapped = false;  // offers were dropped since the list was last emptied
+  bool FTestAll = false;  // test every candidate of the band, also those that cannot score better
+  bool FFitted = false;   // some candidate of the band fitted
   bool FFound = false;
   double FBestScore = 0;
   TPointD FBestTranslation;
   std::int32_t FBestRotation = 0;
   bool FStopSearch = false;
   bool FAnyLimited = false;
-  double FAngleDeadline = 0;
-  double FDetailDeadline = 0;
+  double FAngleLimit = 0;   // work units at which the current rotation's detail search stops
+  double FDetailLimit = 0;  // work units at which the current part's detail search stops
 };
 
 }  // namespace nest_detail

@@ -4,6 +4,7 @@
 
 #include "geometry/uPolygon.h"
 #include "nesting/uNestAudit.h"
+#include "nesting/uNestContacts.h"
 #include "nesting/uNestPass.h"
 
 namespace lumar::nest_detail {
@@ -13,17 +14,13 @@ constexpr std::size_t kMaxCandidates = 8000;
 constexpr double kRangeSlack = 1e-7;
 }  // namespace
 
-double TPlacementPass::Elapsed() const {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
-}
-
 void TPlacementPass::CheckCancel() const {
   if (FCancel && FCancel()) throw ENestCancelled(NestCancelledText);
 }
 
 bool TPlacementPass::Expired() {
   CheckCancel();
-  if (Elapsed() >= FSettings.TimeLimitSeconds) {
+  if (FWork >= FWorkLimit || FClock.Clock() >= FClock.Deadline) {
     FStopSearch = true;
     return true;
   }
@@ -32,8 +29,8 @@ bool TPlacementPass::Expired() {
 
 bool TPlacementPass::ContactDeadline() const {
   CheckCancel();
-  const double elapsed = Elapsed();
-  return elapsed >= FSettings.TimeLimitSeconds || elapsed >= FAngleDeadline;
+  const double work = FWork + kContactWork * static_cast<double>(FContacts->Work() - FContactMark);
+  return work >= FWorkLimit || work >= FAngleLimit || FClock.Clock() >= FClock.Deadline;
 }
 
 void TPlacementPass::SelectRotation() {
@@ -49,6 +46,16 @@ double TPlacementPass::ScoreBounds(const TBoundsD& bounds) const {
          bounds.MinY * 1e-5 + bounds.MinX * 1e-8;
 }
 
+// No position whose bottom-left Y is at least y scores lower than this.
+double TPlacementPass::LowestScoreFrom(double y) const {
+  const double x = FBorder - kRangeSlack;
+  return ScoreBounds(TBoundsD{x, y, x + (FB.MaxX - FB.MinX), y + (FB.MaxY - FB.MinY), true});
+}
+
+std::uint64_t TPlacementPass::DeadKey(TSearchKind kind) const {
+  return (static_cast<std::uint64_t>(FShapes.Form(FIndex)) << 33) | (static_cast<std::uint64_t>(FA) << 1) | kind;
+}
+
 TBoundsD TPlacementPass::PointBounds(const TPointD& bottom_left) const {
   return TBoundsD{bottom_left.X, bottom_left.Y, bottom_left.X + (FB.MaxX - FB.MinX),
                   bottom_left.Y + (FB.MaxY - FB.MinY), FB.Valid};
@@ -59,19 +66,31 @@ bool TPlacementPass::OutsideRange(double x, double y) const {
 }
 
 void TPlacementPass::AddCandidate(double ax, double ay) {
+  FWork += kOfferWork;
   if (OutsideRange(ax, ay)) return;
-  if (FFound && ScoreBounds(PointBounds(TPointD{ax, ay})) >= FBestScore - 1e-7) return;
-  if (FCandidates.size() < kMaxCandidates) FCandidates.push_back(TPointD{ax, ay});
+  if (ay < FBandLow || ay >= FBandHigh) return;
+  // While a band is searched for any fitting position, offers are kept whatever their score.
+  if (FFound && !FTestAll && ScoreBounds(PointBounds(TPointD{ax, ay})) >= FBestScore - 1e-7) return;
+  if (FCandidates.size() < kMaxCandidates) {
+    FCandidates.push_back(TPointD{ax, ay});
+  } else {
+    FCapped = true;
+  }
 }
 
-void TPlacementPass::AddAnchors() {
-  AddCandidate(FBorder, FBorder);
-  AddCandidate(FMaxX, FBorder);
-  AddCandidate(FBorder, FMaxY);
-  AddCandidate(FMaxX, FMaxY);
+// The corners of the sheet's range, and for each placed part near the band the corners
+// beside and above it and the corners of its holes, shrunk by the gap and the part's size.
+void TPlacementPass::OfferAnchors() {
+  if (FNewFrom == 0) {
+    AddCandidate(FBorder, FBorder);
+    AddCandidate(FMaxX, FBorder);
+    AddCandidate(FBorder, FMaxY);
+    AddCandidate(FMaxX, FMaxY);
+  }
   const double w = FB.MaxX - FB.MinX;
   const double h = FB.MaxY - FB.MinY;
-  for (std::int32_t l = 0; l < FLayout.Count(); ++l) {
+  for (const std::int32_t l : FNear) {
+    if (!IsNew(l)) continue;
     const TBoundsD& pb = FLayout.Item(l).Bounds;
     AddCandidate(pb.MaxX + FGap, FBorder);
     AddCandidate(FBorder, pb.MaxY + FGap);
@@ -92,22 +111,23 @@ void TPlacementPass::AddAnchors() {
   }
 }
 
-void TPlacementPass::TryCandidates(bool limited) {
+bool TPlacementPass::TryCandidates(bool limited) {
   std::sort(FCandidates.begin(), FCandidates.end(),
             [](const TPointD& a, const TPointD& b) { return a.Y < b.Y || (a.Y == b.Y && a.X < b.X); });
   bool have_previous = false;
   TPointD previous;
   for (const TPointD& p : FCandidates) {
-    if (limited && Elapsed() >= FAngleDeadline) {
+    if (limited && FWork >= FAngleLimit) {
       FAnyLimited = true;
-      return;
+      return false;
     }
     if (have_previous && std::fabs(p.X - previous.X) < 1e-7 && std::fabs(p.Y - previous.Y) < 1e-7) continue;
     previous = p;
     have_previous = true;
     TryPoint(p);
-    if (FStopSearch) return;
+    if (FStopSearch) return false;
   }
+  return true;
 }
 
 bool TPlacementPass::TryPoint(const TPointD& bottom_left) {
@@ -115,13 +135,20 @@ bool TPlacementPass::TryPoint(const TPointD& bottom_left) {
   if (OutsideRange(bottom_left.X, bottom_left.Y)) return false;
   const TBoundsD bounds = PointBounds(bottom_left);
   const double score = ScoreBounds(bounds);
-  if (FFound && score >= FBestScore - 1e-7) return false;
+  const bool better = !FFound || score < FBestScore - 1e-7;
+  if (!better && !FTestAll) return false;
   const TPointD t{bottom_left.X - FB.MinX, bottom_left.Y - FB.MinY};
   RequireFinite(t.X, "DX");
   RequireFinite(t.Y, "DY");
   RequirePoint(TPointD{bounds.MinX, bounds.MinY});
   RequirePoint(TPointD{bounds.MaxX, bounds.MaxY});
-  if (FLayout.Collides(*FShape, t, FGap)) return false;
+  const std::uint64_t edges_before = FLayout.EdgeTests();
+  const bool collides = FLayout.Collides(*FShape, t, FGap);
+  FWork += kTryWork + kEdgeWork * static_cast<double>(FLayout.EdgeTests() - edges_before);
+  if (collides) return false;
+  FFitted = true;
+  if (!better) return false;
+  FTestAll = false;
   // The placed regions are built once, when the part is committed.
   FBestTranslation = t;
   FBestRotation = FA;

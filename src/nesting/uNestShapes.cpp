@@ -14,33 +14,35 @@ namespace lumar {
 
 namespace {
 
-// FNV-1a over the exact bytes of every contour: equal regions hash equally.
+constexpr double kSameFormTolerance = 1e-6;  // mm
+
+// FNV-1a over the vertices on a micrometre grid: regions of one form hash equally unless a
+// coordinate sits right at a grid line, which only costs a second form.
 std::uint64_t RegionHash(const TPolygonRegion& region) {
   std::uint64_t hash = 1469598103934665603ull;
-  const auto mix = [&](const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  const auto mix = [&](std::uint64_t value) {
+    for (int i = 0; i < 8; ++i, value >>= 8) hash = (hash ^ (value & 0xFF)) * 1099511628211ull;
   };
   for (const TPolygonContour& contour : region.Contours) {
-    const std::size_t n = contour.Polygon.Points.size();
-    mix(&n, sizeof n);
-    mix(&contour.IsHole, sizeof contour.IsHole);
+    mix(contour.Polygon.Points.size());
+    mix(contour.IsHole ? 1 : 0);
     for (const TPointD& p : contour.Polygon.Points) {
-      mix(&p.X, sizeof p.X);
-      mix(&p.Y, sizeof p.Y);
+      mix(static_cast<std::uint64_t>(std::llround(p.X / kSameFormTolerance)));
+      mix(static_cast<std::uint64_t>(std::llround(p.Y / kSameFormTolerance)));
     }
   }
   return hash;
 }
 
-bool SameRegion(const TPolygonRegion& a, const TPolygonRegion& b) {
+bool SameForm(const TPolygonRegion& a, const TPolygonRegion& b) {
   if (a.Contours.size() != b.Contours.size()) return false;
   for (std::size_t c = 0; c < a.Contours.size(); ++c) {
     const auto& pa = a.Contours[c].Polygon.Points;
     const auto& pb = b.Contours[c].Polygon.Points;
     if (a.Contours[c].IsHole != b.Contours[c].IsHole || pa.size() != pb.size()) return false;
     for (std::size_t i = 0; i < pa.size(); ++i)
-      if (pa[i].X != pb[i].X || pa[i].Y != pb[i].Y) return false;
+      if (std::fabs(pa[i].X - pb[i].X) > kSameFormTolerance || std::fabs(pa[i].Y - pb[i].Y) > kSameFormTolerance)
+        return false;
   }
   return true;
 }
@@ -60,23 +62,25 @@ TNestShapes::TNestShapes(const std::vector<TNestPart>& Parts, const TNestSetting
       FStep(Settings.RotationStep),
       FRotationCount(static_cast<std::int32_t>(std::ceil(360.0 / Settings.RotationStep))) {
   FForm.resize(Parts.size());
+  FParts.resize(Parts.size());
   std::unordered_multimap<std::uint64_t, std::int32_t> forms_by_hash;
   for (std::size_t i = 0; i < Parts.size(); ++i) {
     if (Cancel && Cancel()) throw ENestCancelled(NestCancelledText);
-    TPolygonRegion local = BuildRegion(RegionPolygons(Parts[i].Geometry));
-    if (local.Contours.empty()) throw EGeometryError("Boş parça yerleştirilemez.");
-    const std::uint64_t hash = RegionHash(local);
+    TPartRegions& regions = FParts[i];
+    regions.Local = BuildRegion(RegionPolygons(Parts[i].Geometry));
+    if (regions.Local.Contours.empty()) throw EGeometryError("Boş parça yerleştirilemez.");
+    const std::uint64_t hash = RegionHash(regions.Local);
     std::int32_t form = -1;
     const auto [first, last] = forms_by_hash.equal_range(hash);
     for (auto it = first; it != last && form < 0; ++it)
-      if (SameRegion(FForms[it->second].Local, local)) form = it->second;
+      if (SameForm(FParts[FForms[it->second].FirstPart].Local, regions.Local)) form = it->second;
+    regions.Envelope = SolidEnvelope(regions.Local);
     if (form < 0) {
       form = static_cast<std::int32_t>(FForms.size());
       TForm& f = FForms.emplace_back();
-      f.Envelope = SolidEnvelope(local);
-      f.Local = std::move(local);
-      f.HullArea = OutlineHullArea(f.Envelope);
-      const TBoundsD b = RegionBounds(f.Local);
+      f.FirstPart = static_cast<std::int32_t>(i);
+      f.HullArea = OutlineHullArea(regions.Envelope);
+      const TBoundsD b = RegionBounds(regions.Local);
       f.Diameter = std::max(b.MaxX - b.MinX, b.MaxY - b.MinY);
       forms_by_hash.emplace(hash, form);
     }
@@ -86,8 +90,7 @@ TNestShapes::TNestShapes(const std::vector<TNestPart>& Parts, const TNestSetting
 }
 
 const TPolygonRegion& TNestShapes::Collision(std::int32_t Part) const {
-  const TForm& form = FForms[FForm[Part]];
-  return FHoles ? form.Local : form.Envelope;
+  return FHoles ? FParts[Part].Local : FParts[Part].Envelope;
 }
 
 std::int32_t TNestShapes::RotationOf(double Angle) const {
@@ -102,9 +105,8 @@ const TNestShape& TNestShapes::Shape(std::int32_t Part, std::int32_t Rotation) c
 const TNestShape& TNestShapes::Build(std::int32_t Form, std::int32_t Rotation) const {
   TSlot& slot = FSlots[static_cast<std::size_t>(Form) * FRotationCount + Rotation];
   std::call_once(slot.Once, [&] {
-    TForm& form = FForms[Form];
     const double angle = AngleOf(Rotation);
-    const TPolygonRegion& collision = FHoles ? form.Local : form.Envelope;
+    const TPolygonRegion& collision = Collision(FForms[Form].FirstPart);
     auto shape = std::make_unique<TNestShape>(TransformRegion(collision, angle, TPointD{0, 0}));
     shape->Angle = angle;
     shape->Bounds = RegionBounds(shape->Solid());
@@ -121,7 +123,7 @@ const std::vector<TPole>& TNestShapes::Poles(std::int32_t Part, std::int32_t Rot
   const TNestShape& shape = Build(form_index, Rotation);
   std::call_once(slot.PolesOnce, [&] {
     TForm& form = FForms[form_index];
-    std::call_once(form.PolesOnce, [&] { form.Poles = ComputePoles(FHoles ? form.Local : form.Envelope); });
+    std::call_once(form.PolesOnce, [&] { form.Poles = ComputePoles(Collision(form.FirstPart)); });
     const double radians = shape.Angle * M_PI / 180.0;
     const double s = std::sin(radians);
     const double c = std::cos(radians);

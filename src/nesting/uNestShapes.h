@@ -1,8 +1,11 @@
 #pragma once
 
 // Every part of a job at every rotation the job allows, built once per job and shared by all
-// runs and by the improvement phase. Parts whose regions are identical share one form, so
-// many copies of a shape cost one edge index per rotation. Units: mm, degrees.
+// runs and by the improvement phase. Parts whose regions agree to a micrometre share one form
+// (copies of one drawing differ in the last bits once they have been moved to their own
+// origin), so many copies of a shape cost one edge index per rotation. A form's edges are
+// its first part's; the difference is far inside the margin the search keeps over the audit's
+// gap. Units: mm, degrees.
 
 #include <cstdint>
 #include <deque>
@@ -53,10 +56,10 @@ class TNestShapes {
 
   // The part's region rebuilt, its solid envelope and its collision region (the region
   // itself when holes are allowed, else the envelope), all at angle 0.
-  const TPolygonRegion& Local(std::int32_t Part) const { return FForms[FForm[Part]].Local; }
-  const TPolygonRegion& Envelope(std::int32_t Part) const { return FForms[FForm[Part]].Envelope; }
+  const TPolygonRegion& Local(std::int32_t Part) const { return FParts[Part].Local; }
+  const TPolygonRegion& Envelope(std::int32_t Part) const { return FParts[Part].Envelope; }
   const TPolygonRegion& Collision(std::int32_t Part) const;
-  // Parts with the same form have identical regions.
+  // Parts with the same form have the same region to a micrometre.
   std::int32_t Form(std::int32_t Part) const { return FForm[Part]; }
   std::int32_t FormCount() const { return static_cast<std::int32_t>(FForms.size()); }
   // Area of the convex hull of the part's outline (mm²) and the larger side of its bounds.
@@ -74,9 +77,12 @@ class TNestShapes {
   TNestPlacement Placement(std::int32_t Part, std::int32_t Rotation, const TPointD& Translation) const;
 
  private:
-  struct TForm {
+  struct TPartRegions {
     TPolygonRegion Local;
     TPolygonRegion Envelope;
+  };
+  struct TForm {
+    std::int32_t FirstPart = 0;
     double HullArea = 0;
     double Diameter = 0;
     std::once_flag PolesOnce;
@@ -95,6 +101,7 @@ class TNestShapes {
   double FStep = 90;
   std::int32_t FRotationCount = 1;
   std::vector<std::int32_t> FForm;     // per part
+  std::vector<TPartRegions> FParts;
   mutable std::deque<TForm> FForms;    // poles are filled on first use
   mutable std::vector<TSlot> FSlots;   // form × rotation
 };
