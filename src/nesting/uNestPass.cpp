@@ -219,7 +219,6 @@ void TPlacementPass::SearchBands(TSearchKind kind, bool limited) {
     const auto known = FDead[band].find(key);
     FNewFrom = known == FDead[band].end() ? 0 : known->second;
     if (known != FDead[band].end() && FNewFrom == FLayout.Count()) continue;
-    const double best_before = FBestScore;
     FBandLow = low;
     FBandHigh = high;
     FCandidates.clear();
