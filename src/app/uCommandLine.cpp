@@ -1,5 +1,12 @@
 #include "app/uCommandLine.h"
 
+#ifdef _WIN32
+#include <io.h>
+#include <stdio.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace lumar {
 
 bool SameSwitch(const std::string& Argument, const char* Switch) {
@@ -14,6 +21,14 @@ bool SameSwitch(const std::string& Argument, const char* Switch) {
 
 bool IsJobTestSwitch(const std::string& Argument) {
   return Argument.size() > 1 && (Argument[0] == '-' || Argument[0] == '/') && SameSwitch(Argument.substr(1), "job-test");
+}
+
+bool StandardOutputIsTerminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stdout)) != 0;
+#else
+  return isatty(STDOUT_FILENO) != 0;
+#endif
 }
 
 }  // namespace lumar

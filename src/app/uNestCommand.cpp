@@ -18,6 +18,7 @@
 
 #include "app/uIllustratorWorker.h"
 #include "app/uLayoutPreview.h"
+#include "app/uNestSummary.h"
 #include "hostsim/uSimulatedHost.h"
 #include "hostsim/uSvgExport.h"
 #include "hostsim/uSvgImport.h"
@@ -46,9 +47,11 @@ struct TNestOptions {
   std::string Output;
   std::string Preview;
   TNestSettings Settings = DefaultNestSettings();
+  TNestJobOptions Job;
   hostsim::TSvgSelection Selection;
   bool Timings = false;
   bool Help = false;
+  bool LiveProgress = false;  // redraw one progress line (standard output is a terminal)
 };
 
 struct TNumberOption {
@@ -76,6 +79,16 @@ double ParseNumber(const std::string& Text, const char* Name) {
   const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
     throw EUsageError(std::string(Name) + " için geçerli bir sayı girin.");
+  return value;
+}
+
+// A whole number from Low to High, for the counting options.
+std::int64_t ParseCount(const std::string& Text, const std::string& Switch, std::int64_t Low, std::int64_t High) {
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
+  if (Text.empty() || error != std::errc() || end != Text.data() + Text.size() || value < Low || value > High)
+    throw EUsageError(Switch + " için " + std::to_string(Low) + " ile " + std::to_string(High) +
+                      " arasında bir tam sayı girin.");
   return value;
 }
 
@@ -118,6 +131,14 @@ TNestOptions ParseArguments(const std::vector<std::string>& Args) {
       options.Settings.AllowInsideHoles = false;
     } else if (argument == "--timings" && !has_value) {
       options.Timings = true;
+    } else if (argument == "--no-improve" && !has_value) {
+      options.Job.Improve = false;
+    } else if (argument == "--seed") {
+      options.Job.Seed = static_cast<std::uint64_t>(ParseCount(take_value(), argument, 0, INT64_MAX));
+    } else if (argument == "--iterations") {
+      options.Job.IterationLimit = ParseCount(take_value(), argument, 1, INT64_MAX);
+    } else if (argument == "--threads") {
+      options.Job.Threads = static_cast<std::int32_t>(ParseCount(take_value(), argument, 1, 64));
     } else if (IsJobTestSwitch(Args[i])) {
       continue;  // the program start has switched the engine's run lines on
     } else if ((argument == "-h" || argument == "--help") && !has_value) {
@@ -242,6 +263,44 @@ double SecondsSince(TClock::time_point Start) {
   return std::chrono::duration<double>(TClock::now() - Start).count();
 }
 
+// The improvement phase's progress: on a terminal one line redrawn in place, otherwise a plain
+// line whenever the best layout has changed, at most one a second.
+class TImproveProgress {
+ public:
+  TImproveProgress(std::ostream& Out, bool Live) : FOut(Out), FLive(Live) {}
+
+  void Show(const TNestImproveStatus& Status) {
+    const std::string text = "Yerleşim iyileştiriliyor" + std::string(kEllipsis) + " " +
+                             Decimal(Status.ElapsedSeconds, 1) + " / " + Decimal(Status.TimeLimitSeconds, 0) + " sn" +
+                             kMiddleDot + std::to_string(Status.Placed) + " / " + std::to_string(Status.Total) +
+                             " parça" + kMiddleDot + "Kullanım " + Decimal(Status.UsagePercent, 1) + "%" +
+                             kMiddleDot + "boy " + Decimal(Status.LengthMM, 1) + " mm";
+    if (FLive) {
+      FOut << "\r" << text << "   " << std::flush;
+      FShown = true;
+    } else if ((Status.Placed != FLastPlaced || Status.LengthMM != FLastLength) &&
+               Status.ElapsedSeconds - FLastLine >= 1) {
+      FOut << text << "\n";
+      FLastPlaced = Status.Placed;
+      FLastLength = Status.LengthMM;
+      FLastLine = Status.ElapsedSeconds;
+    }
+  }
+
+  void Finish() {
+    if (FShown) FOut << "\n";
+    FShown = false;
+  }
+
+ private:
+  std::ostream& FOut;
+  bool FLive;
+  bool FShown = false;
+  std::int32_t FLastPlaced = -1;
+  double FLastLength = -1;
+  double FLastLine = -1;
+};
+
 int RunJob(const TNestOptions& Options, std::ostream& Out) {
   const std::shared_ptr<hostsim::TSimulatedIllustrator> app = BuiltInApplication();
   TOpenDocument opened(*app);
@@ -264,9 +323,14 @@ int RunJob(const TNestOptions& Options, std::ostream& Out) {
   Out << document_name << kMiddleDot << parts.size() << " parça okundu." << std::endl;
 
   start = TClock::now();
-  const TNestResult layout = CalculateNest(parts, Options.Settings, {}, {}, [&](TNestPhase Phase) {
+  Out << "Tohum: " << Options.Job.Seed << std::endl;
+  TNestJobOptions job = Options.Job;
+  TImproveProgress progress(Out, Options.LiveProgress);
+  job.OnImproveStatus = [&](const TNestImproveStatus& Status) { progress.Show(Status); };
+  const TNestResult layout = CalculateNest(parts, Options.Settings, job, {}, {}, [&](TNestPhase Phase) {
     Out << PhaseNames[Phase] << kEllipsis << std::endl;
   });
+  progress.Finish();
   const double nest_seconds = SecondsSince(start);
   // The parts left out, as the window marks them in its list; a long list is cut short.
   constexpr std::size_t kListedUnplaced = 10;
@@ -278,8 +342,9 @@ int RunJob(const TNestOptions& Options, std::ostream& Out) {
   if (layout.Unplaced.size() > kListedUnplaced)
     Out << kEllipsis << " ve " << layout.Unplaced.size() - kListedUnplaced << " parça daha yerleşmedi.\n";
   Out << layout.Placements.size() << " / " << layout.TotalCount << " parça" << kMiddleDot << "Kullanım "
-      << Decimal(layout.UsagePercent, 1) << "%" << kMiddleDot << Decimal(layout.ElapsedSeconds, 1) << " sn"
-      << std::endl;
+      << Decimal(layout.UsagePercent, 1) << "%" << kMiddleDot << Decimal(layout.ElapsedSeconds, 1) << " sn";
+  if (const std::string note = ImprovementNote(layout.Improvement); !note.empty()) Out << kMiddleDot << note;
+  Out << std::endl;
 
   start = TClock::now();
   const std::string receipt = document.ExportNest(layout);
@@ -325,6 +390,12 @@ std::string NestUsage() {
          "                           okunacak nesneler (varsayılan: görünür, kilitsiz katmanların üst\n"
          "                           düzey nesneleri; gizli, kilitli, açık ve desteklenmeyen nesneler hariç)\n"
          "  --preview ÇIKTI.png      yerleşimin önizlemesini PNG olarak yaz\n"
+         "  --no-improve             hızlı yerleşimlerden sonra kalan süreyi iyileştirmeye harcama\n"
+         "  --seed N                 iyileştirmenin rastgele seçimlerinin tohumu (varsayılan 1)\n"
+         "  --iterations N           iyileştirme en çok N tur sürsün (aynı tohumla her makinede aynı\n"
+         "                           yerleşim; süre sınırı yine geçerli)\n"
+         "  --threads N              iyileştirmenin iş parçacığı sayısı (varsayılan: işlemci sayısı,\n"
+         "                           en çok 2; sonuç aynı kalır)\n"
          "  --timings                adımların sürelerini yaz\n"
          "  -h, --help               bu metni göster\n"
          "Çıkış kodu: 0 başarı, 1 hata, 2 hatalı argüman.\n";
@@ -343,10 +414,11 @@ bool IsSvgPath(const std::string& Argument) {
   return tail == ".svg";
 }
 
-int RunNestCommand(const std::vector<std::string>& Args, std::ostream& Out, std::ostream& Err) {
+int RunNestCommand(const std::vector<std::string>& Args, std::ostream& Out, std::ostream& Err, bool LiveProgress) {
   TNestOptions options;
   try {
     options = ParseArguments(Args);
+    options.LiveProgress = LiveProgress;
   } catch (const EUsageError& error) {
     Err << "lumar nest: " << error.what() << "\n\n" << NestUsage();
     return 2;
@@ -364,7 +436,9 @@ int RunNestCommand(const std::vector<std::string>& Args, std::ostream& Out, std:
   }
 }
 
-int RunNestCommand(const std::vector<std::string>& Args) { return RunNestCommand(Args, std::cout, std::cerr); }
+int RunNestCommand(const std::vector<std::string>& Args) {
+  return RunNestCommand(Args, std::cout, std::cerr, StandardOutputIsTerminal());
+}
 
 std::function<std::string(const std::string& Status)> OpenSvgForWindow(const std::string& Path) {
   return OpenSvgForWindow(Path, BuiltInApplication());

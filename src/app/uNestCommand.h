@@ -19,9 +19,11 @@ class TSimulatedIllustrator;
 }
 
 // Args as the program got them, "nest" first. Writes the progress texts, the summary line
-// and the output path to Out, errors (Turkish) to Err. Returns 0 on success, 1 when the job
-// fails, 2 for bad arguments (with the usage text).
-int RunNestCommand(const std::vector<std::string>& Args, std::ostream& Out, std::ostream& Err);
+// and the output path to Out, errors (Turkish) to Err. LiveProgress redraws one progress line
+// in place (for a terminal); otherwise progress comes as plain lines. Returns 0 on success, 1
+// when the job fails, 2 for bad arguments (with the usage text).
+int RunNestCommand(const std::vector<std::string>& Args, std::ostream& Out, std::ostream& Err,
+                   bool LiveProgress = false);
 int RunNestCommand(const std::vector<std::string>& Args);
 
 // The usage text of "lumar nest".

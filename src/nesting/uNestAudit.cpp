@@ -1,10 +1,35 @@
 #include "nesting/uNestAudit.h"
 
+#include <cmath>
+
 #include "geometry/uPolygon.h"
 #include "geometry/uPolygonCollision.h"
 #include "geometry/uPolygonValidation.h"
 
 namespace lumar {
+
+namespace {
+
+constexpr double kPlacementTolerance = 1e-6;  // mm a stored vertex may differ from the rebuilt one
+
+// Whether Stored is Part (rebuilt) turned by Angle and moved by Translation, vertex by vertex.
+bool MatchesItsPart(const TNestPart& part, const TNestPlacement& placement) {
+  const TPolygonRegion rebuilt =
+      TransformRegion(BuildRegion(RegionPolygons(part.Geometry)), placement.Angle, placement.Translation);
+  const TPolygonRegion& stored = placement.Geometry;
+  if (rebuilt.Contours.size() != stored.Contours.size()) return false;
+  for (std::size_t c = 0; c < rebuilt.Contours.size(); ++c) {
+    const auto& a = rebuilt.Contours[c].Polygon.Points;
+    const auto& b = stored.Contours[c].Polygon.Points;
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!(std::fabs(a[i].X - b[i].X) <= kPlacementTolerance && std::fabs(a[i].Y - b[i].Y) <= kPlacementTolerance))
+        return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool DisjointBounds(const TBoundsD& A, const TBoundsD& B, double Gap) {
   return B.MinX > A.MaxX + Gap || A.MinX > B.MaxX + Gap || B.MinY > A.MaxY + Gap || A.MinY > B.MaxY + Gap;
@@ -27,6 +52,10 @@ void ValidateNestResult(const std::vector<TNestPart>& Parts, const TNestResult& 
     if (seen[p.PartIndex]) throw EGeometryError("Parça iki kez yerleştirilmiş.");
     seen[p.PartIndex] = true;
     audit[i] = BuildRegion(RegionPolygons(p.Geometry));
+    // What the export places is the part moved by Angle and Translation, so the stored shape
+    // must be exactly that.
+    if (!MatchesItsPart(Parts[p.PartIndex], p))
+      throw EGeometryError("Yerleşimin şekli, parçanın açısı ve kaydırmasıyla uyuşmuyor.");
     if (!s.AllowInsideHoles) audit[i] = SolidEnvelope(audit[i]);
     const TBoundsD b = RegionBounds(audit[i]);
     if (!b.Valid || b.MinX < s.BorderGap - 1e-7 || b.MinY < s.BorderGap - 1e-7 ||

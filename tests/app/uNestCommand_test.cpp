@@ -83,12 +83,17 @@ TEST_F(NestCommandTest, RunsTheJobAndWritesTheDocumentAndThePreview) {
   EXPECT_EQ(lines[1], "gaskets.svg · 13 parça okundu.");
   const std::set<std::string> phases{"Hızlı yerleşim…", "Kontur yerleşimi…", "Hassas tamamlama…",
                                      "Yerel iyileştirme…", "Sonuç doğrulama…"};
-  std::size_t i = 2;
+  EXPECT_EQ(lines[2], "Tohum: 1");
+  std::size_t i = 3;
   EXPECT_EQ(lines[i], "Hızlı yerleşim…");
   while (i < lines.size() && phases.count(lines[i])) ++i;
+  // Not on a terminal, the improvement phase reports in plain lines.
+  while (i < lines.size() && lines[i].rfind("Yerleşim iyileştiriliyor… ", 0) == 0) ++i;
   ASSERT_LT(i + 4, lines.size() + 1) << Out;
   std::smatch summary;
-  ASSERT_TRUE(std::regex_match(lines[i], summary, std::regex("(\\d+) / 13 parça · Kullanım \\d+[.,]\\d% · \\d+[.,]\\d sn")))
+  ASSERT_TRUE(std::regex_match(lines[i], summary,
+                               std::regex("(\\d+) / 13 parça · Kullanım \\d+[.,]\\d% · \\d+[.,]\\d sn"
+                                          "( · iyileştirme: \\d+ daha iyi yerleşim, \\d+ tur, .+)?")))
       << lines[i];
   EXPECT_TRUE(std::regex_match(lines[i + 1], std::regex("Aktarıldı · NESTING_RESULT_\\d{8}_\\d{6}_[0-9A-F]{8} · " +
                                                         summary[1].str() + " parça")))
@@ -152,7 +157,7 @@ TEST_F(NestCommandTest, ListsAtMostTenPartsLeftOut) {
   }
   std::smatch summary;
   const auto line = std::find_if(lines.begin(), lines.end(), [](const std::string& Text) {
-    return Text.find(" / 20 parça · ") != std::string::npos;
+    return std::regex_search(Text, std::regex("^\\d+ / 20 parça · Kullanım"));
   });
   ASSERT_NE(line, lines.end()) << Out;
   ASSERT_TRUE(std::regex_search(*line, summary, std::regex("^(\\d+) / 20")));

@@ -99,7 +99,11 @@ TEST_P(SvgRoundTrip, CopiesAreTheirPlacementsAndTheLayoutStillPassesTheAudit) {
   const std::vector<TNestPart> reread = copies.ReadSelection(settings.FlattenTolerance, {}, name);
   ASSERT_EQ(reread.size(), layout.Placements.size());
 
+  // The copies as read back, each a part of its own at its place on the sheet, still keep
+  // the gap and the border.
   TNestResult again = layout;
+  again.Unplaced.clear();
+  again.TotalCount = static_cast<std::int32_t>(reread.size());
   for (std::size_t i = 0; i < reread.size(); ++i) {
     const TNestPlacement& placement = layout.Placements[i];
     // The export writes the placements in order, so the copies come back in that order.
@@ -108,10 +112,13 @@ TEST_P(SvgRoundTrip, CopiesAreTheirPlacementsAndTheLayoutStillPassesTheAudit) {
     const TPolygonRegion actual = TransformRegion(reread[i].Geometry, 0, reread[i].OriginMM);
     ASSERT_EQ(actual.Contours.size(), expected.Contours.size()) << reread[i].Name;
     EXPECT_LE(OutlineDistance(actual, expected), 1e-3) << reread[i].Name;
-    again.Placements[i].Geometry = TransformRegion(
-        reread[i].Geometry, 0, TPointD{reread[i].OriginMM.X - corner.X, reread[i].OriginMM.Y - corner.Y});
+    TNestPlacement& copy = again.Placements[i];
+    copy.PartIndex = static_cast<std::int32_t>(i);
+    copy.Angle = 0;
+    copy.Translation = TPointD{reread[i].OriginMM.X - corner.X, reread[i].OriginMM.Y - corner.Y};
+    copy.Geometry = TransformRegion(reread[i].Geometry, 0, copy.Translation);
   }
-  EXPECT_NO_THROW(ValidateNestResult(parts, again));
+  EXPECT_NO_THROW(ValidateNestResult(reread, again));
 
   // A real renderer reads the written file without complaint.
   const fs::path folder = fs::temp_directory_path() / ("lumar_render_" + std::to_string(::getpid()));

@@ -1,0 +1,27 @@
+#include "app/uNestSummary.h"
+
+#include "nesting/uNestImprove.h"
+
+namespace lumar {
+
+std::string ImprovementNote(const TNestImprovement& Improvement) {
+  if (Improvement.Stop == isNotRun) return {};
+  std::string note = "iyileştirme: " + std::to_string(Improvement.Improvements) + " daha iyi yerleşim, " +
+                     std::to_string(Improvement.Iterations) + " tur";
+  switch (Improvement.Stop) {
+    case isTimeLimit: return note + ", süre doldu";
+    case isIterations: return note + ", tur sınırına ulaştı";
+    case isStalled:
+      return note + ", son " + std::to_string(ImproveStallIterations) + " turda daha iyisi bulunamadığı için durdu";
+    case isCancelled: return note + ", iptal edildi (bulunan en iyi yerleşim korundu)";
+    case isExhausted: return note + ", yerleşim daha fazla kısalmıyor";
+    case isNotRun: break;
+  }
+  return note;
+}
+
+std::string ImprovingText(const std::string& UsageText, const std::string& LengthText) {
+  return "Yerleşim iyileştiriliyor… · Kullanım " + UsageText + "% · boy " + LengthText + " mm";
+}
+
+}  // namespace lumar

@@ -1,0 +1,19 @@
+#pragma once
+
+// The texts the window and the command line show about a layout's improvement phase.
+
+#include <string>
+
+#include "nesting/uNestModels.h"
+
+namespace lumar {
+
+// "iyileştirme: 12 daha iyi yerleşim, 4582 tur, süre doldu" and the like; empty when the
+// phase did not run.
+std::string ImprovementNote(const TNestImprovement& Improvement);
+
+// The status while the phase runs: "Yerleşim iyileştiriliyor… · Kullanım 43,1% · boy 212,4 mm":
+// the usage and the used height of the best layout so far, as the user reads numbers.
+std::string ImprovingText(const std::string& UsageText, const std::string& LengthText);
+
+}  // namespace lumar
