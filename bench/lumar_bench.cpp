@@ -4,6 +4,7 @@
 //   lumar_bench INSTANCE.json [--sheet-width W] [--sheet-height H] [--gap G] [--border B]
 //               [--rotation STEP|instance] [--seconds S] [--search-step S] [--no-holes]
 //               [--no-improve] [--seed N] [--iterations N] [--threads N] [--progress]
+//               [--demand-factor K]
 //               [--dump LAYOUT.json]
 //   lumar_bench --dense-stars [same options]
 //
@@ -51,6 +52,7 @@ struct TOptions {
   std::uint64_t Seed = 1;
   std::int64_t Iterations = 0;
   int Threads = 0;
+  int DemandFactor = 1;  // every item's demand times this
   std::string Dump;
 };
 
@@ -59,6 +61,7 @@ struct TOptions {
             << "usage: lumar_bench INSTANCE.json|--dense-stars [--sheet-width W] [--sheet-height H] [--gap G]\n"
             << "       [--border B] [--rotation STEP|instance] [--seconds S] [--search-step S] [--no-holes]\n"
             << "       [--strip] [--no-improve] [--seed N] [--iterations N] [--threads N] [--progress]\n"
+            << "       [--demand-factor K]\n"
             << "       [--dump LAYOUT.json]\n";
   std::exit(2);
 }
@@ -96,6 +99,7 @@ TOptions ParseOptions(int argc, char** argv) {
     else if (a == "--seed") o.Seed = static_cast<std::uint64_t>(NumberArgument(a, value()));
     else if (a == "--iterations") o.Iterations = static_cast<std::int64_t>(NumberArgument(a, value()));
     else if (a == "--threads") o.Threads = static_cast<int>(NumberArgument(a, value()));
+    else if (a == "--demand-factor") o.DemandFactor = static_cast<int>(NumberArgument(a, value()));
     else if (a == "--dump") o.Dump = value();
     else if (!a.empty() && a[0] == '-') Usage("unknown option " + a);
     else if (o.Instance.empty()) o.Instance = a;
@@ -163,7 +167,7 @@ TJob LoadInstance(const TOptions& o) {
     double area = RegionArea(region);
     if (item.contains("holes"))
       for (const json& hole : item.at("holes")) area -= std::fabs(SignedPolygonArea(Ring(hole, 1)));
-    const int demand = item.at("demand").get<int>();
+    const int demand = item.at("demand").get<int>() * std::max(1, o.DemandFactor);
     total_area += area * demand;
     items.push_back(TItem{item.at("id").get<std::int64_t>(), demand, &item});
   }

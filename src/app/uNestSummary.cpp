@@ -1,6 +1,5 @@
 #include "app/uNestSummary.h"
 
-#include "nesting/uNestImprove.h"
 
 namespace lumar {
 
@@ -12,7 +11,8 @@ std::string ImprovementNote(const TNestImprovement& Improvement) {
     case isTimeLimit: return note + ", süre doldu";
     case isIterations: return note + ", tur sınırına ulaştı";
     case isStalled:
-      return note + ", son " + std::to_string(ImproveStallIterations) + " turda daha iyisi bulunamadığı için durdu";
+      return note + ", son " + std::to_string(Improvement.StallIterations) +
+             " turda daha iyisi bulunamadığı için durdu";
     case isCancelled: return note + ", iptal edildi (bulunan en iyi yerleşim korundu)";
     case isExhausted: return note + ", yerleşim daha fazla kısalmıyor";
     case isNotRun: break;

@@ -75,6 +75,7 @@ class TImprover {
     TNestResult result = FBest;
     result.Improvement.Stop = stop;
     result.Improvement.Iterations = FIterations;
+    result.Improvement.StallIterations = FOptions.StallIterations;
     result.Improvement.Improvements = FImprovements;
     result.Improvement.Threads = FPool.Threads();
     result.Improvement.Seed = FOptions.Seed;
@@ -112,7 +113,7 @@ class TImprover {
     if (FCancel && FCancel()) Stop(isCancelled);
     if (now >= FSettings.TimeLimitSeconds) Stop(isTimeLimit);
     if (FOptions.IterationLimit > 0 && FIterations >= FOptions.IterationLimit) Stop(isIterations);
-    if (FIterations - FLastImprovement >= ImproveStallIterations) Stop(isStalled);
+    if (FIterations - FLastImprovement >= FOptions.StallIterations) Stop(isStalled);
   }
 
   [[noreturn]] void Stop(TImproveStop reason) {

@@ -28,7 +28,4 @@ TNestResult ImproveLayout(const std::vector<TNestPart>& Parts, const TNestShapes
                           const TNestSettings& Settings, const TNestResult& Start, const TNestJobOptions& Options,
                           const TNestClock& Clock, const TNestCancel& Cancel);
 
-// Rounds without a better layout after which the phase gives up.
-inline constexpr std::int64_t ImproveStallIterations = 20000;
-
 }  // namespace lumar

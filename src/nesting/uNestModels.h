@@ -54,6 +54,7 @@ enum TImproveStop : std::uint8_t {
 struct TNestImprovement {
   TImproveStop Stop = isNotRun;
   std::int64_t Iterations = 0;    // separation rounds done
+  std::int64_t StallIterations = 0;  // the stall limit the phase ran with
   std::int32_t Improvements = 0;  // better layouts found
   std::int32_t Threads = 0;       // threads the search ran on
   std::uint64_t Seed = 0;
@@ -113,6 +114,7 @@ struct TNestJobOptions {
   bool Improve = true;                // run the improvement phase while time remains
   std::uint64_t Seed = 1;             // of the improvement phase's random choices
   std::int64_t IterationLimit = 0;    // improvement rounds at most; 0 = until time or stall
+  std::int64_t StallIterations = 20000;  // rounds without a better layout that end the phase
   std::int32_t Threads = 0;           // 0 = one per hardware thread, at most the search's workers
   TNestClock Clock;                   // empty: a monotonic clock started with the job
   // Each better layout the improvement phase finds, audited; on the engine's thread.

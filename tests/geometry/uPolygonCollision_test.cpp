@@ -85,7 +85,8 @@ TEST(CollisionIndex, MatchesDirectTestOnTheHoleIslandTable) {
   EXPECT_LT(collisions, 1764 - 100);
 }
 
-// Random stars with holes against random moving parts near and inside them.
+// Random stars with holes against random moving parts near and inside them, also when the
+// index is asked about a part in its own frame and an offset.
 TEST(CollisionIndex, MatchesDirectTestOnRandomRegions) {
   std::mt19937 random(42);
   std::uniform_real_distribution<double> unit(0, 1);
@@ -100,11 +101,13 @@ TEST(CollisionIndex, MatchesDirectTestOnRandomRegions) {
     for (int k = 0; k < 20; ++k) {
       const TPolygonD part = RotatePolygon(testing::Star(2 * (3 + int(unit(random) * 6)), 0.5, 1 + unit(random) * 3),
                                            unit(random) * 360, {0, 0});
-      const TPolygonRegion moving = Region(TranslatePolygon(part, (unit(random) - 0.5) * 2.6 * outer,
-                                                            (unit(random) - 0.5) * 2.6 * outer));
+      const TPointD offset{(unit(random) - 0.5) * 2.6 * outer, (unit(random) - 0.5) * 2.6 * outer};
+      const TPolygonRegion moving = Region(TranslatePolygon(part, offset.X, offset.Y));
       const double gap = unit(random) < 0.2 ? 0 : unit(random) * 3;
       const bool direct = ValidatedRegionsCollide(moving, host, gap);
       ASSERT_EQ(index.Collides(moving, gap), direct) << "trial " << trial << " k " << k;
+      // The same question for the part in its own frame, moved by the query.
+      ASSERT_EQ(index.Collides(Region(part), gap, offset), direct) << "trial " << trial << " k " << k;
       collisions += direct;
     }
   }
