@@ -210,6 +210,58 @@ bool TRegionCollisionIndex::Collides(const TPolygonRegion& Region, double Cleara
   return ContainedIn(FRegion, Region, Offset);
 }
 
+// Other's edges are moved by Offset into this index's frame.
+bool TRegionCollisionIndex::NearEdges(std::int32_t Node, const TRegionCollisionIndex& Other, std::int32_t OtherNode,
+                                      const TPointD& Offset, double Gap, double Limit) const {
+  const TNode& node = FNodes[Node];
+  const TNode& other = Other.FNodes[OtherNode];
+  const TBoundsD& b = other.Bounds;
+  const TBox moved{b.MinX + Offset.X - Limit, b.MinY + Offset.Y - Limit, b.MaxX + Offset.X + Limit,
+                   b.MaxY + Offset.Y + Limit};
+  if (Separated(node.Bounds, moved)) return false;
+  const bool node_leaf = node.Left < 0;
+  const bool other_leaf = other.Left < 0;
+  if (node_leaf && other_leaf) {
+    for (std::int32_t j = other.First; j < other.First + other.Count; ++j) {
+      const TEdge& moving = Other.FEdges[j];
+      const TPointD p{moving.P.X + Offset.X, moving.P.Y + Offset.Y};
+      const TPointD q{moving.Q.X + Offset.X, moving.Q.Y + Offset.Y};
+      const TBox query = QueryBox(p, q, Limit);
+      if (Separated(node.Bounds, query)) continue;
+      for (std::int32_t i = node.First; i < node.First + node.Count; ++i) {
+        const TEdge& edge = FEdges[i];
+        if (Separated(edge.Bounds, query)) continue;
+        if (SegmentsCollide(p, q, edge.P, edge.Q, Gap)) return true;
+      }
+    }
+    return false;
+  }
+  // Split the node that covers more edges, so both sides shrink together.
+  if (other_leaf || (!node_leaf && node.Count >= other.Count))
+    return NearEdges(node.Left, Other, OtherNode, Offset, Gap, Limit) ||
+           NearEdges(node.Right, Other, OtherNode, Offset, Gap, Limit);
+  return NearEdges(Node, Other, other.Left, Offset, Gap, Limit) ||
+         NearEdges(Node, Other, other.Right, Offset, Gap, Limit);
+}
+
+bool TRegionCollisionIndex::Collides(const TRegionCollisionIndex& Other, double ClearanceMM,
+                                     const TPointD& Offset) const {
+  if (FEdges.empty() || Other.FEdges.empty()) return false;
+  const double limit = std::max(ClearanceMM, GeometryEpsilon);
+  if (NearEdges(0, Other, 0, Offset, ClearanceMM, limit)) return true;
+  for (const TPolygonContour& contour : Other.FRegion.Contours) {
+    if (contour.IsHole) continue;
+    const TPointD& first = contour.Polygon.Points[0];
+    if (LocateIndexed(TPointD{first.X + Offset.X, first.Y + Offset.Y}) == plInside) return true;
+  }
+  for (const TPolygonContour& contour : FRegion.Contours) {
+    if (contour.IsHole) continue;
+    const TPointD& first = contour.Polygon.Points[0];
+    if (Other.LocateIndexed(TPointD{first.X - Offset.X, first.Y - Offset.Y}) == plInside) return true;
+  }
+  return false;
+}
+
 bool ValidatedRegionsCollide(const TPolygonRegion& A, const TPolygonRegion& B, double ClearanceMM) {
   if (A.Contours.empty() || B.Contours.empty()) return false;
   const double limit = std::max(ClearanceMM, GeometryEpsilon);

@@ -41,6 +41,9 @@ class TRegionCollisionIndex {
   // The same question for Region moved by Offset, without building the moved copy: the
   // index of a shape in its own frame answers for any placement of it.
   bool Collides(const TPolygonRegion& Region, double ClearanceMM, const TPointD& Offset) const;
+  // The same question for Other's region moved by Offset, answered by walking both edge trees
+  // together, so only edges near the other region are compared. Allocates nothing.
+  bool Collides(const TRegionCollisionIndex& Other, double ClearanceMM, const TPointD& Offset) const;
 
   const TPolygonRegion& Region() const { return FRegion; }
   const std::vector<TEdge>& Edges() const { return FEdges; }
@@ -51,6 +54,8 @@ class TRegionCollisionIndex {
   void SortEdges(std::int32_t L, std::int32_t R, std::int32_t Axis);
   std::int32_t BuildNode(std::int32_t First, std::int32_t Count);
   bool NearEdge(std::int32_t Node, const TPointD& P, const TPointD& Q, const TBoundsD& Box, double Gap) const;
+  bool NearEdges(std::int32_t Node, const TRegionCollisionIndex& Other, std::int32_t OtherNode, const TPointD& Offset,
+                 double Gap, double Limit) const;
   // LocatePointInRegion against the indexed region, answered through the tree.
   TPointLocation LocateIndexed(const TPointD& P) const;
   bool PointNearEdge(std::int32_t Node, const TPointD& P) const;

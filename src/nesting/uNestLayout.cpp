@@ -55,7 +55,7 @@ bool TNestLayout::Collides(const TNestShape& Shape, const TPointD& Translation, 
     if (DisjointBounds(bounds, item.Bounds, Gap)) return false;
     const TNestShape& placed = FShapes->Shape(item.Part, item.Rotation);
     FEdgeTests += Shape.Index.Edges().size();
-    return placed.Index.Collides(Shape.Solid(), Gap,
+    return placed.Index.Collides(Shape.Index, Gap,
                                  TPointD{Translation.X - item.Translation.X, Translation.Y - item.Translation.Y});
   });
 }

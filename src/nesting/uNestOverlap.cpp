@@ -17,20 +17,35 @@ constexpr double kDecay = 0.95;
 
 double OverlapMeasure(const TOverlapShape& A, const TPointD& TA, const TOverlapShape& B, const TPointD& TB, double Gap) {
   const double epsilon = std::max(kEpsilonShare * std::max(A.Diameter, B.Diameter), 1e-9);
-  const double half_gap = Gap / 2;
-  const double dx = TB.X - TA.X;
-  const double dy = TB.Y - TA.Y;
+  const auto eps = static_cast<float>(epsilon);
+  const float eps2 = eps * eps;
+  const auto half_gap = static_cast<float>(Gap / 2);
+  // B's poles stay in B's frame; A's are moved into it. Parts that collide are close, so the
+  // offset is small and single precision keeps it well.
+  const auto dx = static_cast<float>(TB.X - TA.X);
+  const auto dy = static_cast<float>(TB.Y - TA.Y);
+  const TPoleSet& a = *A.Poles;
+  const TPoleSet& b = *B.Poles;
+  const std::size_t na = std::min(a.X.size(), MaxMeasuredPoles);
+  const std::size_t nb = std::min(b.X.size(), MaxMeasuredPoles);
+  float terms[MaxMeasuredPoles];
   double sum = 0;
-  for (const TPole& a : *A.Poles) {
-    const double ra = a.Radius + half_gap;
-    for (const TPole& b : *B.Poles) {
-      const double rb = b.Radius + half_gap;
-      const double ex = b.Center.X + dx - a.Center.X;
-      const double ey = b.Center.Y + dy - a.Center.Y;
-      const double depth = ra + rb - std::sqrt(ex * ex + ey * ey);
-      const double decayed = depth >= epsilon ? depth : epsilon * epsilon / (2 * epsilon - depth);
-      sum += decayed * std::min(ra, rb);
+  for (std::size_t i = 0; i < na; ++i) {
+    const float ax = a.X[i] - dx;
+    const float ay = a.Y[i] - dy;
+    const float ra = a.R[i] + half_gap;
+    // No dependency between the terms: this loop runs four poles at a time.
+    for (std::size_t j = 0; j < nb; ++j) {
+      const float ex = b.X[j] - ax;
+      const float ey = b.Y[j] - ay;
+      const float rb = b.R[j] + half_gap;
+      const float depth = ra + rb - std::sqrt(ex * ex + ey * ey);
+      // Both branches computed, so the loop has none; the unused quotient may be infinite.
+      const float decay = eps2 / (2 * eps - depth);
+      const float decayed = depth >= eps ? depth : decay;
+      terms[j] = decayed * std::min(ra, rb);
     }
+    for (std::size_t j = 0; j < nb; ++j) sum += terms[j];
   }
   const double size = std::sqrt(std::sqrt(A.HullArea) * std::sqrt(B.HullArea));
   return std::sqrt(std::numbers::pi * sum + epsilon * epsilon) * std::max(size, epsilon);

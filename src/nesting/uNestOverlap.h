@@ -12,9 +12,15 @@
 
 namespace lumar {
 
+// Poles packed for the measure's inner loop: centres and radii in single precision, in the
+// shape's own frame. The measure only ranks overlaps, so floats lose nothing that matters.
+struct TPoleSet {
+  std::vector<float> X, Y, R;
+};
+
 // What the measure needs of one part at one rotation.
 struct TOverlapShape {
-  const std::vector<TPole>* Poles = nullptr;  // in the shape's own frame
+  const TPoleSet* Poles = nullptr;
   double HullArea = 0;                        // mm², of the part's outline
   double Diameter = 0;                        // mm, larger side of the part's bounds
 };
@@ -25,6 +31,9 @@ struct TOverlapShape {
 // instead of vanishing, so the measure is positive for every colliding pair and still falls
 // as the parts move apart. Scaled by the parts' sizes, so large parts weigh more.
 double OverlapMeasure(const TOverlapShape& A, const TPointD& TA, const TOverlapShape& B, const TPointD& TB, double Gap);
+
+// At most this many poles per shape take part in the measure.
+inline constexpr std::size_t MaxMeasuredPoles = 16;
 
 // Guided local search weights of colliding pairs: a pair that keeps colliding weighs more in
 // each round, so the search eventually prefers to move it apart. Sparse: a pair has a weight

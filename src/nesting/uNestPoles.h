@@ -16,7 +16,7 @@ struct TPole {
 };
 
 struct TPoleLimits {
-  int MaxCount = 24;
+  int MaxCount = 16;
   double Coverage = 0.9;         // stop once the poles cover this share of the area ...
   int CountForCoverage = 8;      // ... and there are at least this many
   double SmallestRatio = 0.04;   // stop when a pole is smaller than this share of the first

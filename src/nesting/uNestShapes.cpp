@@ -117,7 +117,7 @@ const TNestShape& TNestShapes::Build(std::int32_t Form, std::int32_t Rotation) c
   return *slot.Shape;
 }
 
-const std::vector<TPole>& TNestShapes::Poles(std::int32_t Part, std::int32_t Rotation) const {
+const TPoleSet& TNestShapes::Poles(std::int32_t Part, std::int32_t Rotation) const {
   const std::int32_t form_index = FForm[Part];
   TSlot& slot = FSlots[static_cast<std::size_t>(form_index) * FRotationCount + Rotation];
   const TNestShape& shape = Build(form_index, Rotation);
@@ -127,10 +127,11 @@ const std::vector<TPole>& TNestShapes::Poles(std::int32_t Part, std::int32_t Rot
     const double radians = shape.Angle * M_PI / 180.0;
     const double s = std::sin(radians);
     const double c = std::cos(radians);
-    slot.Poles.reserve(form.Poles.size());
-    for (const TPole& pole : form.Poles)
-      slot.Poles.push_back(
-          TPole{TPointD{c * pole.Center.X - s * pole.Center.Y, s * pole.Center.X + c * pole.Center.Y}, pole.Radius});
+    for (const TPole& pole : form.Poles) {
+      slot.Poles.X.push_back(static_cast<float>(c * pole.Center.X - s * pole.Center.Y));
+      slot.Poles.Y.push_back(static_cast<float>(s * pole.Center.X + c * pole.Center.Y));
+      slot.Poles.R.push_back(static_cast<float>(pole.Radius));
+    }
   });
   return slot.Poles;
 }

@@ -15,6 +15,7 @@
 
 #include "geometry/uPolygonCollision.h"
 #include "nesting/uNestModels.h"
+#include "nesting/uNestOverlap.h"
 #include "nesting/uNestPoles.h"
 
 namespace lumar {
@@ -35,7 +36,7 @@ struct TNestShape {
 // one lies in the other's material). Answered by A's index, so a pair is always asked the
 // same way round when the caller orders it.
 inline bool ShapesCollide(const TNestShape& A, const TPointD& TA, const TNestShape& B, const TPointD& TB, double Gap) {
-  return A.Index.Collides(B.Solid(), Gap, TPointD{TB.X - TA.X, TB.Y - TA.Y});
+  return A.Index.Collides(B.Index, Gap, TPointD{TB.X - TA.X, TB.Y - TA.Y});
 }
 
 class TNestShapes {
@@ -71,7 +72,7 @@ class TNestShapes {
 
   // Poles of the part's collision region at a rotation index (turned with it), largest
   // first; computed on first use. Safe to call from several threads.
-  const std::vector<TPole>& Poles(std::int32_t Part, std::int32_t Rotation) const;
+  const TPoleSet& Poles(std::int32_t Part, std::int32_t Rotation) const;
 
   // The placement of a part at a rotation and translation, with its placed regions.
   TNestPlacement Placement(std::int32_t Part, std::int32_t Rotation, const TPointD& Translation) const;
@@ -92,7 +93,7 @@ class TNestShapes {
     std::once_flag Once;
     std::unique_ptr<TNestShape> Shape;
     std::once_flag PolesOnce;
-    std::vector<TPole> Poles;
+    TPoleSet Poles;
   };
 
   const TNestShape& Build(std::int32_t Form, std::int32_t Rotation) const;

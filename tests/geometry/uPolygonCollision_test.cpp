@@ -99,15 +99,20 @@ TEST(CollisionIndex, MatchesDirectTestOnRandomRegions) {
     const TPolygonRegion host = BuildRegion({star, hole});
     const TRegionCollisionIndex index(host);
     for (int k = 0; k < 20; ++k) {
-      const TPolygonD part = RotatePolygon(testing::Star(2 * (3 + int(unit(random) * 6)), 0.5, 1 + unit(random) * 3),
+      // Some parts as large as the host, so both edge trees are deep.
+      const double size = k % 5 == 0 ? outer : 1 + unit(random) * 3;
+      const TPolygonD part = RotatePolygon(testing::Star(2 * (3 + int(unit(random) * 30)), 0.5 * size / 3, size),
                                            unit(random) * 360, {0, 0});
       const TPointD offset{(unit(random) - 0.5) * 2.6 * outer, (unit(random) - 0.5) * 2.6 * outer};
       const TPolygonRegion moving = Region(TranslatePolygon(part, offset.X, offset.Y));
       const double gap = unit(random) < 0.2 ? 0 : unit(random) * 3;
       const bool direct = ValidatedRegionsCollide(moving, host, gap);
       ASSERT_EQ(index.Collides(moving, gap), direct) << "trial " << trial << " k " << k;
-      // The same question for the part in its own frame, moved by the query.
+      // The same question for the part in its own frame, moved by the query, also through the
+      // part's own edge index.
       ASSERT_EQ(index.Collides(Region(part), gap, offset), direct) << "trial " << trial << " k " << k;
+      ASSERT_EQ(index.Collides(TRegionCollisionIndex(Region(part)), gap, offset), direct)
+          << "trial " << trial << " k " << k;
       collisions += direct;
     }
   }

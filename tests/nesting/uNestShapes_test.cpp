@@ -127,7 +127,7 @@ TEST(NestPoles, LieInTheMaterialApartFromEachOtherLargestFirst) {
       for (std::size_t j = 0; j < i; ++j)
         EXPECT_GE(PointDistance(poles[i].Center, poles[j].Center), poles[i].Radius + poles[j].Radius - 1e-9);
     }
-    EXPECT_LE(poles.size(), 24u);
+    EXPECT_LE(poles.size(), static_cast<std::size_t>(TPoleLimits{}.MaxCount));
   }
   EXPECT_TRUE(ComputePoles(TPolygonRegion{}).empty());
 }
