@@ -43,9 +43,9 @@ class TNestLayout {
 
   // True when Shape at Translation collides at Gap with an item other than Skip.
   bool Collides(const TNestShape& Shape, const TPointD& Translation, double Gap, std::int32_t Skip = -1);
-  // Edges of moving shapes that Collides has sent to an item's edge index so far: a measure of
-  // the work done.
-  std::uint64_t EdgeTests() const { return FEdgeTests; }
+  // Exact tests Collides has made so far (pairs whose bounds came within the gap): a measure
+  // of the work done.
+  std::uint64_t ExactTests() const { return FExactTests; }
 
   // Largest MaxX and MaxY over the items' bounds; 0 for an empty layout.
   double UsedWidth() const;
@@ -63,7 +63,7 @@ class TNestLayout {
   mutable double FUsedWidth = 0;
   mutable double FUsedHeight = 0;
   mutable bool FUsedStale = false;
-  std::uint64_t FEdgeTests = 0;
+  std::uint64_t FExactTests = 0;
 };
 
 // Bounds of Shape moved by Translation.

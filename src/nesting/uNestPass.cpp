@@ -89,7 +89,7 @@ void TPlacementPass::Prepare() {
   }
   FBandHeight = std::max({typical, FSettings.SheetHeight / kMaxBands, 1e-3});
   FBandCount = std::clamp(static_cast<std::int32_t>(std::ceil(FSettings.SheetHeight / FBandHeight)), 1, kMaxBands);
-  FDead.assign(static_cast<std::size_t>(FBandCount), {});
+  FMemos.assign(static_cast<std::size_t>(FBandCount), {});
 }
 
 void TPlacementPass::SeedRepair() {
@@ -140,7 +140,6 @@ void TPlacementPass::OfferVertexContacts() {
   const double h = FB.MaxY - FB.MinY;
   NearBand(FBandLow - h - FGap, FBandHigh + FGap);
   for (const std::int32_t j : FNear) {
-    if (FWork >= FAngleLimit) return;
     const TLayoutItem& placed = FLayout.Item(j);
     const TBoundsD& pb = placed.Bounds;
     FNeighbours.clear();
@@ -216,15 +215,23 @@ void TPlacementPass::SearchBands(TSearchKind kind, bool limited) {
     const double high = band + 1 == FBandCount ? infinity : (band + 1) * FBandHeight;
     if (low > FMaxY + 1e-7) break;
     if (FFound && LowestScoreFrom(std::max(low, FBorder - 1e-7)) >= FBestScore - 1e-7) break;
-    const auto known = FDead[band].find(key);
-    FNewFrom = known == FDead[band].end() ? 0 : known->second;
-    if (known != FDead[band].end() && FNewFrom == FLayout.Count()) continue;
+    // A band once begun is searched to the end, so what it found out is known for good.
+    if (limited && FWork >= FAngleLimit) {
+      FAnyLimited = true;
+      break;
+    }
+    TBandMemo* memo = nullptr;
+    if (const auto known = FMemos[band].find(key); known != FMemos[band].end()) memo = &known->second;
+    FNewFrom = memo ? memo->Mark : 0;
+    if (memo && memo->Mark == FLayout.Count() && memo->Fitting.empty()) continue;
     FBandLow = low;
     FBandHigh = high;
     FCandidates.clear();
+    FFitting.clear();
     FCapped = false;
     FTestAll = true;
-    FFitted = false;
+    if (memo)
+      for (const TPointD& p : memo->Fitting) AddCandidate(p.X, p.Y);
     if (kind == skAnchors) {
       NearBand(std::max(low, FBorder) - FGap - 1e-6, std::min(high, FSettings.SheetHeight) + 1e-6);
       OfferAnchors();
@@ -233,12 +240,14 @@ void TPlacementPass::SearchBands(TSearchKind kind, bool limited) {
     } else {
       OfferVertexContacts();
     }
-    const bool complete = TryCandidates(limited) && !FCapped;
-    if (FStopSearch) break;
+    const bool complete = TryCandidates(false) && !FCapped;
     FTestAll = false;
-    // Every position the band offered collided.
-    if (complete && !FFitted) FDead[band][key] = FLayout.Count();
-    if (limited && FWork >= FAngleLimit) break;
+    if (FStopSearch) break;
+    if (complete) {
+      TBandMemo& kept = memo ? *memo : FMemos[band][key];
+      kept.Mark = FLayout.Count();
+      kept.Fitting = FFitting;
+    }
   }
   FBandLow = -infinity;
   FBandHigh = infinity;

@@ -12,9 +12,9 @@
 // The search for one part goes through horizontal bands of the sheet from the bottom up and
 // looks only at the placed parts near the band, so its cost does not grow with the number of
 // parts on the sheet. Parts are only ever added during a pass, so a position that collided
-// once collides for good: when a band held no feasible position for a shape at a rotation,
-// later searches of that band for that shape and rotation look only at the positions that
-// parts placed since then bring.
+// once collides for good: each band remembers, per shape and rotation, which of its
+// positions fitted when it was last searched, and a later search of the band retests only
+// those and the positions that parts placed since then bring.
 
 #include <chrono>
 #include <cstdint>
@@ -59,10 +59,10 @@ namespace nest_detail {
 // What a pass counts as work, in units of PassWorkPerSecond: microseconds each takes on the
 // machine the rate was measured on (a least-squares fit over the benchmark instances and a
 // 500-part drawing; within a factor of two for any single run).
-inline constexpr double kOfferWork = 0.018;   // a candidate offered
-inline constexpr double kTryWork = 0.2;       // a position tested against its neighbours
-inline constexpr double kEdgeWork = 0.0035;   // an edge of the moving part sent to a neighbour's index
-inline constexpr double kContactWork = 0.34;  // a vertex of the contact regions
+inline constexpr double kOfferWork = 0.036;   // a candidate offered
+inline constexpr double kTryWork = 0.05;      // a position tested against its neighbours
+inline constexpr double kTestWork = 0.2;      // an exact test against one neighbour
+inline constexpr double kContactWork = 0.33;  // a vertex of the contact regions
 
 // The state of one pass and its candidate routines. Positions are bottom-left corners: where
 // the lower-left corner of the rotated collision bounds goes on the sheet.
@@ -124,6 +124,7 @@ class TPlacementPass {
   const std::chrono::steady_clock::time_point FStart;
 
   double FWork = 0;       // work units done
+  std::uint32_t FClockReads = 0;
   double FWorkLimit = 0;  // the pass's budget in work units
   double FGap = 0;
   double FBorder = 0;
@@ -138,12 +139,19 @@ class TPlacementPass {
   double FUsedWidth = 0;
   double FUsedHeight = 0;
 
-  // Bands of bottom-left Y, FBandHeight high. Per band and search, the number of placed parts
-  // whose positions are known to collide: the search found nothing when they were all there.
+  // What a band search found out: with the first Mark placed parts on the sheet, of all the
+  // positions they brought only Fitting fitted.
+  struct TBandMemo {
+    std::int32_t Mark = 0;
+    std::vector<TPointD> Fitting;
+  };
+  // Bands of bottom-left Y, FBandHeight high, each with its memos per shape, rotation and
+  // kind of search.
   double FBandHeight = 1;
   std::int32_t FBandCount = 1;
-  std::vector<std::unordered_map<std::uint64_t, std::int32_t>> FDead;
+  std::vector<std::unordered_map<std::uint64_t, TBandMemo>> FMemos;
   std::int32_t FNewFrom = 0;  // the current band search needs only positions from parts from here on
+  std::vector<TPointD> FFitting;  // positions of the current band search that fitted
   double FBandLow = 0;  // offers outside [FBandLow, FBandHigh) are dropped
   double FBandHigh = 0;
   std::vector<std::int32_t> FNear;
@@ -159,7 +167,6 @@ class TPlacementPass {
   std::vector<TPointD> FCandidates;
   bool FCapped = false;  // offers were dropped since the list was last emptied
   bool FTestAll = false;  // test every candidate of the band, also those that cannot score better
-  bool FFitted = false;   // some candidate of the band fitted
   bool FFound = false;
   double FBestScore = 0;
   TPointD FBestTranslation;

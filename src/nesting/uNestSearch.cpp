@@ -10,7 +10,7 @@
 namespace lumar::nest_detail {
 
 namespace {
-constexpr std::size_t kMaxCandidates = 8000;
+constexpr std::size_t kMaxCandidates = 32000;
 constexpr double kRangeSlack = 1e-7;
 }  // namespace
 
@@ -20,7 +20,8 @@ void TPlacementPass::CheckCancel() const {
 
 bool TPlacementPass::Expired() {
   CheckCancel();
-  if (FWork >= FWorkLimit || FClock.Clock() >= FClock.Deadline) {
+  // The clock is read every few dozen tests: reading it costs more than a cheap test.
+  if (FWork >= FWorkLimit || (++FClockReads % 32 == 0 && FClock.Clock() >= FClock.Deadline)) {
     FStopSearch = true;
     return true;
   }
@@ -142,13 +143,12 @@ bool TPlacementPass::TryPoint(const TPointD& bottom_left) {
   RequireFinite(t.Y, "DY");
   RequirePoint(TPointD{bounds.MinX, bounds.MinY});
   RequirePoint(TPointD{bounds.MaxX, bounds.MaxY});
-  const std::uint64_t edges_before = FLayout.EdgeTests();
+  const std::uint64_t tests_before = FLayout.ExactTests();
   const bool collides = FLayout.Collides(*FShape, t, FGap);
-  FWork += kTryWork + kEdgeWork * static_cast<double>(FLayout.EdgeTests() - edges_before);
+  FWork += kTryWork + kTestWork * static_cast<double>(FLayout.ExactTests() - tests_before);
   if (collides) return false;
-  FFitted = true;
+  if (FTestAll) FFitting.push_back(bottom_left);
   if (!better) return false;
-  FTestAll = false;
   // The placed regions are built once, when the part is committed.
   FBestTranslation = t;
   FBestRotation = FA;

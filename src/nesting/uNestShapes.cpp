@@ -108,6 +108,8 @@ const TNestShape& TNestShapes::Build(std::int32_t Form, std::int32_t Rotation) c
     const double angle = AngleOf(Rotation);
     const TPolygonRegion& collision = Collision(FForms[Form].FirstPart);
     auto shape = std::make_unique<TNestShape>(TransformRegion(collision, angle, TPointD{0, 0}));
+    shape->Form = Form;
+    shape->Rotation = Rotation;
     shape->Angle = angle;
     shape->Bounds = RegionBounds(shape->Solid());
     for (const TPolygonContour& contour : shape->Solid().Contours)
@@ -118,7 +120,12 @@ const TNestShape& TNestShapes::Build(std::int32_t Form, std::int32_t Rotation) c
 }
 
 const TPoleSet& TNestShapes::Poles(std::int32_t Part, std::int32_t Rotation) const {
-  const std::int32_t form_index = FForm[Part];
+  return FormPoles(FForm[Part], Rotation);
+}
+
+const TPoleSet& TNestShapes::Poles(const TNestShape& Shape) const { return FormPoles(Shape.Form, Shape.Rotation); }
+
+const TPoleSet& TNestShapes::FormPoles(std::int32_t form_index, std::int32_t Rotation) const {
   TSlot& slot = FSlots[static_cast<std::size_t>(form_index) * FRotationCount + Rotation];
   const TNestShape& shape = Build(form_index, Rotation);
   std::call_once(slot.PolesOnce, [&] {

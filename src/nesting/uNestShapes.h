@@ -24,6 +24,8 @@ namespace lumar {
 struct TNestShape {
   explicit TNestShape(const TPolygonRegion& Solid) : Index(Solid) {}
 
+  std::int32_t Form = 0;
+  std::int32_t Rotation = 0;         // index into the job's rotations
   double Angle = 0;                  // degrees
   TRegionCollisionIndex Index;       // edges of the collision region in this frame
   TBoundsD Bounds;                   // bounds of the collision region
@@ -73,6 +75,7 @@ class TNestShapes {
   // Poles of the part's collision region at a rotation index (turned with it), largest
   // first; computed on first use. Safe to call from several threads.
   const TPoleSet& Poles(std::int32_t Part, std::int32_t Rotation) const;
+  const TPoleSet& Poles(const TNestShape& Shape) const;
 
   // The placement of a part at a rotation and translation, with its placed regions.
   TNestPlacement Placement(std::int32_t Part, std::int32_t Rotation, const TPointD& Translation) const;
@@ -97,6 +100,7 @@ class TNestShapes {
   };
 
   const TNestShape& Build(std::int32_t Form, std::int32_t Rotation) const;
+  const TPoleSet& FormPoles(std::int32_t Form, std::int32_t Rotation) const;
 
   bool FHoles = true;
   double FStep = 90;
