@@ -504,8 +504,10 @@
 
   function pointCoordinate(name, field) {
     accessor(PointProto, name, function () {
-      var p = live(this);
-      return toUser(p.owner.doc, p[field]);
+      var p = live(this), at = p[field];
+      // Document coordinates, the usual case, without a call per coordinate.
+      if (state.coordinateSystem === CoordinateSystem.DOCUMENTCOORDINATESYSTEM) return [at[0], at[1]];
+      return toUser(p.owner.doc, at);
     }, function (value) {
       var p = live(this);
       var at = fromUser(p.owner.doc, readPoint(value));
