@@ -44,10 +44,36 @@ function lumarBridge(action, request) {
     return '"' + value.replace(escapeAll, escapeCharacter) + '"';
   }
 
-  // Appends value to out (an array of pieces joined once at the end, which keeps long
-  // snapshots linear). Object members come out in the order they were created.
+  // The pieces of a long text joined in runs of at most RUN, then the runs likewise. Engines
+  // may join a long array a few thousand pieces at a time, copying everything joined so far
+  // each time, which grows with the square of the length; this copies each character a few
+  // times only.
+  var RUN = 1024;
+
+  function joinAll(pieces, separator) {
+    var list = pieces;
+    while (list.length > RUN) {
+      var runs = [];
+      for (var i = 0; i < list.length; i += RUN) runs.push(list.slice(i, i + RUN).join(separator));
+      list = runs;
+    }
+    return list.join(separator);
+  }
+
+  // An array of two finite numbers: the coordinate pairs that make up most of a snapshot are
+  // written in one step rather than by a call per element (x - x is 0 exactly when x is
+  // finite).
+  function isPair(value) {
+    if (typeof value !== 'object' || value === null || value.length !== 2) return false;
+    var x = value[0], y = value[1];
+    return typeof x === 'number' && typeof y === 'number' && x - x === 0 && y - y === 0 &&
+        toText.call(value) === '[object Array]';
+  }
+
+  // Appends value to out, an array of pieces joined once at the end. Object members come out
+  // in the order they were created.
   function write(value, out) {
-    var i, first, key;
+    var i, first, key, item;
     if (value === null || value === undefined) {
       out.push('null');
     } else if (typeof value === 'boolean') {
@@ -61,7 +87,12 @@ function lumarBridge(action, request) {
       out.push('[');
       for (i = 0; i < value.length; i++) {
         if (i > 0) out.push(',');
-        write(value[i], out);
+        item = value[i];
+        if (isPair(item)) {
+          out.push('[', String(item[0]), ',', String(item[1]), ']');
+        } else {
+          write(item, out);
+        }
       }
       out.push(']');
     } else {
@@ -81,15 +112,24 @@ function lumarBridge(action, request) {
   function json(value) {
     var out = [];
     write(value, out);
-    return out.join('');
+    return joinAll(out, '');
   }
 
+  // quote() of a text that json() wrote: every string in it went through quote(), so it holds
+  // no control character or line separator and only quotation marks and reverse solidi need
+  // escaping. Split and join instead of a regular expression, which some engines run
+  // character by character over the whole snapshot.
+  function quoteJson(text) {
+    return '"' + joinAll(joinAll(text.split('\\'), '\\\\').split('"'), '\\"') + '"';
+  }
+
+  // Unary plus is Number() without a call, which counts at thousands of points.
   function pair(point) {
-    return [Number(point[0]), Number(point[1])];
+    return [+point[0], +point[1]];
   }
 
   function quad(rect) {
-    return [Number(rect[0]), Number(rect[1]), Number(rect[2]), Number(rect[3])];
+    return [+rect[0], +rect[1], +rect[2], +rect[3]];
   }
 
   function isDocument(object) {
@@ -330,7 +370,8 @@ function lumarBridge(action, request) {
     switched = true;
     app.coordinateSystem = CoordinateSystem.DOCUMENTCOORDINATESYSTEM;
     var doc = app.activeDocument;
-    if (action === 'read') return json({ snapshot: json(capture(doc).snapshot) });
+    // What json({ snapshot: text }) writes, with the snapshot quoted the fast way.
+    if (action === 'read') return '{"snapshot":' + quoteJson(json(capture(doc).snapshot)) + '}';
     if (action === 'export') return json(exportNest(doc, request));
     fail('Bilinmeyen Illustrator islemi.');
   } catch (error) {
