@@ -9,7 +9,9 @@
 // exponents from -6 to 20, otherwise one digit, a fraction when there is one and "e+N" or
 // "e-N"; "-0" as "0"; "NaN", "Infinity", "-Infinity". Where two shortest digit strings lie
 // exactly equally close, Duktape takes the upper one (ECMAScript asks for the even one), and
-// so does this, so both conversions inside one heap agree character for character.
+// so does this, so the two conversions inside one heap agree character for character. The
+// one exception is Duktape's own error: at some powers of two it writes digits that read back
+// as the neighbouring number; NumberText always reads back as the number it was given.
 
 #include <cstddef>
 #include <string>
