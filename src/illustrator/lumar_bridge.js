@@ -44,9 +44,9 @@ function lumarBridge(action, request) {
     return '"' + value.replace(escapeAll, escapeCharacter) + '"';
   }
 
-  // The pieces of a long text joined in runs of at most RUN, then the runs likewise. Engines
-  // may join a long array a few thousand pieces at a time, copying everything joined so far
-  // each time, which grows with the square of the length; this copies each character a few
+  // Long texts are joined in runs of at most RUN pieces, and the runs likewise. Engines may
+  // join a long array a few thousand pieces at a time, copying everything joined so far each
+  // time, which grows with the square of the length; in runs each character is copied a few
   // times only.
   var RUN = 1024;
 
@@ -70,8 +70,14 @@ function lumarBridge(action, request) {
         toText.call(value) === '[object Array]';
   }
 
-  // Appends value to out, an array of pieces joined once at the end. Object members come out
-  // in the order they were created.
+  // out holds the pieces of the current run, out.runs the runs joined so far.
+  function closeRun(out) {
+    out.runs.push(out.join(''));
+    out.length = 0;
+  }
+
+  // Appends value to out (see closeRun), closing a run once it has RUN pieces at the end of an
+  // element or a member. Object members come out in the order they were created.
   function write(value, out) {
     var i, first, key, item;
     if (value === null || value === undefined) {
@@ -93,6 +99,7 @@ function lumarBridge(action, request) {
         } else {
           write(item, out);
         }
+        if (out.length >= RUN) closeRun(out);
       }
       out.push(']');
     } else {
@@ -104,6 +111,7 @@ function lumarBridge(action, request) {
         first = false;
         out.push(quote(key), ':');
         write(value[key], out);
+        if (out.length >= RUN) closeRun(out);
       }
       out.push('}');
     }
@@ -111,8 +119,10 @@ function lumarBridge(action, request) {
 
   function json(value) {
     var out = [];
+    out.runs = [];
     write(value, out);
-    return joinAll(out, '');
+    closeRun(out);
+    return joinAll(out.runs, '');
   }
 
   // quote() of a text that json() wrote: every string in it went through quote(), so it holds
