@@ -146,19 +146,25 @@ function lumarBridge(action, request) {
     return object.typename === 'Document';
   }
 
+  // The item's unique id as text; '' when it has none (Illustrator before 24).
+  function uniqueId(item) {
+    var id;
+    try {
+      id = item.uuid;
+    } catch (noId) {
+      return '';
+    }
+    return id === undefined || id === null ? '' : String(id);
+  }
+
   // The item's unique id, or the steps from the item up to its document. A step is
   // [type name, position, name]; a layer's position counts the earlier layers of the same
   // name under the same parent, any other object's is its index among the parent's page items
   // (path items inside a compound path). Never uses zOrderPosition, which fails on selected
   // paths in some Illustrator versions.
   function locator(item, doc) {
-    var id;
-    try {
-      id = item.uuid;
-    } catch (noId) {
-      id = undefined;
-    }
-    if (id !== undefined && id !== null && String(id) !== '') return String(id);
+    var id = uniqueId(item);
+    if (id !== '') return id;
 
     var steps = [];
     var current = item;
@@ -244,20 +250,35 @@ function lumarBridge(action, request) {
     fail('Desteklenmeyen nesne: ' + type);
   }
 
-  function isSelected(object, selection) {
+  // The selected items by unique id, so that looking for a selected ancestor does not compare
+  // it with every selected item (which grows with the square of the selection); items without
+  // an id are compared one by one.
+  function selectionIndex(selection) {
+    var index = { ids: {}, others: [] };
     for (var i = 0; i < selection.length; i++) {
-      if (selection[i] === object) return true;
+      var id = uniqueId(selection[i]);
+      if (id === '') index.others.push(selection[i]);
+      else index.ids['#' + id] = true;
+    }
+    return index;
+  }
+
+  function isSelected(object, index) {
+    var id = uniqueId(object);
+    if (id !== '') return index.ids['#' + id] === true;
+    for (var i = 0; i < index.others.length; i++) {
+      if (index.others[i] === object) return true;
     }
     return false;
   }
 
   // An item is read as part of a selected ancestor rather than on its own. Layers are never
   // in the selection, so only groups and compound paths on the way up are compared.
-  function hasSelectedAncestor(item, selection) {
+  function hasSelectedAncestor(item, index) {
     var current = item.parent;
     while (current && !isDocument(current)) {
       var type = current.typename;
-      if (type !== 'Layer' && isSelected(current, selection)) return true;
+      if (type !== 'Layer' && isSelected(current, index)) return true;
       current = current.parent;
     }
     return false;
@@ -279,9 +300,10 @@ function lumarBridge(action, request) {
 
     var parts = [];
     var items = [];
+    var selected = selectionIndex(selection);
     for (var i = 0; i < selection.length; i++) {
       var item = selection[i];
-      if (hasSelectedAncestor(item, selection)) continue;
+      if (hasSelectedAncestor(item, selected)) continue;
       var name = String(item.name);
       if (name === '') name = 'Parca ' + (i + 1);
       var key, geometry;

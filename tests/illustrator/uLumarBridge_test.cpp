@@ -1,6 +1,7 @@
 // The bridge script run inside the simulated Illustrator, called exactly as the program calls
 // it: probe, read and export, every error text, and what a call leaves behind.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <ostream>
@@ -178,15 +179,30 @@ TEST_F(BridgeTest, PartsFollowSelectionOrderAndUnnamedOnesTakeTheirPosition) {
   EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C", "Parca 4"}));
 }
 
-TEST_F(BridgeTest, GroupAndItsSelectedChildGiveOnePart) {
-  AddDocument(Layer("{kind: 'group', name: 'G', selected: true, children: [" +
-                    RectItem("'child'", 0, 0, 10, 10, "selected: true") + ", " + RectItem("'other'", 20, 0, 10, 10) +
-                    "]}"));
-  const json snapshot = json::parse(Bridge("read")["snapshot"].get<std::string>());
-  ASSERT_EQ(snapshot["parts"].size(), 1u);
-  EXPECT_EQ(snapshot["parts"][0]["name"], "G");
-  EXPECT_EQ(snapshot["parts"][0]["geometry"]["kind"], "group");
-  EXPECT_EQ(snapshot["parts"][0]["geometry"]["children"].size(), 2u);
+// Selected items below a selected group belong to it, with or without unique ids (which the
+// script uses to find selected ancestors quickly); selected items in unselected groups are
+// parts of their own.
+TEST_F(BridgeTest, SelectedItemsInsideASelectedGroupBelongToIt) {
+  for (const bool ids : {true, false}) {
+    SCOPED_TRACE(ids ? "unique ids" : "no unique ids");
+    App = std::make_shared<hostsim::TSimulatedIllustrator>();
+    if (!ids) Fixture("host.options.uuids = false;");
+    AddDocument(Layer("{kind: 'group', name: 'G', selected: true, children: [" +
+                      RectItem("'child'", 0, 0, 10, 10, "selected: true") + ", " +
+                      "{kind: 'group', name: 'inner', children: [" + RectItem("'deep'", 20, 0, 10, 10, "selected: true") +
+                      "]}]}, {kind: 'group', name: 'H', children: [" + RectItem("'alone'", 40, 0, 10, 10, "selected: true") +
+                      "]}"));
+    const json snapshot = json::parse(Bridge("read")["snapshot"].get<std::string>());
+    std::vector<std::string> names;
+    for (const json& part : snapshot["parts"]) names.push_back(part["name"]);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"G", "alone"}));
+    for (const json& part : snapshot["parts"]) {
+      if (part["name"] == "G") {
+        EXPECT_EQ(part["geometry"]["children"].size(), 2u);
+      }
+    }
+  }
 }
 
 TEST_F(BridgeTest, WithoutUniqueIdsTheKeyIsTheWayUpToTheDocument) {
