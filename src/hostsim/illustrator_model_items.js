@@ -48,8 +48,9 @@
       get: function (t, key) {
         if (typeof key === 'number' && key >= 0) {
           var all = derived ? (rev === state.rev ? items : list()) : source();
-          if (key >= all.length || key !== floor(key)) throw noSuchElement();
-          return all[key].pub || pub(all[key]);
+          if (key >= all.length || key % 1 !== 0) throw noSuchElement();
+          var record = all[key];
+          return record.pub || pub(record);
         }
         if (key === 'length') return (derived ? (rev === state.rev ? items : list()) : source()).length;
         var n = indexKey(key);
