@@ -60,45 +60,55 @@ function lumarBridge(action, request) {
     return list.join(separator);
   }
 
-  // An array of two finite numbers: the coordinate pairs that make up most of a snapshot are
-  // written in one step rather than by a call per element (x - x is 0 exactly when x is
-  // finite).
-  function isPair(value) {
-    if (typeof value !== 'object' || value === null || value.length !== 2) return false;
-    var x = value[0], y = value[1];
-    return typeof x === 'number' && typeof y === 'number' && x - x === 0 && y - y === 0 &&
-        toText.call(value) === '[object Array]';
-  }
-
   // out holds the pieces of the current run, out.runs the runs joined so far.
   function closeRun(out) {
     out.runs.push(out.join(''));
     out.length = 0;
   }
 
+  // A finite number as JSON text (x - x is 0 exactly when x is finite).
+  function numberText(value) {
+    if (value - value !== 0) fail('Gecersiz sayisal deger.');
+    return String(value);
+  }
+
+  // The points of a path as readArt lists them: per point the anchor, left and right handle,
+  // each a pair of numbers. They make up most of a snapshot, so the writer puts out each point
+  // in one step rather than element by element; the text is the same.
+  function PathPoints(list) {
+    this.list = list;
+  }
+
+  function writePathPoints(list, out) {
+    out.push('[');
+    for (var i = 0; i < list.length; i++) {
+      var point = list[i], a = point[0], l = point[1], r = point[2];
+      out.push(i > 0 ? ',[[' : '[[', numberText(a[0]), ',', numberText(a[1]), '],[', numberText(l[0]), ',',
+               numberText(l[1]), '],[', numberText(r[0]), ',', numberText(r[1]), ']]');
+      if (out.length >= RUN) closeRun(out);
+    }
+    out.push(']');
+  }
+
   // Appends value to out (see closeRun), closing a run once it has RUN pieces at the end of an
   // element or a member. Object members come out in the order they were created.
   function write(value, out) {
-    var i, first, key, item;
+    var i, first, key;
     if (value === null || value === undefined) {
       out.push('null');
     } else if (typeof value === 'boolean') {
       out.push(value ? 'true' : 'false');
     } else if (typeof value === 'number') {
-      if (!isFinite(value)) fail('Gecersiz sayisal deger.');
-      out.push(String(value));
+      out.push(numberText(value));
     } else if (typeof value === 'string') {
       out.push(quote(value));
+    } else if (value instanceof PathPoints) {
+      writePathPoints(value.list, out);
     } else if (toText.call(value) === '[object Array]') {
       out.push('[');
       for (i = 0; i < value.length; i++) {
         if (i > 0) out.push(',');
-        item = value[i];
-        if (isPair(item)) {
-          out.push('[', String(item[0]), ',', String(item[1]), ']');
-        } else {
-          write(item, out);
-        }
+        write(value[i], out);
         if (out.length >= RUN) closeRun(out);
       }
       out.push(']');
@@ -230,7 +240,7 @@ function lumarBridge(action, request) {
         var point = points[i];
         list.push([pair(point.anchor), pair(point.leftDirection), pair(point.rightDirection)]);
       }
-      return { kind: 'path', evenodd: item.evenodd ? true : false, points: list };
+      return { kind: 'path', evenodd: item.evenodd ? true : false, points: new PathPoints(list) };
     }
     if (type === 'CompoundPathItem') {
       var paths = item.pathItems;
