@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,6 +22,10 @@ using Clock = std::chrono::steady_clock;
 using lumar::hostsim::TSimulatedIllustrator;
 
 double Seconds(Clock::duration Span) { return std::chrono::duration<double>(Span).count(); }
+
+// Processor time of this process, which a busy machine does not inflate as it does the
+// elapsed time (the program runs on one thread).
+double ProcessorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // Forwards to the simulated application and adds up the time its scripts take.
 class TTimedApp final : public lumar::platform::IAutomationApp {
@@ -80,14 +85,16 @@ int main(int argc, char** argv) {
   auto timed = std::make_shared<TTimedApp>(simulated);
   lumar::TIllustratorDocument document(timed);
 
-  std::vector<double> readTotal, readScript, parse, regions, exportTotal, exportScript;
+  std::vector<double> readTotal, readScript, parse, regions, exportTotal, exportScript, readProcessor, exportProcessor;
   std::vector<lumar::TNestPart> read;
   for (int run = 0; run < repetitions; ++run) {
     timed->ScriptSeconds = 0;
     std::string name;
     const auto start = Clock::now();
+    const double processor = ProcessorSeconds();
     read = document.ReadSelection(kTolerance, {}, name);
     readTotal.push_back(Seconds(Clock::now() - start));
+    readProcessor.push_back(ProcessorSeconds() - processor);
     readScript.push_back(timed->ScriptSeconds);
 
     // The C++ side again piece by piece, on the same reply.
@@ -106,8 +113,9 @@ int main(int argc, char** argv) {
     for (const auto& contour : part.Geometry.Contours) vertices += contour.Polygon.Points.size();
   std::printf("read: %d parts x %d Bezier nodes, tolerance %.2f mm -> %zu polygon vertices, reply %zu bytes\n",
               parts, points, kTolerance, vertices, timed->ReplyBytes);
-  std::printf("  total %.3f s = script %.3f s + C++ %.3f s (median of %d)\n", Median(readTotal), Median(readScript),
-              Median(readTotal) - Median(readScript), repetitions);
+  std::printf("  total %.3f s = script %.3f s + C++ %.3f s (median of %d; processor time %.3f s)\n",
+              Median(readTotal), Median(readScript), Median(readTotal) - Median(readScript), repetitions,
+              Median(readProcessor));
   std::printf("  C++ pieces: parse reply and snapshot %.3f s, flatten and build regions %.3f s\n", Median(parse),
               Median(regions));
 
@@ -125,12 +133,15 @@ int main(int argc, char** argv) {
   for (int run = 0; run < repetitions; ++run) {
     timed->ScriptSeconds = 0;
     const auto start = Clock::now();
+    const double processor = ProcessorSeconds();
     const std::string receipt = document.ExportNest(layout);
     exportTotal.push_back(Seconds(Clock::now() - start));
+    exportProcessor.push_back(ProcessorSeconds() - processor);
     exportScript.push_back(timed->ScriptSeconds);
     if (run == 0) std::printf("export: %s, request %zu bytes\n", receipt.c_str(), timed->RequestBytes);
   }
-  std::printf("  total %.3f s = script %.3f s + C++ %.3f s (median of %d)\n", Median(exportTotal),
-              Median(exportScript), Median(exportTotal) - Median(exportScript), repetitions);
+  std::printf("  total %.3f s = script %.3f s + C++ %.3f s (median of %d; processor time %.3f s)\n",
+              Median(exportTotal), Median(exportScript), Median(exportTotal) - Median(exportScript), repetitions,
+              Median(exportProcessor));
   return 0;
 }

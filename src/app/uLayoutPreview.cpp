@@ -38,7 +38,44 @@ TPreviewFrame PreviewFrame(int Width, int Height, const TNestResult& Layout) {
   return frame;
 }
 
+const std::vector<QPainterPath>& TPreviewPaths::For(const TNestResult& Layout, const TPreviewFrame& Frame) {
+  if (FValid && Frame.Scale == FFrame.Scale && Frame.Left == FFrame.Left && Frame.Bottom == FFrame.Bottom)
+    return FPaths;
+  FPaths.assign(Layout.Placements.size(), QPainterPath());
+  QPolygonF ring;
+  for (std::size_t i = 0; i < Layout.Placements.size(); ++i) {
+    QPainterPath& path = FPaths[i];
+    path.setFillRule(Qt::OddEvenFill);
+    for (const TPolygonContour& contour : Layout.Placements[i].Geometry.Contours) {
+      const std::vector<TPointD>& points = contour.Polygon.Points;
+      if (points.empty()) continue;
+      ring.clear();
+      for (const TPointD& p : points) {
+        const QPointF pixel(Frame.Left + RoundEven(p.X * Frame.Scale), Frame.Bottom - RoundEven(p.Y * Frame.Scale));
+        if (ring.isEmpty() || pixel != ring.back()) ring << pixel;
+      }
+      ring << ring.front();
+      path.addPolygon(ring);
+      path.closeSubpath();
+    }
+  }
+  FFrame = Frame;
+  FValid = true;
+  return FPaths;
+}
+
+void TPreviewPaths::Forget() {
+  FValid = false;
+  FPaths.clear();
+}
+
 void DrawLayoutPreview(QPainter& Painter, int Width, int Height, const TNestResult& Layout, const QFont& Font) {
+  TPreviewPaths paths;
+  DrawLayoutPreview(Painter, Width, Height, Layout, Font, paths);
+}
+
+void DrawLayoutPreview(QPainter& Painter, int Width, int Height, const TNestResult& Layout, const QFont& Font,
+                       TPreviewPaths& Paths) {
   Painter.save();
   Painter.setRenderHint(QPainter::Antialiasing, false);
   Painter.fillRect(QRect(0, 0, Width, Height), kBackground);
@@ -61,25 +98,10 @@ void DrawLayoutPreview(QPainter& Painter, int Width, int Height, const TNestResu
   outline.setCosmetic(true);
   Painter.setPen(outline);
   Painter.setBrush(kPartFill);
-  for (const TNestPlacement& placement : Layout.Placements) {
-    // All contours in one even-odd path: holes stay open, and a part lying in another
-    // part's hole shows whichever of the two is drawn first.
-    QPainterPath path;
-    path.setFillRule(Qt::OddEvenFill);
-    bool any_point = false;
-    for (const TPolygonContour& contour : placement.Geometry.Contours) {
-      const std::vector<TPointD>& points = contour.Polygon.Points;
-      if (points.empty()) continue;
-      QPolygon ring;
-      ring.reserve(static_cast<int>(points.size()) + 1);
-      for (const TPointD& p : points)
-        ring << QPoint(frame.Left + RoundEven(p.X * frame.Scale), frame.Bottom - RoundEven(p.Y * frame.Scale));
-      ring << ring.front();
-      path.addPolygon(QPolygonF(ring));
-      path.closeSubpath();
-      any_point = true;
-    }
-    if (any_point) Painter.drawPath(path);
+  // All contours of a part in one even-odd path: holes stay open, and a part lying in
+  // another part's hole shows whichever of the two is drawn first.
+  for (const QPainterPath& path : Paths.For(Layout, frame)) {
+    if (!path.isEmpty()) Painter.drawPath(path);
   }
   Painter.restore();
 }

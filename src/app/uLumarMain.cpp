@@ -15,6 +15,8 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "app/uPartsList.h"
+
 namespace lumar {
 
 namespace {
@@ -263,9 +265,9 @@ void TLumarMain::CancelClick() {
 void TLumarMain::SettingsChange() {
   if (!FWorker) return;
   FLayout = TNestResult{};
+  FPreviewPaths.Forget();
   FSummary->clear();
-  for (int i = 0; i < FList->count() && i < static_cast<int>(FParts.size()); ++i)
-    FList->item(i)->setText(QStringLiteral("%1. %2").arg(QString::number(i + 1), Text(FParts[i].Name)));
+  ShowPartsList(*FList, FParts);
   FPreview->update();
   RefreshControls();
 }
@@ -328,17 +330,13 @@ void TLumarMain::HandleReply(const TLumarReply& Reply) {
         break;
       case laRead:
         FParts = Reply.Parts;
-        for (std::size_t i = 0; i < FParts.size(); ++i)
-          FList->addItem(QStringLiteral("%1. %2").arg(QString::number(i + 1), Text(FParts[i].Name)));
+        ShowPartsList(*FList, FParts);
         HandleProgress(Reply.Description + " · " + std::to_string(FParts.size()) + " parça okundu.");
         break;
       case laNest: {
         FLayout = Reply.Layout;
-        for (std::int32_t index : FLayout.Unplaced) {
-          if (index < 0 || index >= FList->count() || index >= static_cast<int>(FParts.size())) continue;
-          FList->item(index)->setText(
-              QStringLiteral("%1. %2 (yerleşmedi)").arg(QString::number(index + 1), Text(FParts[index].Name)));
-        }
+        FPreviewPaths.Forget();
+        ShowPartsList(*FList, FParts, FLayout.Unplaced);
         FSummary->setText(QStringLiteral("%1 / %2 parça · Kullanım %3 · %4 sn")
                               .arg(QString::number(FLayout.Placements.size()),
                                    QString::number(FLayout.TotalCount),
@@ -360,7 +358,7 @@ void TLumarMain::HandleReply(const TLumarReply& Reply) {
 }
 
 void TLumarMain::PaintPreview(QPainter& Painter) {
-  DrawLayoutPreview(Painter, FPreview->width(), FPreview->height(), FLayout, font());
+  DrawLayoutPreview(Painter, FPreview->width(), FPreview->height(), FLayout, font(), FPreviewPaths);
 }
 
 bool TLumarMain::QueryClose() {

@@ -119,6 +119,7 @@ class TLumarMain : public QWidget {
   bool FCanCancel = false;
   std::vector<TNestPart> FParts;
   TNestResult FLayout;
+  TPreviewPaths FPreviewPaths;  // FLayout's parts as drawn; forgotten whenever FLayout changes
 };
 
 }  // namespace lumar

@@ -65,7 +65,9 @@
   var freeze = Object.freeze;
   var ProxyType = Proxy;
   var toPrimitiveKey = Symbol.toPrimitive;
-  var stringify = JSON.stringify;
+  // The heap's native helpers (uDuktapeNatives.h): JSON text and number lists, written and
+  // read natively because the engine's own number conversion is slow on large documents.
+  var native = global.LumarNative;
   var hasOwn = Object.prototype.hasOwnProperty;
   var floor = Math.floor, sqrt = Math.sqrt, cos = Math.cos, sin = Math.sin, abs = Math.abs;
   var PI = Math.PI;

@@ -183,12 +183,36 @@
   // product of the transformations applied to it (its matrix), for writers that express a
   // moved copy as its source plus a transformation.
   function applyMatrix(record, m, pivot) {
-    mapPoints(record, function (p) {
-      var x = p[0] - pivot[0], y = p[1] - pivot[1];
-      return [m.a * x + m.c * y + m.tx + pivot[0], m.b * x + m.d * y + m.ty + pivot[1]];
-    });
+    transformPoints(record, m.a, m.b, m.c, m.d, m.tx, m.ty, pivot[0], pivot[1]);
     accumulate(record, m.a, m.b, m.c, m.d, m.tx + pivot[0] - (m.a * pivot[0] + m.c * pivot[1]),
                m.ty + pivot[1] - (m.b * pivot[0] + m.d * pivot[1]));
+  }
+
+  // applyMatrix's mapping of every point below a record. Paths, the bulk of the work, are
+  // mapped in place here with the numbers as arguments: a mapping function would have the
+  // engine look each captured number up by name at every use.
+  function transformPoints(record, a, b, c, d, tx, ty, px, py) {
+    var points = record.points, i, p, q, x, y;
+    if (!points && record.box) {
+      mapPoints(record, function (point) {
+        var u = point[0] - px, v = point[1] - py;
+        return [a * u + c * v + tx + px, b * u + d * v + ty + py];
+      });
+      return;
+    }
+    if (!points) {
+      for (i = 0; i < record.children.length; i++) transformPoints(record.children[i], a, b, c, d, tx, ty, px, py);
+      return;
+    }
+    for (i = 0; i < points.length; i++) {
+      p = points[i];
+      q = p.anchor; x = q[0] - px; y = q[1] - py;
+      p.anchor = [a * x + c * y + tx + px, b * x + d * y + ty + py];
+      q = p.left; x = q[0] - px; y = q[1] - py;
+      p.left = [a * x + c * y + tx + px, b * x + d * y + ty + py];
+      q = p.right; x = q[0] - px; y = q[1] - py;
+      p.right = [a * x + c * y + tx + px, b * x + d * y + ty + py];
+    }
   }
 
   function accumulate(record, a, b, c, d, tx, ty) {

@@ -5,7 +5,7 @@
   // ---------------------------------------------------------------- run discipline
 
   var removed = [
-    [global, ['JSON', 'Proxy', 'Reflect', 'Symbol', 'Promise', 'Duktape', 'CBOR', 'TextEncoder',
+    [global, ['LumarNative', 'JSON', 'Proxy', 'Reflect', 'Symbol', 'Promise', 'Duktape', 'CBOR', 'TextEncoder',
               'TextDecoder', 'performance', 'globalThis', 'ArrayBuffer', 'DataView', 'Int8Array',
               'Uint8Array', 'Uint8ClampedArray', 'Int16Array', 'Uint16Array', 'Int32Array',
               'Uint32Array', 'Float32Array', 'Float64Array', 'Map', 'Set', 'WeakMap', 'WeakSet']],
@@ -174,7 +174,7 @@
     describe: function () {
       var docs = [];
       for (var i = 0; i < state.docs.length; i++) docs.push(describeDocument(state.docs[i]));
-      return stringify({ coordinateSystem: String(state.coordinateSystem), documents: docs });
+      return native.json({ coordinateSystem: String(state.coordinateSystem), documents: docs });
     },
     injectFault: function (operation, nth, message) {
       state.faults[operation] = { left: Number(nth), message: message };
@@ -218,6 +218,8 @@
       insertChild(owner, record, atEnd === true ? owner.children.length : 0);
       return pub(record);
     },
+    // The space-separated tokens of text: numbers as numbers, any other token as text.
+    numbers: function (text) { return native.numbers(String(text)); },
     setFile: function (document, path) { live(document).file = path === null ? null : String(path); },
     setScaleFactor: function (document, factor) { live(document).scaleFactor = factor; }
   };

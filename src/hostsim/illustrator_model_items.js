@@ -48,8 +48,9 @@
       get: function (t, key) {
         if (typeof key === 'number' && key >= 0) {
           var all = derived ? (rev === state.rev ? items : list()) : source();
-          if (key >= all.length || key !== floor(key)) throw noSuchElement();
-          return all[key].pub || pub(all[key]);
+          if (key >= all.length || key % 1 !== 0) throw noSuchElement();
+          var record = all[key];
+          return record.pub || pub(record);
         }
         if (key === 'length') return (derived ? (rev === state.rev ? items : list()) : source()).length;
         var n = indexKey(key);
@@ -504,8 +505,10 @@
 
   function pointCoordinate(name, field) {
     accessor(PointProto, name, function () {
-      var p = live(this);
-      return toUser(p.owner.doc, p[field]);
+      var p = live(this), at = p[field];
+      // Document coordinates, the usual case, without a call per coordinate.
+      if (state.coordinateSystem === CoordinateSystem.DOCUMENTCOORDINATESYSTEM) return [at[0], at[1]];
+      return toUser(p.owner.doc, at);
     }, function (value) {
       var p = live(this);
       var at = fromUser(p.owner.doc, readPoint(value));

@@ -2,9 +2,12 @@
 
 #include <duktape.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "hostsim/uDuktapeNatives.h"
 
 namespace lumar::hostsim {
 
@@ -94,6 +97,12 @@ duk_ret_t EvaluateUnsafe(duk_context* ctx, void* udata) {
   return 1;
 }
 
+duk_ret_t InstallNativesUnsafe(duk_context* ctx, void*) {
+  InstallNumberText(ctx);
+  InstallHostNatives(ctx);
+  return 0;
+}
+
 duk_ret_t HideHostUnsafe(duk_context* ctx, void*) {
   duk_push_global_object(ctx);
   duk_del_prop_string(ctx, -1, "host");
@@ -180,10 +189,12 @@ std::string TakeString(duk_context* ctx) {
 
 TDuktapeHeap::TDuktapeHeap(std::size_t MemoryLimitBytes) : FAllocator(new TAllocator{MemoryLimitBytes}) {
   FContext = duk_create_heap(Allocate, Reallocate, Free, FAllocator, Fatal);
-  if (!FContext) {
+  if (!FContext || duk_safe_call(FContext, InstallNativesUnsafe, nullptr, 0, 1) != DUK_EXEC_SUCCESS) {
+    if (FContext) duk_destroy_heap(FContext);
     delete FAllocator;
     throw Exception("Betik motoru başlatılamadı.");
   }
+  duk_pop(FContext);
 }
 
 TDuktapeHeap::~TDuktapeHeap() {
@@ -222,6 +233,9 @@ std::string TDuktapeHeap::CallHost(const std::string& Function, const std::vecto
 std::size_t TDuktapeHeap::BytesInUse() const { return FAllocator->InUse; }
 
 std::string Utf8ToCesu8(const std::string& Text) {
+  // Most texts have no character beyond the BMP (lead bytes F0..F4) and pass as they are.
+  const auto beyondBmp = [](char c) { return static_cast<unsigned char>(c) >= 0xF0; };
+  if (std::find_if(Text.begin(), Text.end(), beyondBmp) == Text.end()) return Text;
   std::string out;
   out.reserve(Text.size());
   for (std::size_t i = 0; i < Text.size();) {
@@ -245,6 +259,8 @@ std::string Utf8ToCesu8(const std::string& Text) {
 }
 
 std::string Cesu8ToUtf8(const std::string& Text) {
+  // Surrogates are the only sequences that differ, and all of them start with ED.
+  if (Text.find('\xED') == std::string::npos) return Text;
   auto surrogateAt = [&](std::size_t i, unsigned low, unsigned high) -> unsigned {
     if (i + 2 >= Text.size()) return 0;
     unsigned char a = static_cast<unsigned char>(Text[i]);

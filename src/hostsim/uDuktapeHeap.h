@@ -24,6 +24,8 @@ class EScriptError : public Exception {
 // the engine is protected: script errors become EScriptError, never a crash. The heap refuses
 // allocations beyond its memory limit, which bounds runaway scripts that allocate; a script
 // that loops without allocating is not bounded (this Duktape build has no execution timeout).
+// Before any code runs, String() and Number.prototype.toString write numbers natively and the
+// global LumarNative offers native helpers to the host code (uDuktapeNatives.h).
 // Not thread-safe.
 class TDuktapeHeap {
  public:

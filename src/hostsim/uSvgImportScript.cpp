@@ -80,8 +80,8 @@ void WriteArt(std::string& Out, const TArt& Art, bool WithChildren = true) {
         WriteNumber(Out, Art.StrokeWidth);
       }
       // Per point: "c x y" for a corner whose handles sit on its anchor, else "C" (corner)
-      // or "S" (smooth) and the anchor, left and right handles. Reading numbers is most of
-      // the builder's work, so the handles of straight pieces are not repeated.
+      // or "S" (smooth) and the anchor, left and right handles. The host reads the numbers
+      // natively (host.numbers); the handles of straight pieces are not repeated.
       Out += ",points:__lumar.p('";
       for (std::size_t i = 0; i < Art.Points.size(); ++i) {
         const TArtPoint& point = Art.Points[i];
@@ -188,10 +188,10 @@ std::vector<std::string> DocumentScripts(const std::string& DocumentName, const 
   // The document with its top-level layers, empty; then the content of each layer. The
   // scripts share the global __lumar: the document, the points decoder, built containers.
   std::string script =
-      "this.__lumar={r:[],p:function(s){var v=s.split(' '),o=[],i=0,a;"
-      "while(i<v.length){a=[+v[i+1],+v[i+2]];"
+      "this.__lumar={r:[],p:function(s){var v=host.numbers(s),o=[],i=0,a;"
+      "while(i<v.length){a=[v[i+1],v[i+2]];"
       "if(v[i]==='c'){o.push([a,a,a,2]);i+=3;}"
-      "else{o.push([a,[+v[i+3],+v[i+4]],[+v[i+5],+v[i+6]],v[i]==='S'?1:2]);i+=7;}}"
+      "else{o.push([a,[v[i+3],v[i+4]],[v[i+5],v[i+6]],v[i]==='S'?1:2]);i+=7;}}"
       "return o;}};\n__lumar.d=host.addDocument({name:";
   WriteString(script, DocumentName);
   script += ",file:";

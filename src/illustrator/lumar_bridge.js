@@ -44,8 +44,54 @@ function lumarBridge(action, request) {
     return '"' + value.replace(escapeAll, escapeCharacter) + '"';
   }
 
-  // Appends value to out (an array of pieces joined once at the end, which keeps long
-  // snapshots linear). Object members come out in the order they were created.
+  // Long texts are joined in runs of at most RUN pieces, and the runs likewise. Engines may
+  // join a long array a few thousand pieces at a time, copying everything joined so far each
+  // time, which grows with the square of the length; in runs each character is copied a few
+  // times only.
+  var RUN = 1024;
+
+  function joinAll(pieces, separator) {
+    var list = pieces;
+    while (list.length > RUN) {
+      var runs = [];
+      for (var i = 0; i < list.length; i += RUN) runs.push(list.slice(i, i + RUN).join(separator));
+      list = runs;
+    }
+    return list.join(separator);
+  }
+
+  // out holds the pieces of the current run, out.runs the runs joined so far.
+  function closeRun(out) {
+    out.runs.push(out.join(''));
+    out.length = 0;
+  }
+
+  // A finite number as JSON text (x - x is 0 exactly when x is finite).
+  function numberText(value) {
+    if (value - value !== 0) fail('Gecersiz sayisal deger.');
+    return String(value);
+  }
+
+  // The points of a path as readArt lists them: per point the anchor, left and right handle,
+  // each a pair of numbers. They make up most of a snapshot, so the writer puts out each point
+  // in one step rather than element by element; the text is the same.
+  function PathPoints(list) {
+    this.list = list;
+  }
+
+  function writePathPoints(list, out) {
+    out.push('[');
+    for (var i = 0; i < list.length; i++) {
+      var point = list[i], a = point[0], l = point[1], r = point[2];
+      out.push(i > 0 ? ',[[' : '[[', numberText(a[0]), ',', numberText(a[1]), '],[', numberText(l[0]), ',',
+               numberText(l[1]), '],[', numberText(r[0]), ',', numberText(r[1]), ']]');
+      if (out.length >= RUN) closeRun(out);
+    }
+    out.push(']');
+  }
+
+  // Appends value to out (see closeRun), closing a run once it has RUN pieces at the end of an
+  // element or a member. Object members come out in the order they were created.
   function write(value, out) {
     var i, first, key;
     if (value === null || value === undefined) {
@@ -53,15 +99,17 @@ function lumarBridge(action, request) {
     } else if (typeof value === 'boolean') {
       out.push(value ? 'true' : 'false');
     } else if (typeof value === 'number') {
-      if (!isFinite(value)) fail('Gecersiz sayisal deger.');
-      out.push(String(value));
+      out.push(numberText(value));
     } else if (typeof value === 'string') {
       out.push(quote(value));
+    } else if (value instanceof PathPoints) {
+      writePathPoints(value.list, out);
     } else if (toText.call(value) === '[object Array]') {
       out.push('[');
       for (i = 0; i < value.length; i++) {
         if (i > 0) out.push(',');
         write(value[i], out);
+        if (out.length >= RUN) closeRun(out);
       }
       out.push(']');
     } else {
@@ -73,6 +121,7 @@ function lumarBridge(action, request) {
         first = false;
         out.push(quote(key), ':');
         write(value[key], out);
+        if (out.length >= RUN) closeRun(out);
       }
       out.push('}');
     }
@@ -80,20 +129,42 @@ function lumarBridge(action, request) {
 
   function json(value) {
     var out = [];
+    out.runs = [];
     write(value, out);
-    return out.join('');
+    closeRun(out);
+    return joinAll(out.runs, '');
   }
 
+  // quote() of a text that json() wrote: every string in it went through quote(), so it holds
+  // no control character or line separator and only quotation marks and reverse solidi need
+  // escaping. Split and join instead of a regular expression, which some engines run
+  // character by character over the whole snapshot.
+  function quoteJson(text) {
+    return '"' + joinAll(joinAll(text.split('\\'), '\\\\').split('"'), '\\"') + '"';
+  }
+
+  // Unary plus is Number() without a call, which counts at thousands of points.
   function pair(point) {
-    return [Number(point[0]), Number(point[1])];
+    return [+point[0], +point[1]];
   }
 
   function quad(rect) {
-    return [Number(rect[0]), Number(rect[1]), Number(rect[2]), Number(rect[3])];
+    return [+rect[0], +rect[1], +rect[2], +rect[3]];
   }
 
   function isDocument(object) {
     return object.typename === 'Document';
+  }
+
+  // The item's unique id as text; '' when it has none (Illustrator before 24).
+  function uniqueId(item) {
+    var id;
+    try {
+      id = item.uuid;
+    } catch (noId) {
+      return '';
+    }
+    return id === undefined || id === null ? '' : String(id);
   }
 
   // The item's unique id, or the steps from the item up to its document. A step is
@@ -102,13 +173,8 @@ function lumarBridge(action, request) {
   // (path items inside a compound path). Never uses zOrderPosition, which fails on selected
   // paths in some Illustrator versions.
   function locator(item, doc) {
-    var id;
-    try {
-      id = item.uuid;
-    } catch (noId) {
-      id = undefined;
-    }
-    if (id !== undefined && id !== null && String(id) !== '') return String(id);
+    var id = uniqueId(item);
+    if (id !== '') return id;
 
     var steps = [];
     var current = item;
@@ -174,7 +240,7 @@ function lumarBridge(action, request) {
         var point = points[i];
         list.push([pair(point.anchor), pair(point.leftDirection), pair(point.rightDirection)]);
       }
-      return { kind: 'path', evenodd: item.evenodd ? true : false, points: list };
+      return { kind: 'path', evenodd: item.evenodd ? true : false, points: new PathPoints(list) };
     }
     if (type === 'CompoundPathItem') {
       var paths = item.pathItems;
@@ -194,20 +260,35 @@ function lumarBridge(action, request) {
     fail('Desteklenmeyen nesne: ' + type);
   }
 
-  function isSelected(object, selection) {
+  // The selected items by unique id, so that looking for a selected ancestor does not compare
+  // it with every selected item (which grows with the square of the selection); items without
+  // an id are compared one by one.
+  function selectionIndex(selection) {
+    var index = { ids: {}, others: [] };
     for (var i = 0; i < selection.length; i++) {
-      if (selection[i] === object) return true;
+      var id = uniqueId(selection[i]);
+      if (id === '') index.others.push(selection[i]);
+      else index.ids['#' + id] = true;
+    }
+    return index;
+  }
+
+  function isSelected(object, index) {
+    var id = uniqueId(object);
+    if (id !== '') return index.ids['#' + id] === true;
+    for (var i = 0; i < index.others.length; i++) {
+      if (index.others[i] === object) return true;
     }
     return false;
   }
 
   // An item is read as part of a selected ancestor rather than on its own. Layers are never
   // in the selection, so only groups and compound paths on the way up are compared.
-  function hasSelectedAncestor(item, selection) {
+  function hasSelectedAncestor(item, index) {
     var current = item.parent;
     while (current && !isDocument(current)) {
       var type = current.typename;
-      if (type !== 'Layer' && isSelected(current, selection)) return true;
+      if (type !== 'Layer' && isSelected(current, index)) return true;
       current = current.parent;
     }
     return false;
@@ -229,9 +310,10 @@ function lumarBridge(action, request) {
 
     var parts = [];
     var items = [];
+    var selected = selectionIndex(selection);
     for (var i = 0; i < selection.length; i++) {
       var item = selection[i];
-      if (hasSelectedAncestor(item, selection)) continue;
+      if (hasSelectedAncestor(item, selected)) continue;
       var name = String(item.name);
       if (name === '') name = 'Parca ' + (i + 1);
       var key, geometry;
@@ -330,7 +412,8 @@ function lumarBridge(action, request) {
     switched = true;
     app.coordinateSystem = CoordinateSystem.DOCUMENTCOORDINATESYSTEM;
     var doc = app.activeDocument;
-    if (action === 'read') return json({ snapshot: json(capture(doc).snapshot) });
+    // What json({ snapshot: text }) writes, with the snapshot quoted the fast way.
+    if (action === 'read') return '{"snapshot":' + quoteJson(json(capture(doc).snapshot)) + '}';
     if (action === 'export') return json(exportNest(doc, request));
     fail('Bilinmeyen Illustrator islemi.');
   } catch (error) {

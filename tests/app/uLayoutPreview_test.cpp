@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 
 #include "app/uAppFixtures.h"
 #include "app/uLayoutPreview.h"
@@ -159,6 +163,81 @@ TEST(PreviewDrawing, PlaceholderTextWithoutLayoutOrInASmallBox) {
     EXPECT_TRUE(white);
     EXPECT_FALSE(sheet);
   }
+}
+
+// Parts with many points each: discs with a hole and jagged stars, sized so that at the
+// boxes below many points of an outline share a pixel.
+TNestResult DenseLayout(int Columns, int Rows, double Pitch) {
+  TNestResult layout = Sheet(Columns * Pitch, Rows * Pitch, Columns * Rows);
+  for (int row = 0; row < Rows; ++row) {
+    for (int column = 0; column < Columns; ++column) {
+      const double cx = (column + 0.5) * Pitch, cy = (row + 0.5) * Pitch;
+      const int points = 40 + 37 * ((row * Columns + column) % 7);
+      const bool star = (row + column) % 2 == 1;
+      TPolygonContour outer, hole;
+      for (int i = 0; i < points; ++i) {
+        const double angle = 2 * M_PI * i / points;
+        const double radius = (star && i % 2 ? 0.3 : 0.45) * Pitch;
+        outer.Polygon.Points.push_back({cx + radius * std::cos(angle), cy + radius * std::sin(angle)});
+        hole.Polygon.Points.push_back({cx + 0.15 * Pitch * std::cos(-angle), cy + 0.15 * Pitch * std::sin(-angle)});
+      }
+      hole.IsHole = true;
+      layout.Placements.push_back(star ? Placed({outer}) : Placed({outer, hole}));
+    }
+  }
+  return layout;
+}
+
+// The drawing every point at its pixel would give: the sheet's frame, each placement's
+// contours in one even-odd path.
+QImage RenderEveryPoint(int Width, int Height, const TNestResult& Layout) {
+  QImage image = Render(Width, Height, Sheet(Layout.Settings.SheetWidth, Layout.Settings.SheetHeight, 1));
+  const TPreviewFrame frame = PreviewFrame(Width, Height, Layout);
+  QPainter painter(&image);
+  painter.setPen(QColor(19, 77, 98));
+  painter.setBrush(kPartFill);
+  for (const TNestPlacement& placement : Layout.Placements) {
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    for (const TPolygonContour& contour : placement.Geometry.Contours) {
+      QPolygonF ring;
+      for (const TPointD& p : contour.Polygon.Points)
+        ring << QPointF(frame.Left + std::nearbyint(p.X * frame.Scale), frame.Bottom - std::nearbyint(p.Y * frame.Scale));
+      ring << ring.front();
+      path.addPolygon(ring);
+      path.closeSubpath();
+    }
+    painter.drawPath(path);
+  }
+  return image;
+}
+
+TEST(PreviewDrawing, DenseOutlinesPaintTheSamePixelsAsEveryPointDrawn) {
+  const TNestResult layout = DenseLayout(12, 9, 50);
+  for (const QSize box : {QSize(685, 394), QSize(300, 200), QSize(1600, 1100), QSize(120, 90)}) {
+    SCOPED_TRACE(::testing::Message() << box.width() << "x" << box.height());
+    EXPECT_EQ(Render(box.width(), box.height(), layout), RenderEveryPoint(box.width(), box.height(), layout));
+  }
+}
+
+// The window keeps its paths between paints: a new box size rebuilds them, and so does a new
+// layout after Forget().
+TEST(PreviewDrawing, KeptPathsFollowTheBoxAndAreDroppedWithTheLayout) {
+  testing::TestApplication();
+  const auto paint = [](int Width, int Height, const TNestResult& Layout, TPreviewPaths& Paths) {
+    QImage image(Width, Height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    DrawLayoutPreview(painter, Width, Height, Layout, QFont(), Paths);
+    return image;
+  };
+  const TNestResult first = DenseLayout(6, 4, 80);
+  const TNestResult second = DenseLayout(3, 7, 60);
+  TPreviewPaths paths;
+  EXPECT_EQ(paint(500, 300, first, paths), paint(500, 300, first, *std::make_unique<TPreviewPaths>()));
+  EXPECT_EQ(paint(500, 300, first, paths), RenderEveryPoint(500, 300, first));
+  EXPECT_EQ(paint(640, 480, first, paths), RenderEveryPoint(640, 480, first));
+  paths.Forget();
+  EXPECT_EQ(paint(640, 480, second, paths), RenderEveryPoint(640, 480, second));
 }
 
 }  // namespace

@@ -52,5 +52,65 @@ TEST(DuktapeHeap, HostCallsPassTextBothWays) {
   EXPECT_THROW(heap.CallHost("missing"), EScriptError);
 }
 
+// The native String and Number.prototype.toString stand in for the engine's functions
+// everywhere a script could tell them apart.
+TEST(DuktapeHeap, NativeNumberTextKeepsTheEnginesFunctions) {
+  TDuktapeHeap heap(64 << 20);
+  struct {
+    const char* Code;
+    const char* Result;
+  } const cases[] = {
+      {"String(0.1 + 0.2) + '|' + (0.1 + 0.2).toString() + '|' + (0.1 + 0.2).toString(10)",
+       "0.30000000000000004|0.30000000000000004|0.30000000000000004"},
+      {"String() + '|' + String(undefined) + '|' + String(null) + '|' + String(true) + '|' + String('s')",
+       "|undefined|null|true|s"},
+      {"String({ toString: function () { return 'own'; } })", "own"},
+      {"var o = new String(2.5); typeof o + ' ' + (o instanceof String) + ' ' + o.length + ' ' + o", "object true 3 2.5"},
+      {"typeof new String('ab') + ' ' + new String('ab').length", "object 2"},
+      {"String.name + ' ' + String.length + ' ' + Number.prototype.toString.name + ' ' + Number.prototype.toString.length",
+       "String 1 toString 1"},
+      {"String.prototype.constructor === String && ''.constructor === String && String.prototype === Object.getPrototypeOf('')",
+       "true"},
+      {"String.fromCharCode(72, 105) + ' ' + typeof String.prototype.charCodeAt", "Hi function"},
+      {"var d = Object.getOwnPropertyDescriptor(String, 'prototype'); d.writable + ' ' + d.configurable", "false false"},
+      {"var g = Object.getOwnPropertyDescriptor(this, 'String'); g.writable + ' ' + g.enumerable", "true false"},
+      {"(255).toString(16) + ' ' + (255).toString(2) + ' ' + new Number(0.5).toString() + ' ' + (7).toString('10')",
+       "ff 11111111 0.5 7"},
+      {"try { Number.prototype.toString.call('x'); 'no error' } catch (e) { e.name }", "TypeError"},
+      {"Function.prototype.toString.call(String)", "function String() { [native code] }"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(heap.Evaluate(c.Code, "natives"), c.Result) << c.Code;
+}
+
+// The host's JSON writer gives what JSON.stringify gives, for the plain data the model's state
+// text holds.
+TEST(DuktapeHeap, HostJsonWriterMatchesJsonStringify) {
+  TDuktapeHeap heap(64 << 20);
+  const char* const values[] = {
+      "null", "true", "-0", "0.1 + 0.2", "1e21", "-5e-324", "NaN", "-Infinity", "'plain'",
+      R"('q\"b\\s/ \u0001\b\t\n\f\r\u001f \u00e7 \u2028 \u2029 \ud83d\ude00')",
+      "[]", "{}", "[1, [2, [3.5, null]], undefined, function () {}]",
+      "{ a: 1, b: undefined, c: function () {}, d: { e: [true, false], f: '' }, 10: 'ten', g: NaN }",
+      "(function () { var a = []; a[3] = 'hole'; return a; })()",
+  };
+  for (const char* value : values) {
+    EXPECT_EQ(heap.Evaluate(std::string("var v = ") + value + "; LumarNative.json(v) === JSON.stringify(v) || "
+                            "LumarNative.json(v) + ' vs ' + JSON.stringify(v)", "json"),
+              "true")
+        << value;
+  }
+  EXPECT_EQ(heap.Evaluate("typeof LumarNative.json(undefined)", "json"), "undefined");
+  EXPECT_THROW(heap.Evaluate("var c = []; c.push(c); LumarNative.json(c)", "json"), EScriptError);
+}
+
+TEST(DuktapeHeap, HostNumberReaderSplitsTokensIntoNumbersAndWords) {
+  TDuktapeHeap heap(64 << 20);
+  EXPECT_EQ(heap.Evaluate("var v = LumarNative.numbers('c 1.5 -2 S 1e-7 0.30000000000000004 -0 x1 '); var t = [];"
+                          "for (var i = 0; i < v.length; i++) t.push(typeof v[i] + ':' + (1 / v[i] === -Infinity ? '-0' : v[i]));"
+                          "t.join(' ')", "numbers"),
+            "string:c number:1.5 number:-2 string:S number:1e-7 number:0.30000000000000004 number:-0 string:x1");
+  EXPECT_EQ(heap.Evaluate("LumarNative.numbers('').length", "numbers"), "0");
+}
+
 }  // namespace
 }  // namespace lumar::hostsim

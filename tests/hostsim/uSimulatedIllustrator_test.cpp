@@ -37,7 +37,7 @@ TEST_F(SimulatedIllustrator, OffersOnlyWhatExtendScriptHas) {
       "[].reduce", "[].reduceRight", "Array.isArray", "''.trim", "''.startsWith", "Object.keys",
       "Object.create", "Object.defineProperty", "Object.getPrototypeOf", "Object.freeze",
       "Function.prototype.bind", "Date.now", "new Date().toISOString", "Proxy", "Symbol", "Reflect",
-      "Duktape", "globalThis", "Promise", "Uint8Array", "Math.trunc", "Number.isInteger"};
+      "Duktape", "globalThis", "Promise", "Uint8Array", "Math.trunc", "Number.isInteger", "LumarNative"};
   for (const char* expression : missing)
     EXPECT_EQ(Js(std::string("typeof ") + expression), "undefined") << expression;
   const char* const present[] = {"[].push", "[].slice", "[].join", "''.charCodeAt", "''.split",

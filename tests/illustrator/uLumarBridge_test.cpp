@@ -1,11 +1,17 @@
 // The bridge script run inside the simulated Illustrator, called exactly as the program calls
 // it: probe, read and export, every error text, and what a call leaves behind.
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <ostream>
+#include <random>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "IllustratorFixtures.h"
+#include "hostsim/uNumberText.h"
 #include "illustrator/uIllustratorDocumentPayload.h"
 
 namespace lumar::testing {
@@ -173,15 +179,30 @@ TEST_F(BridgeTest, PartsFollowSelectionOrderAndUnnamedOnesTakeTheirPosition) {
   EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C", "Parca 4"}));
 }
 
-TEST_F(BridgeTest, GroupAndItsSelectedChildGiveOnePart) {
-  AddDocument(Layer("{kind: 'group', name: 'G', selected: true, children: [" +
-                    RectItem("'child'", 0, 0, 10, 10, "selected: true") + ", " + RectItem("'other'", 20, 0, 10, 10) +
-                    "]}"));
-  const json snapshot = json::parse(Bridge("read")["snapshot"].get<std::string>());
-  ASSERT_EQ(snapshot["parts"].size(), 1u);
-  EXPECT_EQ(snapshot["parts"][0]["name"], "G");
-  EXPECT_EQ(snapshot["parts"][0]["geometry"]["kind"], "group");
-  EXPECT_EQ(snapshot["parts"][0]["geometry"]["children"].size(), 2u);
+// Selected items below a selected group belong to it, with or without unique ids (which the
+// script uses to find selected ancestors quickly); selected items in unselected groups are
+// parts of their own.
+TEST_F(BridgeTest, SelectedItemsInsideASelectedGroupBelongToIt) {
+  for (const bool ids : {true, false}) {
+    SCOPED_TRACE(ids ? "unique ids" : "no unique ids");
+    App = std::make_shared<hostsim::TSimulatedIllustrator>();
+    if (!ids) Fixture("host.options.uuids = false;");
+    AddDocument(Layer("{kind: 'group', name: 'G', selected: true, children: [" +
+                      RectItem("'child'", 0, 0, 10, 10, "selected: true") + ", " +
+                      "{kind: 'group', name: 'inner', children: [" + RectItem("'deep'", 20, 0, 10, 10, "selected: true") +
+                      "]}]}, {kind: 'group', name: 'H', children: [" + RectItem("'alone'", 40, 0, 10, 10, "selected: true") +
+                      "]}"));
+    const json snapshot = json::parse(Bridge("read")["snapshot"].get<std::string>());
+    std::vector<std::string> names;
+    for (const json& part : snapshot["parts"]) names.push_back(part["name"]);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"G", "alone"}));
+    for (const json& part : snapshot["parts"]) {
+      if (part["name"] == "G") {
+        EXPECT_EQ(part["geometry"]["children"].size(), 2u);
+      }
+    }
+  }
 }
 
 TEST_F(BridgeTest, WithoutUniqueIdsTheKeyIsTheWayUpToTheDocument) {
@@ -194,6 +215,69 @@ TEST_F(BridgeTest, WithoutUniqueIdsTheKeyIsTheWayUpToTheDocument) {
   const json snapshot = json::parse(Bridge("read")["snapshot"].get<std::string>());
   EXPECT_EQ(snapshot["parts"][0]["key"],
             json::parse(R"([["CompoundPathItem",1,"C"],["GroupItem",0,"G"],["Layer",1,"Same"]])"));
+}
+
+// Coordinates with full 53-bit mantissas, made in the script as mantissa × 2^exponent from
+// integer literals so that the model holds exactly the doubles computed here.
+struct TExactDocument {
+  std::vector<std::vector<double>> Parts;  // per part: x, y of anchor, left and right handle per point
+  std::string Script;
+};
+
+TExactDocument ExactDocument(int Parts, int Points) {
+  std::mt19937_64 random(7);
+  TExactDocument document;
+  std::string values;
+  for (int part = 0; part < Parts; ++part) {
+    document.Parts.emplace_back();
+    for (int i = 0; i < Points * 6; ++i) {
+      const std::uint64_t mantissa = random() >> 11;
+      const int exponent = -33 - static_cast<int>(random() % 40);
+      const bool negative = random() % 2 == 1;
+      document.Parts.back().push_back((negative ? -1.0 : 1.0) * std::ldexp(static_cast<double>(mantissa), exponent));
+      if (!values.empty()) values += ',';
+      values += std::to_string(mantissa >> 32) + ',' + std::to_string(mantissa & 0xFFFFFFFFu) + ',' +
+                std::to_string(exponent) + (negative ? ",1" : ",0");
+    }
+  }
+  document.Script = "var v = [" + values + "], k = 0, parts = " + std::to_string(Parts) + ", points = " +
+                    std::to_string(Points) + R"(;
+function next() { var x = (v[k + 3] ? -1 : 1) * (v[k] * 4294967296 + v[k + 1]) * Math.pow(2, v[k + 2]); k += 4; return x; }
+host.addDocument({name: 'Exact.ai'});
+for (var p = 0; p < parts; p++) {
+  var pts = [];
+  for (var i = 0; i < points; i++) pts.push([[next(), next()], [next(), next()], [next(), next()]]);
+  host.build(null, {kind: 'path', name: 'P' + p, selected: true, points: pts}, true);
+})";
+  return document;
+}
+
+// Thousands of points: each coordinate reads back as exactly the model's number, written as
+// the engine writes numbers, pair after pair.
+TEST_F(BridgeTest, ManyPartsAreReadWithEveryCoordinateExact) {
+  const TExactDocument document = ExactDocument(150, 24);
+  Fixture(document.Script);
+  const json reply = Bridge("read");
+  ASSERT_TRUE(reply.contains("snapshot")) << reply.dump().substr(0, 300);
+  const std::string text = reply["snapshot"].get<std::string>();
+  const json snapshot = json::parse(text);
+  ASSERT_EQ(snapshot["parts"].size(), document.Parts.size());
+  for (std::size_t part = 0; part < document.Parts.size(); ++part) {
+    const json& read = snapshot["parts"][part];
+    ASSERT_EQ(read["name"], "P" + std::to_string(part));
+    const std::vector<double>& expected = document.Parts[part];
+    std::string points = "\"points\":[";
+    for (std::size_t i = 0; i < expected.size(); i += 6) {
+      const json& point = read["geometry"]["points"][i / 6];
+      for (std::size_t k = 0; k < 6; ++k) ASSERT_EQ(point[k / 2][k % 2].get<double>(), expected[i + k]) << part;
+      if (i) points += ',';
+      points += "[[" + hostsim::NumberText(expected[i]) + "," +
+                hostsim::NumberText(expected[i + 1]) + "],[" + hostsim::NumberText(expected[i + 2]) + "," +
+                hostsim::NumberText(expected[i + 3]) + "],[" + hostsim::NumberText(expected[i + 4]) + "," +
+                hostsim::NumberText(expected[i + 5]) + "]]";
+    }
+    ASSERT_NE(text.find(points + "]}"), std::string::npos) << part;
+  }
 }
 
 // Reads, then exports Placements (JSON array text) with the snapshot just read.
@@ -261,6 +345,46 @@ TEST_F(BridgeExportTest, WritesFrameAndTurnedDuplicatesAndRestoresTheActiveLayer
   json then = json::parse(before)["documents"][0]["layers"];
   now.erase(now.begin());
   EXPECT_EQ(now, then);
+}
+
+// Every part of a large selection, turned by a quarter turn or more, lands exactly where the
+// placement puts it: each anchor as the transformation maps it.
+TEST_F(BridgeExportTest, ManyPlacementsMoveEveryPointOfEveryPart) {
+  const int parts = 150, points = 24;
+  const TExactDocument document = ExactDocument(parts, points);
+  Fixture(document.Script);
+  Read();
+  std::string placements = "[";
+  for (int i = 0; i < parts; ++i) {
+    placements += std::string(i ? "," : "") + "{\"index\":" + std::to_string(i) + ",\"angle\":" +
+                  std::to_string(90 * (i % 4)) + ",\"x\":" + std::to_string(i * 10) + ".5,\"y\":" +
+                  std::to_string(i % 7) + ".25,\"ox\":-3.5,\"oy\":12}";
+  }
+  const json reply = Bridge("export", Request(placements + "]", "RESULT", 5000, 3000));
+  ASSERT_EQ(reply["count"], parts) << reply.dump();
+
+  // Anchors of the copies, part after part, from the model (document coordinates, y up).
+  const std::string anchors = Fixture(
+      "var l = app.activeDocument.layers.getByName('RESULT'), out = [];"
+      "for (var p = 0; p < " + std::to_string(parts) + "; p++) {"
+      "  var pts = l.pathItems.getByName('P' + p).pathPoints;"
+      "  for (var i = 0; i < pts.length; i++) out.push(pts[i].anchor[0], pts[i].anchor[1]);"
+      "}"
+      "out.join(' ')");
+  std::istringstream numbers(anchors);
+  const double frameX = 612 + 20.0 * 72 / 25.4, frameY = 792 - 3000;  // default artboard [0, 792, 612, 0]
+  for (int part = 0; part < parts; ++part) {
+    const double theta = 90.0 * (part % 4) * M_PI / 180, c = std::cos(theta), s = std::sin(theta);
+    const double tx = frameX + (part * 10 + 0.5) - (c * -3.5 - s * 12);
+    const double ty = frameY + (part % 7 + 0.25) - (s * -3.5 + c * 12);
+    for (int i = 0; i < points; ++i) {
+      const double x = document.Parts[part][6 * i], y = document.Parts[part][6 * i + 1];
+      double movedX = 0, movedY = 0;
+      ASSERT_TRUE(numbers >> movedX >> movedY) << part;
+      EXPECT_NEAR(movedX, c * x - s * y + tx, 1e-9) << part << ":" << i;
+      EXPECT_NEAR(movedY, s * x + c * y + ty, 1e-9) << part << ":" << i;
+    }
+  }
 }
 
 TEST_F(BridgeExportTest, ChangedSnapshotFailsBeforeAnythingIsWritten) {
