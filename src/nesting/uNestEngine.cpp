@@ -27,12 +27,14 @@ constexpr TRun kSchedule[] = {
     {npLocalRepair, 6, 2},      {npLocalRepair, 6, 3},      {npLocalRepair, 6, 4},
 };
 
-// A run's budget from the budget that remains. The second contact run only starts with parts
-// left over, so it leaves half for the repair runs that keep the best layout and retry the
-// rest, and these share what remains, each at most 12 s.
-double RunTimeLimit(int run, double remaining) {
+// A run's budget from the budget that remains. The fast run may take a third, at most 8 s or
+// 10 ms a part, whichever is more, so large jobs are not left to the slower contact runs.
+// The second contact run only starts with parts left over, so it leaves half for the repair
+// runs that keep the best layout and retry the rest, and these share what remains, each at
+// most 12 s.
+double RunTimeLimit(int run, double remaining, std::size_t parts) {
   switch (run) {
-    case 0: return std::max(1.0, std::min(remaining / 3, 8.0));
+    case 0: return std::max(1.0, std::min(remaining / 3, std::max(8.0, 0.01 * static_cast<double>(parts))));
     case 1: return std::max(1.0, remaining * 0.6);
     case 2: return std::max(1.0, remaining / 2);
     default: return std::max(1.0, std::min(remaining / (7 - run), 12.0));
@@ -83,7 +85,7 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
     const double remaining = Settings.TimeLimitSeconds - spent;
     if (run > 0 && (remaining < 1 || elapsed() >= Settings.TimeLimitSeconds)) break;
     TNestSettings run_settings = Settings;
-    run_settings.TimeLimitSeconds = RunTimeLimit(run, remaining);
+    run_settings.TimeLimitSeconds = RunTimeLimit(run, remaining, Parts.size());
 
     TNestContactCache* active = nullptr;
     if (schedule.Variant >= 4) {
