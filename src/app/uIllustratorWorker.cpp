@@ -19,11 +19,13 @@ constexpr char kReadFirst[] = "Önce seçili vektörleri okuyun.";
 
 }  // namespace
 
-TIllustratorWorker::TIllustratorWorker(TLumarReplyEvent OnReply, TLumarProgressEvent OnProgress)
+TIllustratorWorker::TIllustratorWorker(TLumarReplyEvent OnReply, TLumarProgressEvent OnProgress,
+                                       TLumarImproveEvent OnImprove)
     : FThreads(platform::CurrentPlatform().Threads),
       FCom(platform::CurrentPlatform().Com),
       FOnReply(std::move(OnReply)),
-      FOnProgress(std::move(OnProgress)) {
+      FOnProgress(std::move(OnProgress)),
+      FOnImprove(std::move(OnImprove)) {
   FWake = FThreads->CreateEvent(false);
   FCancel = FThreads->CreateEvent(true);
   FContext = new QObject();
@@ -122,7 +124,19 @@ void TIllustratorWorker::Serve(const TLumarRequest& Request, TLumarReply& Reply)
       const TNestPhaseProgress phase = [this](TNestPhase Phase) {
         Report(std::string(PhaseNames[Phase]) + kEllipsis);
       };
-      FLayout = CalculateNest(FParts, Request.Settings, cancel, TNestProgress(), phase);
+      TNestJobOptions options;
+      options.Improve = Request.Improve;
+      // Better layouts go to the window with the next status, so it redraws at most as often
+      // as the status changes (a few times a second).
+      std::shared_ptr<const TNestResult> better;
+      options.OnBetterLayout = [&better](const TNestResult& Layout) {
+        better = std::make_shared<const TNestResult>(Layout);
+      };
+      options.OnImproveStatus = [&](const TNestImproveStatus& Status) {
+        ReportImprovement(Status, std::move(better));
+        better.reset();
+      };
+      FLayout = CalculateNest(FParts, Request.Settings, options, cancel, TNestProgress(), phase);
       Reply.Layout = FLayout;
       break;
     }
@@ -141,6 +155,16 @@ void TIllustratorWorker::Deliver(const TLumarReply& Reply) {
 void TIllustratorWorker::Report(const std::string& MessageText) {
   QMetaObject::invokeMethod(
       FContext, [receiver = FOnProgress, text = MessageText] { if (receiver) receiver(text); },
+      Qt::QueuedConnection);
+}
+
+void TIllustratorWorker::ReportImprovement(const TNestImproveStatus& Status,
+                                           std::shared_ptr<const TNestResult> Better) {
+  QMetaObject::invokeMethod(
+      FContext,
+      [receiver = FOnImprove, status = Status, better = std::move(Better)] {
+        if (receiver) receiver(status, better);
+      },
       Qt::QueuedConnection);
 }
 

@@ -32,6 +32,9 @@ struct TLumarRequest {
   bool AllowLaunch = false;
   // laRead uses FlattenTolerance, laNest the whole record.
   TNestSettings Settings;
+  // laNest only: spend the time left after the placement runs on a better layout. A cancel
+  // during that phase ends the nest with the best layout found, not with an error.
+  bool Improve = false;
 };
 
 // Starts empty with the request's Action; a non-empty ErrorText means failure whatever else
@@ -46,6 +49,10 @@ struct TLumarReply {
 
 using TLumarReplyEvent = std::function<void(const TLumarReply& Reply)>;
 using TLumarProgressEvent = std::function<void(const std::string& MessageText)>;
+// The improvement phase's state, a few times a second; Better is the best layout when it has
+// changed since the last event, else empty.
+using TLumarImproveEvent =
+    std::function<void(const TNestImproveStatus& Status, const std::shared_ptr<const TNestResult>& Better)>;
 
 // Progress texts of the nest phases, indexed by TNestPhase; the worker appends "…".
 extern const char* const PhaseNames[5];
@@ -58,7 +65,7 @@ class TIllustratorWorker {
  public:
   // Starts the thread at once. The events come from the current platform's threading, COM
   // from its COM runtime, both taken now.
-  TIllustratorWorker(TLumarReplyEvent OnReply, TLumarProgressEvent OnProgress);
+  TIllustratorWorker(TLumarReplyEvent OnReply, TLumarProgressEvent OnProgress, TLumarImproveEvent OnImprove = {});
   ~TIllustratorWorker();
   TIllustratorWorker(const TIllustratorWorker&) = delete;
   TIllustratorWorker& operator=(const TIllustratorWorker&) = delete;
@@ -77,6 +84,7 @@ class TIllustratorWorker {
   bool CancelRequested() const;
   void Deliver(const TLumarReply& Reply);
   void Report(const std::string& MessageText);
+  void ReportImprovement(const TNestImproveStatus& Status, std::shared_ptr<const TNestResult> Better);
 
   platform::IThreading* FThreads;
   platform::IComRuntime* FCom;
@@ -85,6 +93,7 @@ class TIllustratorWorker {
   TLumarRequest FRequest;
   TLumarReplyEvent FOnReply;
   TLumarProgressEvent FOnProgress;
+  TLumarImproveEvent FOnImprove;
   std::atomic<bool> FTerminated{false};
   // Lives on the creating thread; the queued callbacks are posted to it, so deleting it
   // drops those still pending.

@@ -15,6 +15,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "app/uNestSummary.h"
 #include "app/uPartsList.h"
 
 namespace lumar {
@@ -131,6 +132,9 @@ void TLumarMain::BuildControls() {
   FHoles = new QCheckBox(QStringLiteral("Delik içine yerleştir"), Header);
   FHoles->setGeometry(717, 112, 186, 25);
   FHoles->setChecked(true);
+  FImprove = new QCheckBox(QStringLiteral("Yerleşimi iyileştir"), Header);
+  FImprove->setGeometry(717, 149, 186, 25);
+  FImprove->setChecked(true);
 
   FRead = NewButton(Header, QStringLiteral("Seçili Vektörleri Oku"), 14, 149, 166);
   FNest = NewButton(Header, QStringLiteral("Yerleşimi Hesapla"), 189, 149, 155);
@@ -194,8 +198,12 @@ void TLumarMain::FormCreate() {
   FRead->setProperty(kActionTag, int(laRead));
   FNest->setProperty(kActionTag, int(laNest));
   FExport->setProperty(kActionTag, int(laExport));
-  FWorker = std::make_unique<TIllustratorWorker>([this](const TLumarReply& Reply) { HandleReply(Reply); },
-                                                 [this](const std::string& Message) { HandleProgress(Message); });
+  FWorker = std::make_unique<TIllustratorWorker>(
+      [this](const TLumarReply& Reply) { HandleReply(Reply); },
+      [this](const std::string& Message) { HandleProgress(Message); },
+      [this](const TNestImproveStatus& Status, const std::shared_ptr<const TNestResult>& Better) {
+        HandleImprovement(Status, Better);
+      });
   ScanClick();
 }
 
@@ -225,6 +233,7 @@ void TLumarMain::ActionClick(QPushButton* Sender) {
   request.Action = static_cast<TLumarAction>(Sender->property(kActionTag).toInt());
   request.Settings = DefaultNestSettings();
   if (request.Action == laNest) {
+    request.Improve = FImprove->isChecked();
     try {
       request.Settings = ReadSettings();
     } catch (const std::exception& error) {
@@ -302,7 +311,8 @@ void TLumarMain::RefreshControls() {
   FNest->setEnabled(idle && !FParts.empty());
   FExport->setEnabled(idle && !FLayout.Placements.empty());
   FCancel->setEnabled(FBusy && FCanCancel);
-  for (QWidget* control : std::initializer_list<QWidget*>{FWidth, FHeight, FGap, FBorder, FRotation, FSeconds, FHoles})
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{FWidth, FHeight, FGap, FBorder, FRotation, FSeconds, FHoles, FImprove})
     control->setEnabled(idle);
 }
 
@@ -337,11 +347,14 @@ void TLumarMain::HandleReply(const TLumarReply& Reply) {
         FLayout = Reply.Layout;
         FPreviewPaths.Forget();
         ShowPartsList(*FList, FParts, FLayout.Unplaced);
-        FSummary->setText(QStringLiteral("%1 / %2 parça · Kullanım %3 · %4 sn")
+        QString summary = QStringLiteral("%1 / %2 parça · Kullanım %3 · %4 sn")
                               .arg(QString::number(FLayout.Placements.size()),
                                    QString::number(FLayout.TotalCount),
                                    OneDecimal(FLayout.UsagePercent) + QStringLiteral("%"),
-                                   OneDecimal(FLayout.ElapsedSeconds)));
+                                   OneDecimal(FLayout.ElapsedSeconds));
+        if (const std::string note = ImprovementNote(FLayout.Improvement); !note.empty())
+          summary += QStringLiteral(" · ") + Text(note);
+        FSummary->setText(summary);
         FSummary->adjustSize();
         HandleProgress("Yerleşim hazır.");
         FPreview->update();
@@ -355,6 +368,18 @@ void TLumarMain::HandleReply(const TLumarReply& Reply) {
     }
   }
   RefreshControls();
+}
+
+void TLumarMain::HandleImprovement(const TNestImproveStatus& Status,
+                                   const std::shared_ptr<const TNestResult>& Better) {
+  if (!FBusy) return;
+  if (Better) {
+    FLayout = *Better;
+    FPreviewPaths.Forget();
+    FPreview->update();
+  }
+  HandleProgress(
+      ImprovingText(OneDecimal(Status.UsagePercent).toStdString(), OneDecimal(Status.LengthMM).toStdString()));
 }
 
 void TLumarMain::PaintPreview(QPainter& Painter) {

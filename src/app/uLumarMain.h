@@ -78,6 +78,7 @@ class TLumarMain : public QWidget {
   QLineEdit* FRotation;
   QLineEdit* FSeconds;
   QCheckBox* FHoles;
+  QCheckBox* FImprove;
   QPushButton* FRead;
   QPushButton* FNest;
   QPushButton* FExport;
@@ -105,6 +106,7 @@ class TLumarMain : public QWidget {
   void RefreshControls();
   void HandleProgress(const std::string& MessageText);
   void HandleReply(const TLumarReply& Reply);
+  void HandleImprovement(const TNestImproveStatus& Status, const std::shared_ptr<const TNestResult>& Better);
   void PaintPreview(QPainter& Painter);
   bool QueryClose();
   double Number(const QLineEdit* Edit, const char* Name) const;

@@ -14,7 +14,7 @@ std::string ImprovementNote(const TNestImprovement& Improvement) {
       return note + ", son " + std::to_string(Improvement.StallIterations) +
              " turda daha iyisi bulunamadığı için durdu";
     case isCancelled: return note + ", iptal edildi (bulunan en iyi yerleşim korundu)";
-    case isExhausted: return note + ", yerleşim daha fazla kısalmıyor";
+    case isExhausted: return note + ", denenecek başka yerleşim kalmadı";
     case isNotRun: break;
   }
   return note;

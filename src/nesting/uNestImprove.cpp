@@ -60,8 +60,9 @@ class TImprover {
   TNestResult Run() {
     TImproveStop stop = isExhausted;
     try {
+      // Parts that fit the sheet at no rotation stay out; the others are added first.
       if (!FUnplaced.empty()) InsertUnplaced();
-      if (FUnplaced.empty() && FBestParts.size() > 0) {
+      if (!FBestParts.empty()) {
         const double explore_end_time = FStartTime + kExploreShare * (FSettings.TimeLimitSeconds - FStartTime);
         const std::int64_t explore_end_iteration =
             FOptions.IterationLimit > 0 ? static_cast<std::int64_t>(kExploreShare * FOptions.IterationLimit)

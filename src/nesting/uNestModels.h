@@ -48,7 +48,7 @@ enum TImproveStop : std::uint8_t {
   isIterations = 2,   // the iteration budget ended it
   isStalled = 3,      // no better layout within the stall limit of iterations
   isCancelled = 4,    // cancelled; the result is the best layout found before
-  isExhausted = 5     // nothing left to try: every part placed and the strip cannot get shorter
+  isExhausted = 5     // nothing left to try: the strip cannot get shorter, or the parts left fit nowhere
 };
 
 struct TNestImprovement {

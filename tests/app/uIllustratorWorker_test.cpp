@@ -334,6 +334,37 @@ TEST_F(WorkerTest, CancelDuringNestStopsItWithoutLayout) {
   EXPECT_EQ(Run(Request(laExport)).ErrorText, "Aktarılacak yerleşim yok.");
 }
 
+TEST_F(WorkerTest, CancelDuringImprovementEndsTheNestWithTheBestLayout) {
+  OpenDocument(testing::ShowcaseBody());
+  std::vector<TNestImproveStatus> statuses;
+  Worker = std::make_unique<TIllustratorWorker>(
+      [this](const TLumarReply& Reply) { Replies.push_back(Reply); },
+      [this](const std::string& Text) { Progress.push_back(Text); },
+      [&](const TNestImproveStatus& Status, const std::shared_ptr<const TNestResult>&) { statuses.push_back(Status); });
+  EXPECT_EQ(Run(Connect()).ErrorText, "");
+  EXPECT_EQ(Run(Request(laRead)).ErrorText, "");
+  TLumarRequest request = NestRequest(QuickSettings());
+  request.Settings.SheetWidth = testing::kShowcaseSheetWidth;
+  request.Settings.SheetHeight = testing::kShowcaseSheetHeight;
+  request.Settings.TimeLimitSeconds = 120;
+  request.Improve = true;
+  const std::size_t before = Replies.size();
+  Worker->Submit(request);
+  ASSERT_TRUE(WaitUntil([&] { return !statuses.empty(); }));
+  EXPECT_EQ(statuses.front().Placed, 11);  // the strip longer than the sheet stays out
+  EXPECT_EQ(statuses.front().Total, 12);
+  Worker->Cancel();
+  ASSERT_TRUE(WaitUntil([&] { return Replies.size() > before; }));
+  const TLumarReply& nest = Replies.back();
+  EXPECT_EQ(nest.ErrorText, "");
+  EXPECT_EQ(nest.Layout.Improvement.Stop, isCancelled);
+  EXPECT_EQ(nest.Layout.Placements.size(), 11u);
+  // The kept layout is the worker's, so it is the one exported.
+  const TLumarReply exported = Run(Request(laExport));
+  EXPECT_EQ(exported.ErrorText, "");
+  EXPECT_NE(exported.Description.find(" · 11 parça"), std::string::npos) << exported.Description;
+}
+
 TEST_F(WorkerTest, DestroyDuringNestStopsItAndNothingArrivesAfterwards) {
   ConnectAndRead(LongJobBody());
   const std::size_t replies = Replies.size();

@@ -12,6 +12,7 @@
 
 #include "app/uAppFixtures.h"
 #include "app/uLumarMain.h"
+#include "nesting/uNestAudit.h"
 
 namespace lumar {
 namespace {
@@ -38,7 +39,7 @@ std::ostream& operator<<(std::ostream& Out, const TEnabling& E) {
 TEnabling Enabling(const TLumarMain& W) {
   bool settings = true;
   for (QWidget* box : std::initializer_list<QWidget*>{W.FWidth, W.FHeight, W.FGap, W.FBorder, W.FRotation, W.FSeconds,
-                                                       W.FHoles})
+                                                       W.FHoles, W.FImprove})
     settings = settings && box->isEnabled();
   return {W.FScan->isEnabled(),  W.FVersions->isEnabled(), W.FLaunch->isEnabled(),
           W.FConnect->isEnabled(), W.FRead->isEnabled(),   W.FNest->isEnabled(),
@@ -303,7 +304,8 @@ TEST_F(WindowTest, UnplacedPartsAreMarkedAndSummarised) {
   for (std::int32_t index : layout.Unplaced) strip_unplaced |= Window->Parts()[index].Name == "Uzun şerit";
   EXPECT_TRUE(strip_unplaced);
 
-  const QRegularExpression summary(QStringLiteral("^(\\d+) / 12 parça · Kullanım \\d+,\\d% · \\d+,\\d sn$"));
+  const QRegularExpression summary(
+      QStringLiteral("^(\\d+) / 12 parça · Kullanım \\d+,\\d% · \\d+,\\d sn( · iyileştirme: .+)?$"));
   const QRegularExpressionMatch match = summary.match(Window->FSummary->text());
   ASSERT_TRUE(match.hasMatch()) << Summary();
   EXPECT_EQ(match.captured(1).toInt(), static_cast<int>(layout.Placements.size()));
@@ -360,6 +362,46 @@ TEST_F(WindowTest, CloseDuringNestCancelsItAndTheNextCloseCloses) {
   EXPECT_TRUE(Window->isVisible());
   EXPECT_TRUE(Window->close());
   EXPECT_FALSE(Window->isVisible());
+}
+
+// The improvement phase shows its progress and each better layout while it runs; cancelling
+// it keeps the best layout, ready to export.
+TEST_F(WindowTest, CancelDuringImprovementKeepsTheBestLayout) {
+  OpenDocument(ShowcaseBody());
+  Open(QLocale(QLocale::Turkish, QLocale::Turkey));
+  EXPECT_TRUE(Window->FImprove->isChecked());
+  Window->FWidth->setText(QString::number(testing::kShowcaseSheetWidth));
+  Window->FHeight->setText(QString::number(testing::kShowcaseSheetHeight));
+  Window->FSeconds->setText("120");
+  ClickAndWait(Window->FConnect, kBusyFixed);
+  ClickAndWait(Window->FRead, kBusyCancellable);
+  Click(Window->FNest);
+  const QRegularExpression improving(
+      QStringLiteral("^Yerleşim iyileştiriliyor… · Kullanım \\d+,\\d% · boy \\d+,\\d mm$"));
+  ASSERT_TRUE(WaitUntil([&] { return improving.match(Window->FStatus->text()).hasMatch(); })) << Status();
+  ASSERT_TRUE(WaitUntil([&] { return !Window->Layout().Placements.empty(); }));
+  EXPECT_TRUE(Window->Busy());
+  EXPECT_EQ(Enabling(*Window), kBusyCancellable);
+  Click(Window->FCancel);
+  ASSERT_TRUE(WaitUntil([&] { return !Window->Busy(); }));
+  EXPECT_EQ(Warnings, std::vector<std::string>{});
+  const TNestResult& layout = Window->Layout();
+  EXPECT_EQ(layout.Improvement.Stop, isCancelled);
+  EXPECT_EQ(layout.Placements.size(), 11u);
+  EXPECT_NO_THROW(ValidateNestResult(Window->Parts(), layout));
+  EXPECT_NE(Summary().find("iptal edildi (bulunan en iyi yerleşim korundu)"), std::string::npos) << Summary();
+  EXPECT_EQ(Enabling(*Window), kWithLayout);
+  ClickAndWait(Window->FExport, kBusyFixed);
+  EXPECT_EQ(Status().rfind("Aktarıldı · NESTING_RESULT_", 0), 0u) << Status();
+}
+
+TEST_F(WindowTest, WithImprovementOffTheNestIsTheDesignedOne) {
+  OpenDocument(ShowcaseBody());
+  Open();
+  Window->FImprove->setChecked(false);
+  ConnectReadNest();
+  EXPECT_EQ(Window->Layout().Improvement.Stop, isNotRun);
+  EXPECT_EQ(Summary().find("iyileştirme"), std::string::npos) << Summary();
 }
 
 TEST_F(WindowTest, CloseDuringConnectWaitsForIt) {
