@@ -218,14 +218,14 @@ template <typename EachPlacement>
 std::vector<TPointD> TNestContactCache::FreeVertices(std::int32_t PartIndex, std::int32_t AngleIndex, bool AnyPlaced,
                                                      EachPlacement Each, const TBoundsD& Bounds,
                                                      const TNestSettings& Settings, const TNestCancel& Expired,
-                                                     double Low, double High) {
+                                                     const TBoundsD& Window) {
   std::vector<TPointD> result;
   // Feasible translations of the moving part's origin.
   const double border = Settings.BorderGap + Settings.FlattenTolerance;
-  const double x1 = border - Bounds.MinX;
-  const double x2 = Settings.SheetWidth - border - Bounds.MaxX;
-  const double y1 = std::max(border, Low) - Bounds.MinY;
-  const double y2 = std::min(Settings.SheetHeight - border - Bounds.MaxY, High - Bounds.MinY);
+  const double x1 = std::max(border, Window.MinX) - Bounds.MinX;
+  const double x2 = std::min(Settings.SheetWidth - border - Bounds.MaxX, Window.MaxX - Bounds.MinX);
+  const double y1 = std::max(border, Window.MinY) - Bounds.MinY;
+  const double y2 = std::min(Settings.SheetHeight - border - Bounds.MaxY, Window.MaxY - Bounds.MinY);
   if (x1 > x2 || y1 > y2) return result;
 
   TPathsD forbidden;
@@ -263,19 +263,20 @@ std::vector<TPointD> TNestContactCache::Candidates(std::int32_t PartIndex, std::
       if (!visit(placement)) return;
   };
   const double infinity = std::numeric_limits<double>::infinity();
-  return FreeVertices(PartIndex, AngleIndex, !Placed.empty(), each, Bounds, Settings, Expired, -infinity, infinity);
+  return FreeVertices(PartIndex, AngleIndex, !Placed.empty(), each, Bounds, Settings, Expired,
+                      TBoundsD{-infinity, -infinity, infinity, infinity, true});
 }
 
 std::vector<TPointD> TNestContactCache::Candidates(std::int32_t PartIndex, std::int32_t AngleIndex,
                                                    const std::vector<TNestPlacement>& Placed,
                                                    const std::vector<std::int32_t>& Near, const TBoundsD& Bounds,
                                                    const TNestSettings& Settings, const TNestCancel& Expired,
-                                                   double Low, double High) {
+                                                   const TBoundsD& Window) {
   const auto each = [&](const auto& visit) {
     for (const std::int32_t i : Near)
       if (!visit(Placed[i])) return;
   };
-  return FreeVertices(PartIndex, AngleIndex, !Near.empty(), each, Bounds, Settings, Expired, Low, High);
+  return FreeVertices(PartIndex, AngleIndex, !Near.empty(), each, Bounds, Settings, Expired, Window);
 }
 
 }  // namespace lumar

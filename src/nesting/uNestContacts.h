@@ -45,14 +45,14 @@ class TNestContactCache {
                                   const std::vector<TNestPlacement>& Placed, const TBoundsD& Bounds,
                                   const TNestSettings& Settings, const TNestCancel& Expired);
 
-  // The same search restricted to the band of bottom-left corners with Y in [Low, High]:
-  // only the placements Placed[i] for i in Near are taken into account (the caller passes
-  // every placement whose forbidden region can reach the band), and the free region is cut
-  // to the band, so its vertices on the band's edges are candidates too.
+  // The same search restricted to the bottom-left corners inside Window (sides may be
+  // infinite): only the placements Placed[i] for i in Near are taken into account (the caller
+  // passes every placement whose forbidden region can reach the window), and the free region
+  // is cut to the window, so its vertices on the window's edges are candidates too.
   std::vector<TPointD> Candidates(std::int32_t PartIndex, std::int32_t AngleIndex,
                                   const std::vector<TNestPlacement>& Placed, const std::vector<std::int32_t>& Near,
                                   const TBoundsD& Bounds, const TNestSettings& Settings, const TNestCancel& Expired,
-                                  double Low, double High);
+                                  const TBoundsD& Window);
 
   // How far (mm) a forbidden region reaches beyond the fixed part's bounds grown by the
   // moving part's extent.
@@ -74,12 +74,12 @@ class TNestContactCache {
                            std::int32_t MovingAngle, double& Rotation);
   const TPathsD& ComputePair(std::int32_t FixedPart, std::int32_t MovingPart, std::int32_t Delta);
   void BuildPairKey(const std::string& Fixed, const std::string& Moving, std::int32_t Delta);
-  // Vertices of the feasible rectangle (cut to [Low, High] in bottom-left Y) less the
+  // Vertices of the feasible rectangle (cut to Window, in bottom-left corners) less the
   // forbidden regions of the placements that Each visits.
   template <typename EachPlacement>
   std::vector<TPointD> FreeVertices(std::int32_t PartIndex, std::int32_t AngleIndex, bool AnyPlaced,
                                     EachPlacement Each, const TBoundsD& Bounds, const TNestSettings& Settings,
-                                    const TNestCancel& Expired, double Low, double High);
+                                    const TNestCancel& Expired, const TBoundsD& Window);
 
   std::vector<std::vector<TPathsD>> FPaths;         // FPaths[P][0]: part P's convex pieces at angle 0
   std::vector<std::string> FKeys;                   // template key per part

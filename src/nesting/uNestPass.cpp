@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "geometry/uPolygon.h"
 #include "geometry/uPolygonValidation.h"
@@ -35,7 +36,7 @@ const struct TDirections {
   const TPointD& operator[](int d) const { return Values[d]; }
 } kDirections;
 
-constexpr std::int32_t kMaxBands = 64;
+constexpr std::int32_t kMaxCells = 64;  // a side
 
 }  // namespace
 
@@ -78,18 +79,28 @@ void TPlacementPass::Prepare() {
     }
     FOrder[i] = part;
     sizes.push_back(FShapes.Diameter(part));
+    FReach = std::max(FReach, FShapes.Diameter(part));
   }
   ExchangeSort(FOrder, [&](std::int32_t a, std::int32_t b) { return FSortAreas[b] > FSortAreas[a]; });
 
-  // Bands about one typical part high.
+  // Cells about one typical part across.
   double typical = FSettings.SheetHeight;
   if (!sizes.empty()) {
     std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
     typical = sizes[sizes.size() / 2];
   }
-  FBandHeight = std::max({typical, FSettings.SheetHeight / kMaxBands, 1e-3});
-  FBandCount = std::clamp(static_cast<std::int32_t>(std::ceil(FSettings.SheetHeight / FBandHeight)), 1, kMaxBands);
-  FMemos.assign(static_cast<std::size_t>(FBandCount), {});
+  FCellHeight = std::max({typical, FSettings.SheetHeight / kMaxCells, 1e-3});
+  FCellWidth = std::max({typical, FSettings.SheetWidth / kMaxCells, 1e-3});
+  FRows = std::clamp(static_cast<std::int32_t>(std::ceil(FSettings.SheetHeight / FCellHeight)), 1, kMaxCells);
+  FColumns = std::clamp(static_cast<std::int32_t>(std::ceil(FSettings.SheetWidth / FCellWidth)), 1, kMaxCells);
+  FMemos.assign(static_cast<std::size_t>(FRows) * FColumns, {});
+  FCellChange.assign(static_cast<std::size_t>(FRows) * FColumns, 0);
+  FRowChange.assign(static_cast<std::size_t>(FRows), 0);
+  FRowDead.assign(static_cast<std::size_t>(FRows), {});
+  // A part matters to the positions of any part, at any rotation, up to its own size turned
+  // by 45° and every gap away.
+  const double contact_gap = FContacts ? FContacts->Gap() : 0;
+  FReach = FReach * std::numbers::sqrt2 + std::max(FGap, contact_gap) + 1e-3;
 }
 
 void TPlacementPass::SeedRepair() {
@@ -122,23 +133,22 @@ void TPlacementPass::SeedRepair() {
     if (FDrop[index]) FPending.push_back(index);
 }
 
-void TPlacementPass::NearBand(double low, double high) {
+void TPlacementPass::NearCell(const TBoundsD& box) {
   FNear.clear();
-  const TBoundsD rows{-1, low, FSettings.SheetWidth + 1, high, true};
-  FLayout.AnyNear(rows, 0, [&](std::int32_t id) {
+  FLayout.AnyNear(box, 0, [&](std::int32_t id) {
     const TBoundsD& b = FLayout.Item(id).Bounds;
-    if (b.MaxY >= low && b.MinY <= high) FNear.push_back(id);
+    if (b.MaxX >= box.MinX && b.MinX <= box.MaxX && b.MaxY >= box.MinY && b.MinY <= box.MaxY) FNear.push_back(id);
     return false;
   });
   std::sort(FNear.begin(), FNear.end());
 }
 
-// Vertex-to-vertex contacts with the placed parts near the band, and the corners that line
+// Vertex-to-vertex contacts with the placed parts near the cell, and the corners that line
 // the part up with a neighbour's side.
 void TPlacementPass::OfferVertexContacts() {
   const double w = FB.MaxX - FB.MinX;
   const double h = FB.MaxY - FB.MinY;
-  NearBand(FBandLow - h - FGap, FBandHigh + FGap);
+  NearCell(TBoundsD{FCell.MinX - FGap, FCell.MinY - FGap, FCell.MaxX + w + FGap, FCell.MaxY + h + FGap, true});
   for (const std::int32_t j : FNear) {
     const TLayoutItem& placed = FLayout.Item(j);
     const TBoundsD& pb = placed.Bounds;
@@ -183,19 +193,18 @@ void TPlacementPass::OfferVertexContacts() {
   }
 }
 
-// The vertices of the band's free region for the part's reference point, from the contact
-// cache, with the forbidden regions of the placed parts that can reach the band. Only the
+// The vertices of the cell's free region for the part's reference point, from the contact
+// cache, with the forbidden regions of the placed parts that can reach the cell. Only the
 // vertices that new parts' regions can have made count.
-void TPlacementPass::OfferContactRegions(double low, double high) {
+void TPlacementPass::OfferContactRegions() {
   const double w = FB.MaxX - FB.MinX;
   const double h = FB.MaxY - FB.MinY;
   const double reach = FContacts->Gap() + 1e-3;
-  NearBand(low - h - reach, high + reach);
+  NearCell(TBoundsD{FCell.MinX - reach, FCell.MinY - reach, FCell.MaxX + w + reach, FCell.MaxY + h + reach, true});
   if (FNear.empty() ? FNewFrom > 0 : FNear.back() < FNewFrom) return;
   FContactMark = FContacts->Work();
   const TNestCancel deadline = [this] { return ContactDeadline(); };
-  const std::vector<TPointD> points =
-      FContacts->Candidates(FIndex, FA, FPlaced, FNear, FB, FSettings, deadline, low, high);
+  const std::vector<TPointD> points = FContacts->Candidates(FIndex, FA, FPlaced, FNear, FB, FSettings, deadline, FCell);
   FWork += kContactWork * static_cast<double>(FContacts->Work() - FContactMark);
   for (const TPointD& p : points) {
     bool fresh = FNewFrom == 0;
@@ -207,50 +216,100 @@ void TPlacementPass::OfferContactRegions(double low, double high) {
   }
 }
 
-void TPlacementPass::SearchBands(TSearchKind kind, bool limited) {
-  const std::uint64_t key = DeadKey(kind);
-  const double infinity = std::numeric_limits<double>::infinity();
-  for (std::int32_t band = 0; band < FBandCount; ++band) {
-    const double low = band == 0 ? -infinity : band * FBandHeight;
-    const double high = band + 1 == FBandCount ? infinity : (band + 1) * FBandHeight;
-    if (low > FMaxY + 1e-7) break;
-    if (FFound && LowestScoreFrom(std::max(low, FBorder - 1e-7)) >= FBestScore - 1e-7) break;
-    // A band once begun is searched to the end, so what it found out is known for good.
-    if (limited && FWork >= FAngleLimit) {
-      FAnyLimited = true;
-      break;
+// The positions that fitted when the cell was last searched still fit unless a part placed
+// since then came near them: those are tested again, the others only scored.
+void TPlacementPass::RecallFitting(const std::vector<TPointD>& fitting) {
+  const double w = FB.MaxX - FB.MinX;
+  const double h = FB.MaxY - FB.MinY;
+  const double reach = FGap + 1e-6;
+  for (const TPointD& p : fitting) {
+    bool near_new = false;
+    for (std::int32_t id = FNewFrom; id < FLayout.Count() && !near_new; ++id) {
+      const TBoundsD& b = FLayout.Item(id).Bounds;
+      near_new = p.X >= b.MinX - w - reach && p.X <= b.MaxX + reach && p.Y >= b.MinY - h - reach && p.Y <= b.MaxY + reach;
     }
-    TBandMemo* memo = nullptr;
-    if (const auto known = FMemos[band].find(key); known != FMemos[band].end()) memo = &known->second;
-    FNewFrom = memo ? memo->Mark : 0;
-    if (memo && memo->Mark == FLayout.Count() && memo->Fitting.empty()) continue;
-    FBandLow = low;
-    FBandHigh = high;
-    FCandidates.clear();
-    FFitting.clear();
-    FCapped = false;
-    FTestAll = true;
-    if (memo)
-      for (const TPointD& p : memo->Fitting) AddCandidate(p.X, p.Y);
-    if (kind == skAnchors) {
-      NearBand(std::max(low, FBorder) - FGap - 1e-6, std::min(high, FSettings.SheetHeight) + 1e-6);
-      OfferAnchors();
-    } else if (FVariant >= 4) {
-      OfferContactRegions(low, high);
+    if (near_new) {
+      AddCandidate(p.X, p.Y);
     } else {
-      OfferVertexContacts();
-    }
-    const bool complete = TryCandidates(false) && !FCapped;
-    FTestAll = false;
-    if (FStopSearch) break;
-    if (complete) {
-      TBandMemo& kept = memo ? *memo : FMemos[band][key];
-      kept.Mark = FLayout.Count();
-      kept.Fitting = FFitting;
+      AcceptFitting(p);
     }
   }
-  FBandLow = -infinity;
-  FBandHigh = infinity;
+}
+
+void TPlacementPass::SearchCells(TSearchKind kind, bool limited) {
+  const std::uint64_t key = DeadKey(kind);
+  const double infinity = std::numeric_limits<double>::infinity();
+  for (std::int32_t row = 0; row < FRows; ++row) {
+    const double low = row == 0 ? -infinity : row * FCellHeight;
+    const double high = row + 1 == FRows ? infinity : (row + 1) * FCellHeight;
+    if (low > FMaxY + 1e-7) break;
+    const double lowest_y = std::max(low, FBorder - 1e-7);
+    if (FFound && LowestScoreFrom(FBorder - 1e-7, lowest_y) >= FBestScore - 1e-7) break;
+    // A row where nothing fitted, and no part has come near since.
+    if (const auto dead = FRowDead[row].find(key); dead != FRowDead[row].end() && dead->second >= FRowChange[row])
+      continue;
+    bool row_dead = true;
+    for (std::int32_t column = 0; column < FColumns; ++column) {
+      const double left = column == 0 ? -infinity : column * FCellWidth;
+      const double right = column + 1 == FColumns ? infinity : (column + 1) * FCellWidth;
+      if (left > FMaxX + 1e-7) break;
+      if (FFound && LowestScoreFrom(std::max(left, FBorder - 1e-7), lowest_y) >= FBestScore - 1e-7) {
+        row_dead = false;
+        continue;
+      }
+      const std::size_t cell = static_cast<std::size_t>(row) * FColumns + column;
+      auto& memos = FMemos[cell];
+      TCellMemo* memo = nullptr;
+      if (const auto known = memos.find(key); known != memos.end()) memo = &known->second;
+      if (memo && memo->Mark >= FCellChange[cell]) {
+        // Nothing came near since the last search: what fitted still fits, the rest collides.
+        for (const TPointD& p : memo->Fitting) AcceptFitting(p);
+        if (!memo->Fitting.empty()) row_dead = false;
+        FFitting.clear();
+        continue;
+      }
+      // A cell once begun is searched to the end, so what it found out is known for good.
+      if (limited && FWork >= FAngleLimit) {
+        FAnyLimited = true;
+        return EndCells();
+      }
+      FNewFrom = memo ? memo->Mark : 0;
+      FCell = TBoundsD{left, low, right, high, true};
+      FCandidates.clear();
+      FFitting.clear();
+      FCapped = false;
+      FTestAll = true;
+      if (memo) RecallFitting(memo->Fitting);
+      if (kind == skAnchors) {
+        NearCell(TBoundsD{std::max(left, FBorder) - FGap - 1e-6, std::max(low, FBorder) - FGap - 1e-6,
+                          std::min(right, FSettings.SheetWidth) + 1e-6, std::min(high, FSettings.SheetHeight) + 1e-6,
+                          true});
+        OfferAnchors();
+      } else if (FVariant >= 4) {
+        OfferContactRegions();
+      } else {
+        OfferVertexContacts();
+      }
+      const bool complete = TryCandidates(false) && !FCapped;
+      FTestAll = false;
+      if (FStopSearch) return EndCells();
+      if (complete) {
+        TCellMemo& kept = memo ? *memo : memos[key];
+        kept.Mark = FLayout.Count();
+        kept.Fitting = FFitting;
+        if (!FFitting.empty()) row_dead = false;
+      } else {
+        row_dead = false;
+      }
+    }
+    if (row_dead) FRowDead[row][key] = FLayout.Count();
+  }
+  EndCells();
+}
+
+void TPlacementPass::EndCells() {
+  const double infinity = std::numeric_limits<double>::infinity();
+  FCell = TBoundsD{-infinity, -infinity, infinity, infinity, true};
 }
 
 void TPlacementPass::GridSearch() {
@@ -278,6 +337,15 @@ void TPlacementPass::AddPlaced(std::int32_t part, std::int32_t rotation, const T
   const TBoundsD& b = FLayout.Item(id).Bounds;
   FUsedWidth = std::max(FUsedWidth, b.MaxX);
   FUsedHeight = std::max(FUsedHeight, b.MaxY);
+  // The cells whose positions the new part may block or add to.
+  const auto column = [&](double x) { return std::clamp(static_cast<std::int32_t>(std::floor(x / FCellWidth)), 0, FColumns - 1); };
+  const auto row = [&](double y) { return std::clamp(static_cast<std::int32_t>(std::floor(y / FCellHeight)), 0, FRows - 1); };
+  const std::int32_t count = FLayout.Count();
+  for (std::int32_t r = row(b.MinY - FReach); r <= row(b.MaxY + FReach); ++r) {
+    FRowChange[r] = count;
+    for (std::int32_t c = column(b.MinX - FReach); c <= column(b.MaxX + FReach); ++c)
+      FCellChange[static_cast<std::size_t>(r) * FColumns + c] = count;
+  }
 }
 
 void TPlacementPass::PlacePart(std::size_t position, std::size_t pending_count) {
@@ -289,7 +357,7 @@ void TPlacementPass::PlacePart(std::size_t position, std::size_t pending_count) 
     if (Expired()) break;
     SelectRotation();
     if (FBorder > FMaxX || FBorder > FMaxY) continue;
-    SearchBands(skAnchors, false);
+    SearchCells(skAnchors, false);
   }
 
   // The detail search of a fast-run part gets at most 0.08 s of work and a fair share of 65 %
@@ -309,7 +377,7 @@ void TPlacementPass::PlacePart(std::size_t position, std::size_t pending_count) 
     FAngleLimit = FVariant >= 4 ? FWorkLimit : FWork + (FDetailLimit - FWork) / (n - FA);
     SelectRotation();
     if (FBorder > FMaxX || FBorder > FMaxY) continue;
-    SearchBands(skContacts, FVariant == 0);
+    SearchCells(skContacts, FVariant == 0);
     if (FVariant == 0 && !FFound && !FStopSearch) { GridSearch(); }
   }
 }
@@ -322,9 +390,7 @@ TNestResult TPlacementPass::Run() {
   FGap = FSettings.Clearance + 2 * FSettings.FlattenTolerance + 1e-5;
   FBorder = FSettings.BorderGap + FSettings.FlattenTolerance;
   FWorkLimit = FSettings.TimeLimitSeconds * PassWorkPerSecond;
-  const double infinity = std::numeric_limits<double>::infinity();
-  FBandLow = -infinity;
-  FBandHigh = infinity;
+  EndCells();
 
   CheckCancel();
   Prepare();

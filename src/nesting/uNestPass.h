@@ -9,12 +9,12 @@
 // "seconds", so the same job makes the same layout on any machine and under any load. The
 // job's clock only stops a pass at the job's time limit.
 //
-// The search for one part goes through horizontal bands of the sheet from the bottom up and
-// looks only at the placed parts near the band, so its cost does not grow with the number of
+// The search for one part goes through cells of the sheet, row by row from the bottom up, and
+// looks only at the placed parts near the cell, so its cost does not grow with the number of
 // parts on the sheet. Parts are only ever added during a pass, so a position that collided
-// once collides for good: each band remembers, per shape and rotation, which of its
-// positions fitted when it was last searched, and a later search of the band retests only
-// those and the positions that parts placed since then bring.
+// once collides for good: each cell remembers, per shape and rotation, which of its
+// positions fitted when it was last searched, and a later search of the cell retests only
+// those that new parts came near, and the positions that the new parts bring.
 
 #include <chrono>
 #include <cstdint>
@@ -87,6 +87,8 @@ class TPlacementPass {
   // the end of the search, or offers dropped because the list was full).
   bool TryCandidates(bool limited);
   bool TryPoint(const TPointD& bottom_left);
+  // A position known to fit: kept for the cell's memo, and the best when it scores better.
+  void AcceptFitting(const TPointD& bottom_left);
   bool ContactDeadline() const;
 
  private:
@@ -95,18 +97,20 @@ class TPlacementPass {
   void Prepare();
   void SeedRepair();
   void PlacePart(std::size_t position, std::size_t pending_count);
-  void SearchBands(TSearchKind kind, bool limited);
-  // The placed parts whose bounds overlap [low, high] in Y, in placing order.
-  void NearBand(double low, double high);
+  void SearchCells(TSearchKind kind, bool limited);
+  void EndCells();
+  void RecallFitting(const std::vector<TPointD>& fitting);
+  // The placed parts whose bounds meet the box, in placing order.
+  void NearCell(const TBoundsD& box);
   void OfferAnchors();
   void OfferVertexContacts();
-  void OfferContactRegions(double low, double high);
+  void OfferContactRegions();
   void GridSearch();
   void Commit();
   // Puts a part on the sheet; the contact cache sees it from then on.
   void AddPlaced(std::int32_t part, std::int32_t rotation, const TPointD& translation);
   bool OutsideRange(double x, double y) const;
-  double LowestScoreFrom(double y) const;
+  double LowestScoreFrom(double x, double y) const;
   bool IsNew(std::int32_t id) const { return id >= FNewFrom; }
   std::uint64_t DeadKey(TSearchKind kind) const;
 
@@ -139,21 +143,27 @@ class TPlacementPass {
   double FUsedWidth = 0;
   double FUsedHeight = 0;
 
-  // What a band search found out: with the first Mark placed parts on the sheet, of all the
+  // What a cell search found out: with the first Mark placed parts on the sheet, of all the
   // positions they brought only Fitting fitted.
-  struct TBandMemo {
+  struct TCellMemo {
     std::int32_t Mark = 0;
     std::vector<TPointD> Fitting;
   };
-  // Bands of bottom-left Y, FBandHeight high, each with its memos per shape, rotation and
-  // kind of search.
-  double FBandHeight = 1;
-  std::int32_t FBandCount = 1;
-  std::vector<std::unordered_map<std::uint64_t, TBandMemo>> FMemos;
-  std::int32_t FNewFrom = 0;  // the current band search needs only positions from parts from here on
-  std::vector<TPointD> FFitting;  // positions of the current band search that fitted
-  double FBandLow = 0;  // offers outside [FBandLow, FBandHigh) are dropped
-  double FBandHigh = 0;
+  // Cells of bottom-left positions, FCellWidth × FCellHeight, row by row, each with its memos
+  // per shape, rotation and kind of search.
+  double FCellWidth = 1;
+  double FCellHeight = 1;
+  std::int32_t FRows = 1;
+  std::int32_t FColumns = 1;
+  std::vector<std::unordered_map<std::uint64_t, TCellMemo>> FMemos;
+  double FReach = 0;                     // how far from its bounds a placed part matters to a search
+  std::vector<std::int32_t> FCellChange;  // per cell: the layout's size when a part last came near it
+  std::vector<std::int32_t> FRowChange;   // per row: the same for any of its cells
+  // Per row and search: the layout's size when no cell of the row held a fitting position.
+  std::vector<std::unordered_map<std::uint64_t, std::int32_t>> FRowDead;
+  TBoundsD FCell;             // offers outside it (left and bottom edges included) are dropped
+  std::int32_t FNewFrom = 0;  // the current cell search needs only positions from parts from here on
+  std::vector<TPointD> FFitting;  // positions of the current cell search that fitted
   std::vector<std::int32_t> FNear;
   std::vector<std::int32_t> FNeighbours;
   std::uint64_t FContactMark = 0;  // the contact cache's work when the current request began
@@ -166,7 +176,7 @@ class TPlacementPass {
   double FMaxY = 0;
   std::vector<TPointD> FCandidates;
   bool FCapped = false;  // offers were dropped since the list was last emptied
-  bool FTestAll = false;  // test every candidate of the band, also those that cannot score better
+  bool FTestAll = false;  // test every candidate of the cell, also those that cannot score better
   bool FFound = false;
   double FBestScore = 0;
   TPointD FBestTranslation;

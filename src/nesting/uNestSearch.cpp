@@ -47,9 +47,8 @@ double TPlacementPass::ScoreBounds(const TBoundsD& bounds) const {
          bounds.MinY * 1e-5 + bounds.MinX * 1e-8;
 }
 
-// No position whose bottom-left Y is at least y scores lower than this.
-double TPlacementPass::LowestScoreFrom(double y) const {
-  const double x = FBorder - kRangeSlack;
+// No position whose bottom-left corner is at least (x, y) scores lower than this.
+double TPlacementPass::LowestScoreFrom(double x, double y) const {
   return ScoreBounds(TBoundsD{x, y, x + (FB.MaxX - FB.MinX), y + (FB.MaxY - FB.MinY), true});
 }
 
@@ -69,7 +68,7 @@ bool TPlacementPass::OutsideRange(double x, double y) const {
 void TPlacementPass::AddCandidate(double ax, double ay) {
   FWork += kOfferWork;
   if (OutsideRange(ax, ay)) return;
-  if (ay < FBandLow || ay >= FBandHigh) return;
+  if (ax < FCell.MinX || ax >= FCell.MaxX || ay < FCell.MinY || ay >= FCell.MaxY) return;
   // While a band is searched for any fitting position, offers are kept whatever their score.
   if (FFound && !FTestAll && ScoreBounds(PointBounds(TPointD{ax, ay})) >= FBestScore - 1e-7) return;
   if (FCandidates.size() < kMaxCandidates) {
@@ -155,6 +154,17 @@ bool TPlacementPass::TryPoint(const TPointD& bottom_left) {
   FBestScore = score;
   FFound = true;
   return true;
+}
+
+void TPlacementPass::AcceptFitting(const TPointD& bottom_left) {
+  FWork += kOfferWork;
+  FFitting.push_back(bottom_left);
+  const double score = ScoreBounds(PointBounds(bottom_left));
+  if (FFound && score >= FBestScore - 1e-7) return;
+  FBestTranslation = TPointD{bottom_left.X - FB.MinX, bottom_left.Y - FB.MinY};
+  FBestRotation = FA;
+  FBestScore = score;
+  FFound = true;
 }
 
 }  // namespace lumar::nest_detail
