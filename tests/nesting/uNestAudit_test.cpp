@@ -86,6 +86,20 @@ INSTANTIATE_TEST_SUITE_P(
                     f.Place(1, 5, 5);
                   },
                   "Sonuçta çakışma veya yetersiz parça aralığı var."},
+        AuditCase{"ShapeNotItsPartMoved",
+                  [](AuditFixture& f) {
+                    TNestPlacement& p = f.result.Placements[1];
+                    p.Geometry = TransformRegion(f.parts[1].Geometry, 0, {p.Translation.X + 1e-3, p.Translation.Y});
+                  },
+                  "Yerleşimin şekli, parçanın açısı ve kaydırmasıyla uyuşmuyor."},
+        AuditCase{"AngleNotTheShapes", [](AuditFixture& f) { f.result.Placements[0].Angle = 90; },
+                  "Yerleşimin şekli, parçanın açısı ve kaydırmasıyla uyuşmuyor."},
+        AuditCase{"ShapeWithinPlacementSlack",
+                  [](AuditFixture& f) {
+                    TNestPlacement& p = f.result.Placements[1];
+                    p.Geometry = TransformRegion(f.parts[1].Geometry, 0, {p.Translation.X + 1e-8, p.Translation.Y});
+                  },
+                  ""},
         AuditCase{"PlacedAndUnplaced", [](AuditFixture& f) { f.result.Unplaced = {1}; }, "Sonuçta yinelenen parça var."},
         AuditCase{"Missing", [](AuditFixture& f) { f.result.Placements.pop_back(); }, "Sonuçta eksik parça var."},
         AuditCase{"UnplacedNegative", [](AuditFixture& f) { f.result.Unplaced = {-1}; },
