@@ -220,7 +220,13 @@ class TImprover {
     candidate.UsagePercent = 100 * area / (FSettings.SheetWidth * FSettings.SheetHeight);
     candidate.TimeLimitReached = false;
     candidate.PartBudgetReached = false;
-    ValidateNestResult(FParts, candidate);
+    // The search tests with a wider gap and border than the audit, so it should never
+    // disagree; a layout it would refuse is simply not kept, and the last audited one stays.
+    try {
+      ValidateNestResult(FParts, candidate);
+    } catch (const EGeometryError&) {
+      return false;
+    }
     FBest = std::move(candidate);
     FBestParts = FItemParts;
     FBestPoses = master.Poses();
