@@ -63,10 +63,14 @@ class TImprover {
       // Parts that fit the sheet at no rotation stay out; the others are added first.
       if (!FUnplaced.empty()) InsertUnplaced();
       if (!FBestParts.empty()) {
-        const double explore_end_time = FStartTime + kExploreShare * (FSettings.TimeLimitSeconds - FStartTime);
-        const std::int64_t explore_end_iteration =
-            FOptions.IterationLimit > 0 ? static_cast<std::int64_t>(kExploreShare * FOptions.IterationLimit)
-                                        : std::numeric_limits<std::int64_t>::max();
+        // With a round budget the phases split by rounds alone, so the clock decides nothing
+        // but the end of the job.
+        const bool by_rounds = FOptions.IterationLimit > 0;
+        const double explore_end_time = by_rounds ? std::numeric_limits<double>::infinity()
+                                                  : FStartTime + kExploreShare * (FSettings.TimeLimitSeconds - FStartTime);
+        const std::int64_t explore_end_iteration = by_rounds
+                                                       ? static_cast<std::int64_t>(kExploreShare * FOptions.IterationLimit)
+                                                       : std::numeric_limits<std::int64_t>::max();
         Explore(explore_end_time, explore_end_iteration);
         Compress(explore_end_time, explore_end_iteration);
       }
@@ -331,6 +335,7 @@ class TImprover {
     double step = kExploreStep;
     int failures = 0;
     while (FClock() < end_time && FIterations < end_iteration) {
+      CheckStop();
       if (failures == 0) {
         ResetToBest();
         const double top = FStrip.MinY + (FBestLength - FStrip.MinY) * (1 - step);
@@ -356,11 +361,8 @@ class TImprover {
     for (;;) {
       CheckStop();
       double progress = end_time > start_time ? (FClock() - start_time) / (end_time - start_time) : 1;
-      if (FOptions.IterationLimit > 0) {
-        const double by_rounds =
-            static_cast<double>(FIterations - first) / std::max<double>(1, FOptions.IterationLimit - first);
-        progress = std::max(progress, by_rounds);
-      }
+      if (FOptions.IterationLimit > 0)
+        progress = static_cast<double>(FIterations - first) / std::max<double>(1, FOptions.IterationLimit - first);
       progress = std::clamp(progress, 0.0, 1.0);
       const double step = kCompressStepFirst + (kCompressStepLast - kCompressStepFirst) * progress;
       ResetToBest();

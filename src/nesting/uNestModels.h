@@ -43,7 +43,7 @@ struct TNestPlacement {
 
 // How the improvement phase of a job went (all zero when it did not run).
 enum TImproveStop : std::uint8_t {
-  isNotRun = 0,       // switched off, or the designed runs used the whole time
+  isNotRun = 0,       // switched off, or the placement runs used the whole time
   isTimeLimit = 1,    // the job's time limit ended it
   isIterations = 2,   // the iteration budget ended it
   isStalled = 3,      // no better layout within the stall limit of iterations

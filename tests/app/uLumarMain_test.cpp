@@ -395,7 +395,7 @@ TEST_F(WindowTest, CancelDuringImprovementKeepsTheBestLayout) {
   EXPECT_EQ(Status().rfind("Aktarıldı · NESTING_RESULT_", 0), 0u) << Status();
 }
 
-TEST_F(WindowTest, WithImprovementOffTheNestIsTheDesignedOne) {
+TEST_F(WindowTest, WithImprovementOffOnlyThePlacementRunsRun) {
   OpenDocument(ShowcaseBody());
   Open();
   Window->FImprove->setChecked(false);

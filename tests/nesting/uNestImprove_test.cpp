@@ -92,13 +92,13 @@ TEST(Improvement, SameSeedAndBudgetGiveTheSameLayoutOnOneThreadOrTwo) {
   EXPECT_FALSE(SameLayout(one, Improve(parts, s, 300, 2, 7)));
 }
 
-TEST(Improvement, OffIsTheDesignedDriver) {
+TEST(Improvement, OffLeavesThePlacementRunsAlone) {
   const std::vector<TNestPart> parts = MixedJob();
   TNestJobOptions off;
   off.Improve = false;
-  const TNestResult designed = CalculateNest(parts, MixedSheet(), nullptr, nullptr, nullptr);
+  const TNestResult placement_runs = CalculateNest(parts, MixedSheet(), nullptr, nullptr, nullptr);
   const TNestResult switched_off = CalculateNest(parts, MixedSheet(), off, nullptr, nullptr, nullptr);
-  EXPECT_TRUE(SameLayout(designed, switched_off));
+  EXPECT_TRUE(SameLayout(placement_runs, switched_off));
   EXPECT_EQ(switched_off.Improvement.Stop, isNotRun);
 }
 
@@ -113,7 +113,7 @@ TEST(Improvement, CancelKeepsTheBestLayoutFound) {
   EXPECT_EQ(r.Improvement.Stop, isCancelled);
   EXPECT_EQ(r.Placements.size(), parts.size());
   EXPECT_NO_THROW(ValidateNestResult(parts, r));
-  // Before the phase, a cancel still ends the job with the designed error.
+  // Before the phase, a cancel still ends the job with an error.
   EXPECT_THROW(CalculateNest(parts, MixedSheet(), options, [] { return true; }, nullptr, nullptr), ENestCancelled);
 }
 
@@ -147,6 +147,18 @@ TEST(Improvement, HolesHoldWhetherAllowedOrNot) {
   }
 }
 
+// The placement runs alone, on a clock that runs Factor times as fast as the real one, as
+// it would on a machine Factor times slower.
+TNestJobOptions ScheduleOnClock(double Factor) {
+  TNestJobOptions options;
+  options.Improve = false;
+  const auto start = std::chrono::steady_clock::now();
+  options.Clock = [start, Factor] {
+    return Factor * std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  return options;
+}
+
 // Budgets count work, so a machine three times slower (its clock runs three times as fast
 // for the same work) makes the same layout as long as the job ends before its time limit.
 // With a degree's rotation step every part's detail search runs into its budget.
@@ -156,13 +168,8 @@ TEST(Determinism, ASlowerMachineMakesTheSameLayout) {
   TNestSettings s = testing::SmallSheet(80, 80);
   s.RotationStep = 1;
   s.TimeLimitSeconds = 100;
-  TNestJobOptions normal;
-  normal.Improve = false;
-  const TNestResult a = CalculateNest(parts, s, normal, nullptr, nullptr, nullptr);
-  TNestJobOptions slow = normal;
-  const auto start = std::chrono::steady_clock::now();
-  slow.Clock = [start] { return 3 * std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-  const TNestResult b = CalculateNest(parts, s, slow, nullptr, nullptr, nullptr);
+  const TNestResult a = CalculateNest(parts, s, ScheduleOnClock(1), nullptr, nullptr, nullptr);
+  const TNestResult b = CalculateNest(parts, s, ScheduleOnClock(3), nullptr, nullptr, nullptr);
   ASSERT_LT(b.ElapsedSeconds, s.TimeLimitSeconds);
   EXPECT_EQ(a.Placements.size(), parts.size());
   EXPECT_TRUE(SameLayout(a, b));
@@ -176,11 +183,7 @@ TEST(Determinism, TimeLimitReachedWhenTheChosenRunRanOutOfBudget) {
   TNestSettings s = testing::SmallSheet(250, 250);
   s.RotationStep = 1;
   s.TimeLimitSeconds = 1;
-  TNestJobOptions options;
-  options.Improve = false;
-  const auto start = std::chrono::steady_clock::now();
-  options.Clock = [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 100; };
-  const TNestResult r = CalculateNest(parts, s, options, nullptr, nullptr, nullptr);
+  const TNestResult r = CalculateNest(parts, s, ScheduleOnClock(0.01), nullptr, nullptr, nullptr);
   ASSERT_LT(r.ElapsedSeconds, s.TimeLimitSeconds);
   ASSERT_FALSE(r.Unplaced.empty());
   EXPECT_TRUE(r.TimeLimitReached);
