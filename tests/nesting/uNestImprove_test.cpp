@@ -143,7 +143,9 @@ TEST(Improvement, HolesHoldWhetherAllowedOrNot) {
     const TNestResult r = Improve(parts, s, 300);
     EXPECT_EQ(r.Placements.size(), parts.size()) << holes;
     EXPECT_NO_THROW(ValidateNestResult(parts, r)) << holes;
-    if (holes) EXPECT_LT(UsedHeight(r), 31.5);  // every square inside a frame
+    if (holes) {
+      EXPECT_LT(UsedHeight(r), 31.5);  // every square inside a frame
+    }
   }
 }
 

@@ -119,7 +119,9 @@ TEST(Separation, EvaluationIsTheWeightedOverlapAtThePose) {
     for (const auto& c : moved.Collisions())
       if (c.A == id || c.B == id) expected += weights.Weight(c.A, c.B) * c.Overlap;
     EXPECT_NEAR(value, expected, 1e-9 * (1 + expected)) << q;
-    if (expected > 0) EXPECT_GT(state.Evaluate(id, pose, weights, expected / 4), expected / 4);
+    if (expected > 0) {
+      EXPECT_GT(state.Evaluate(id, pose, weights, expected / 4), expected / 4);
+    }
   }
 }
 
