@@ -182,6 +182,11 @@ void TPlacementPass::OfferVertexContacts() {
         const std::size_t step = std::max<std::size_t>(1, qa.size() / 8);
         for (std::size_t pi = 0; pi < pa.size(); pi += s) {
           const TPointD p{pa[pi].X + t.X, pa[pi].Y + t.Y};
+          // Every contact at this vertex puts the part's corner within its size and the gap of
+          // it: none lands in the cell when that box misses it.
+          if (p.X + FGap < FCell.MinX || p.X - w - FGap >= FCell.MaxX || p.Y + FGap < FCell.MinY ||
+              p.Y - h - FGap >= FCell.MaxY)
+            continue;
           for (std::size_t qi = 0; qi < qa.size(); qi += step) {
             const TPointD& q = qa[qi];
             for (int d = 0; d < 8; ++d)
