@@ -17,6 +17,11 @@ namespace {
 
 constexpr double kClipperScale = 1000000.0;  // the adapter's 1e-6 mm grid
 constexpr double kArcTolerance = 0.05;       // mm, rounding of the grown forbidden regions
+// Work in microseconds on the machine it was measured on: a pair region costs a fixed part and
+// a part per vertex of its piece sums, a difference a part per vertex in and out.
+constexpr double kPairWork = 25;
+constexpr double kPairVertexWork = 0.66;
+constexpr double kDifferenceVertexWork = 0.14;
 
 // The integer nearest to 10·Value, exact halves to even (the default rounding mode), as
 // decimal text; a negative zero prints as "0".
@@ -31,6 +36,14 @@ void AppendInteger(std::string& Text, std::int32_t Value) {
   char buffer[16];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, Value).ptr;
   Text.append(buffer, end);
+}
+
+// The union of Paths[First, Last), halves first: overlapping piece sums merged a few at a time
+// leave far fewer crossing edges for each step than one union of all of them.
+TPathsD UnionInHalves(const TPathsD& Paths, std::size_t First, std::size_t Last) {
+  if (Last - First <= 8) return Union(TPathsD(Paths.begin() + First, Paths.begin() + Last), frNonZero, 6);
+  const std::size_t middle = First + (Last - First) / 2;
+  return Union(UnionInHalves(Paths, First, middle), UnionInHalves(Paths, middle, Last), frNonZero, 6);
 }
 
 TPathD Shifted(const TPathD& Path, const TPointD& By) {
@@ -161,6 +174,7 @@ const TPathsD& TNestContactCache::PairEntry(std::int32_t FixedPart, std::int32_t
 }
 
 const TPathsD& TNestContactCache::ComputePair(std::int32_t FixedPart, std::int32_t MovingPart, std::int32_t Delta) {
+
   const TPathsD& fixed = FPaths[FixedPart][0];
   const TPathsD& moving = FPaths[MovingPart][0];
   const double radians = Delta * FStep * std::numbers::pi / 180.0;
@@ -195,10 +209,10 @@ const TPathsD& TNestContactCache::ComputePair(std::int32_t FixedPart, std::int32
       sums.push_back(Shifted(neg, a[0]));
     }
   }
-  TPathsD region = InflatePaths(Union(sums, frNonZero, 6), FGap, jtRound, etPolygon, 2.0, 6, kArcTolerance);
-  // The union and the offset cost far more per vertex than a difference does.
-  for (const TPathD& path : sums) FWork += 8 * path.size();
-  for (const TPathD& path : region) FWork += 8 * path.size();
+  TPathsD region = InflatePaths(UnionInHalves(sums, 0, sums.size()), FGap, jtRound, etPolygon, 2.0, 6, kArcTolerance);
+  std::size_t summed = 0;
+  for (const TPathD& path : sums) summed += path.size();
+  FWork += kPairWork + kPairVertexWork * static_cast<double>(summed);
 
   BuildPairKey(FKeys[FixedPart], FKeys[MovingPart], Delta);
   return FCache.emplace(FPairKey, std::move(region)).first->second;
@@ -237,7 +251,7 @@ std::vector<TPointD> TNestContactCache::FreeVertices(std::int32_t PartIndex, std
     const std::size_t first = forbidden.size();
     forbidden.resize(first + entry.size());
     TransformInto(entry, rotation, placement.Translation, forbidden.data() + first);
-    for (const TPathD& path : entry) FWork += path.size();
+    for (const TPathD& path : entry) FWork += kDifferenceVertexWork * static_cast<double>(path.size());
     return true;
   });
   // The deadline struck before any placed part was taken into account.
@@ -247,7 +261,7 @@ std::vector<TPointD> TNestContactCache::FreeVertices(std::int32_t PartIndex, std
   const TPathsD free = Difference(sheet, forbidden, frNonZero, 6);
   std::size_t count = 0;
   for (const TPathD& path : free) count += path.size();
-  FWork += count;
+  FWork += kDifferenceVertexWork * static_cast<double>(count);
   result.reserve(count);
   for (const TPathD& path : free) {
     for (const TPointD& p : path) result.push_back(TPointD{p.X + Bounds.MinX, p.Y + Bounds.MinY});

@@ -57,8 +57,9 @@ class TNestContactCache {
   // How far (mm) a forbidden region reaches beyond the fixed part's bounds grown by the
   // moving part's extent.
   double Gap() const { return FGap; }
-  // Vertices of the forbidden regions processed so far: a measure of the work done.
-  std::uint64_t Work() const { return FWork; }
+  // Work done so far, in microseconds on the machine it was measured on (pair regions
+  // computed, vertices of the differences taken).
+  double Work() const { return FWork; }
 
   // Forbidden region of MovingPart's origin at angle MovingAngle relative to FixedPart at
   // FixedAngle, in the fixed part's frame (turned about its origin, not translated). The
@@ -89,7 +90,7 @@ class TNestContactCache {
 
   std::string FPairKey;  // scratch for building pair keys without reallocating
   TPathsD FRotated;      // PairPaths' result when the cached entry had to be turned
-  std::uint64_t FWork = 0;
+  double FWork = 0;
 };
 
 // The description text of a part's outer outline that its template key hashes, and the

@@ -41,6 +41,8 @@ double RunTimeLimit(int run, double remaining, std::size_t parts) {
   }
 }
 
+constexpr double kImproveReserve = 0.25;
+
 std::string ThreeDecimals(double value) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.3f", value);
@@ -78,11 +80,15 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
   // Budgets follow the work done, not the clock, so a job that ends before its time limit
   // gives the same layout on any machine; the clock only ends the job.
   double spent = 0;
+  // With parts left out after the fast run, the improvement phase (when on) keeps a quarter
+  // of the time that remains: it adds left-over parts without tearing the layout down.
+  double reserve = 0;
   bool chosen_run_ran_out = false;
   for (int run = 0; run < 7; ++run) {
     const TRun& schedule = kSchedule[run];
     if (Cancel && Cancel()) throw ENestCancelled(NestCancelledText);
-    const double remaining = Settings.TimeLimitSeconds - spent;
+    if (run == 1 && Options.Improve) reserve = kImproveReserve * (Settings.TimeLimitSeconds - spent);
+    const double remaining = Settings.TimeLimitSeconds - spent - reserve;
     if (run > 0 && (remaining < 1 || elapsed() >= Settings.TimeLimitSeconds)) break;
     TNestSettings run_settings = Settings;
     run_settings.TimeLimitSeconds = RunTimeLimit(run, remaining, Parts.size());

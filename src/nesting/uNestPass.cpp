@@ -210,7 +210,7 @@ void TPlacementPass::OfferContactRegions() {
   FContactMark = FContacts->Work();
   const TNestCancel deadline = [this] { return ContactDeadline(); };
   const std::vector<TPointD> points = FContacts->Candidates(FIndex, FA, FPlaced, FNear, FB, FSettings, deadline, FCell);
-  FWork += kContactWork * static_cast<double>(FContacts->Work() - FContactMark);
+  FWork += kContactWork * (FContacts->Work() - FContactMark);
   for (const TPointD& p : points) {
     bool fresh = FNewFrom == 0;
     for (auto it = FNear.rbegin(); !fresh && it != FNear.rend() && IsNew(*it); ++it) {

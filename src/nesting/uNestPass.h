@@ -62,7 +62,7 @@ namespace nest_detail {
 inline constexpr double kOfferWork = 0.036;   // a candidate offered
 inline constexpr double kTryWork = 0.05;      // a position tested against its neighbours
 inline constexpr double kTestWork = 0.2;      // an exact test against one neighbour
-inline constexpr double kContactWork = 0.33;  // a vertex of the contact regions
+inline constexpr double kContactWork = 1.0;   // a microsecond of the contact cache's work
 
 // The state of one pass and its candidate routines. Positions are bottom-left corners: where
 // the lower-left corner of the rotated collision bounds goes on the sheet.
@@ -166,7 +166,7 @@ class TPlacementPass {
   std::vector<TPointD> FFitting;  // positions of the current cell search that fitted
   std::vector<std::int32_t> FNear;
   std::vector<std::int32_t> FNeighbours;
-  std::uint64_t FContactMark = 0;  // the contact cache's work when the current request began
+  double FContactMark = 0;  // the contact cache's work when the current request began
 
   std::int32_t FIndex = 0;
   std::int32_t FA = 0;

@@ -30,7 +30,7 @@ bool TPlacementPass::Expired() {
 
 bool TPlacementPass::ContactDeadline() const {
   CheckCancel();
-  const double work = FWork + kContactWork * static_cast<double>(FContacts->Work() - FContactMark);
+  const double work = FWork + kContactWork * (FContacts->Work() - FContactMark);
   return work >= FWorkLimit || work >= FAngleLimit || FClock.Clock() >= FClock.Deadline;
 }
 
