@@ -400,7 +400,10 @@ int Run(const TOptions& o) {
     };
   }
   if (o.Strip) {
-    result = NestStrip(job, options, diagnostics_text, attempts);
+    // The strip search lowers the sheet itself; each attempt is the placement runs alone.
+    TNestJobOptions runs_only = options;
+    runs_only.Improve = false;
+    result = NestStrip(job, runs_only, diagnostics_text, attempts);
   } else {
     TCoutCapture capture;
     result = CalculateNest(job.Parts, job.Settings, options, {}, {}, {});
