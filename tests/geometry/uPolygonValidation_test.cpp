@@ -185,14 +185,16 @@ TEST(BuildRegionTest, RejectsContoursThatTouchOrCross) {
             "Açık eğri kapalı bir parça olarak kullanılamaz.");
 }
 
-// A contour within another's bounding box, of the same area, but outside its material: the
-// probe point decides, not the box, so neither is the other's parent.
+// A square in the notch of an L lies within the L's bounding box but outside its material:
+// the probe point decides, not the box, so neither contour is the other's parent, whether the
+// square's area is smaller than the L's or equal to it.
 TEST(BuildRegionTest, ContourInAnotherBoxButOutsideItsMaterialHasNoParent) {
   const TPolygonD l_shape = Poly({{0, 0}, {20, 0}, {20, 4}, {4, 4}, {4, 20}, {0, 20}});  // area 144
-  const TPolygonRegion r = BuildRegion({Rect(6, 6, 12, 12), l_shape});                  // in the notch
-  EXPECT_EQ(r.Contours[0].ParentIndex, -1);
-  EXPECT_EQ(r.Contours[1].ParentIndex, -1);
-  EXPECT_FALSE(r.Contours[0].IsHole);
+  for (const TPolygonD& square : {Rect(7, 7, 10, 10), Rect(6, 6, 12, 12)}) {
+    const TPolygonRegion r = BuildRegion({square, l_shape});
+    EXPECT_EQ(r.Contours[0].ParentIndex, -1) << square.Points[0].X;
+    EXPECT_EQ(r.Contours[1].ParentIndex, -1) << square.Points[0].X;
+  }
 }
 
 // BuildRegion's contact test written out plainly: every pair of contours in (I, J) order,

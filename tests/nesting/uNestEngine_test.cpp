@@ -187,19 +187,20 @@ TEST(NestDriver, NoRunStartsWithLessThanASecondLeft) {
 
 // Why parts stayed out: the job's time ran out (TimeLimitReached), a part's search ran out of
 // its share (PartBudgetReached), or they fit nowhere (neither). Placing everything sets neither.
+// The job's clock stands at 0 until the first run's layout goes to its audit, then at Later.
 TEST(NestDriver, ResultSaysWhetherTimeOrAPartsBudgetLeftPartsOut) {
   struct Case {
     const char* name;
     std::vector<TNestPart> parts;
     double sheet;
     double search_step;
-    double clock;  // where the job's clock stands
+    double later;
     bool unplaced, time_limit, part_budget;
   };
   const std::vector<Case> cases = {
       {"fits nowhere", {PartOf({Box(3, 3)}), PartOf({Box(40, 40)})}, 30, 1, 0, true, false, false},
-      {"clock at the limit", {PartOf({Box(3, 3)}), PartOf({Box(40, 40)})}, 30, 1, 1, true, true, false},
-      {"all placed at the limit", {PartOf({Box(3, 3)})}, 30, 1, 1, false, false, false},
+      {"time runs out", {PartOf({Box(3, 3)}), PartOf({Box(40, 40)})}, 30, 1, 1, true, true, false},
+      {"all placed as time runs out", {PartOf({Box(3, 3)})}, 30, 1, 1, false, false, false},
       // A fine grid over a full sheet: the small part's search runs out of its share.
       {"search cut short", {PartOf({Box(99, 99)}), PartOf({Box(5, 5)})}, 100, 0.1, 0, true, false, true},
   };
@@ -207,7 +208,13 @@ TEST(NestDriver, ResultSaysWhetherTimeOrAPartsBudgetLeftPartsOut) {
     TNestSettings s = testing::SmallSheet(c.sheet, c.sheet);
     s.SearchStep = c.search_step;
     s.TimeLimitSeconds = 1;
-    const TNestResult r = CalculateNest(c.parts, s, StoppedClock(c.clock), nullptr, nullptr, nullptr);
+    double now = 0;
+    TNestJobOptions options;
+    options.Improve = false;
+    options.Clock = [&now] { return now; };
+    const TNestResult r = CalculateNest(c.parts, s, options, nullptr, nullptr, [&](TNestPhase p) {
+      if (p == npValidation) now = c.later;
+    });
     EXPECT_EQ(!r.Unplaced.empty(), c.unplaced) << c.name;
     EXPECT_EQ(r.TimeLimitReached, c.time_limit) << c.name;
     EXPECT_EQ(r.PartBudgetReached, c.part_budget) << c.name;
