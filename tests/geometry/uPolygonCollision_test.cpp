@@ -147,9 +147,10 @@ bool PlainCollide(const TPolygonRegion& a, const TPolygonRegion& b, double gap) 
   return contained(a, b) || contained(b, a);
 }
 
-// Near the edge of the coordinate range, where a millimetre's last bits are 1e-10, every form
-// of the test gives the plain rule's answer at gaps a few tenths of the tolerance around the
-// boundary distance: just below it, at it, and past it by less or more than the tolerance.
+// Near the edge of the coordinate range, where a coordinate's last bit is about 1e-10 mm, every
+// form of the test gives the plain rule's answer at gaps around the boundary distance in steps
+// of half the tolerance: below it, at it, and past it by less than, exactly and more than the
+// tolerance.
 TEST(CollisionIndex, MatchesThePlainRuleAtTheBoundaryDistanceNearTheRangeLimit) {
   std::mt19937 random(3);
   std::uniform_real_distribution<double> unit(0, 1);

@@ -95,8 +95,8 @@ std::string PlainPolygonFault(const TPolygonD& input) {
   return "";
 }
 
-// The point at parameter t along a→b moved Distance to its left (t outside 0..1 lies beyond
-// an end).
+// The point at parameter t along a→b moved by `distance` to its left, or to its right when
+// negative (t outside 0..1 lies beyond an end).
 TPointD Beside(const TPointD& a, const TPointD& b, double t, double distance) {
   const double length = PointDistance(a, b);
   const TPointD normal{-(b.Y - a.Y) / length, (b.X - a.X) / length};

@@ -164,7 +164,8 @@ TEST(NestDriver, BestLayoutHasMorePlacementsThenHigherUsageThenASmallerOccupiedA
   for (const Case& c : cases) EXPECT_EQ(BetterLayout(c.candidate, best), c.better) << c.name;
 }
 
-// A job clock that stands still at Seconds, so only the budgets, which count work, end runs.
+// Job options with a clock that stands still at `seconds`, so only the budgets, which count
+// work, end runs; no improvement phase.
 TNestJobOptions StoppedClock(double seconds) {
   TNestJobOptions options;
   options.Improve = false;
@@ -187,7 +188,7 @@ TEST(NestDriver, NoRunStartsWithLessThanASecondLeft) {
 
 // Why parts stayed out: the job's time ran out (TimeLimitReached), a part's search ran out of
 // its share (PartBudgetReached), or they fit nowhere (neither). Placing everything sets neither.
-// The job's clock stands at 0 until the first run's layout goes to its audit, then at Later.
+// The job's clock stands at 0 until the first run's layout goes to its audit, then at `later`.
 TEST(NestDriver, ResultSaysWhetherTimeOrAPartsBudgetLeftPartsOut) {
   struct Case {
     const char* name;
