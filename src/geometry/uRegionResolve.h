@@ -1,0 +1,39 @@
+#pragma once
+
+// The area a drawing fills, as a valid region. Designers draw outlines that cross or touch
+// themselves (stars in one stroke, a circle closed through its centre), and sub-paths or group
+// members that touch or overlap; a region cannot hold them as drawn, but the area they fill is
+// defined by the fill rule. These functions compute that area through the clipping adapter.
+//
+// Where the filled area touches itself (star points meeting at a vertex, squares sharing a
+// corner, contours within GeometryEpsilon), it is closed: grown by PinchClosingMM and shrunk
+// back, with round joins. That bridges each contact; elsewhere the boundary stays within the
+// arc tolerance (PinchClosingMM / 4) of where it was, and concave corners gain fillets of
+// radius PinchClosingMM: far below any flattening tolerance.
+
+#include <vector>
+
+#include "geometry/uNestTypes.h"
+
+namespace lumar {
+
+// mm; ten times below the smallest flattening tolerance the settings accept.
+inline constexpr double PinchClosingMM = 1e-3;
+
+// The area Polygons fill by the non-zero or the even-odd rule, taken together, each polygon
+// put on the clipping grid first. The polygons may cross, touch or run back over themselves
+// and one another; Closed is not consulted. Vertices must be finite and within range
+// (RequirePoint's errors otherwise). The result is empty when the outlines enclose no area. Raises
+// EContourContact when even the closed area does not validate.
+TPolygonRegion FilledArea(const std::vector<TPolygonD>& Polygons, bool NonZeroFill);
+
+// Whether the tip of every zero-area spike of Polygons (a vertex where the outline folds
+// straight back) lies in Region's material or within PinchClosingMM of its boundary. A spike
+// has no area, so the filled area leaves out one that sticks out of the shape, while a cut
+// along the drawn outline would still follow it.
+bool SpikesInside(const std::vector<TPolygonD>& Polygons, const TPolygonRegion& Region);
+
+// A ∪ B of two valid regions, closed where the union touches itself. A is rebuilt before B.
+TPolygonRegion MergedRegions(const TPolygonRegion& A, const TPolygonRegion& B);
+
+}  // namespace lumar
