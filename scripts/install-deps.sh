@@ -16,6 +16,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64
   librsvg2-bin
+  openclipart-svg
 )
 
 missing=()

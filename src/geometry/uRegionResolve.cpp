@@ -1,8 +1,6 @@
 #include "geometry/uRegionResolve.h"
 
-#include <algorithm>
-#include <cmath>
-
+#include "geometry/uBezierFlatten.h"
 #include "geometry/uClipper.h"
 #include "geometry/uPolygon.h"
 #include "geometry/uPolygonOperations.h"
@@ -41,32 +39,37 @@ TPolygonRegion FilledArea(const std::vector<TPolygonD>& Polygons, bool NonZeroFi
   return RegionOfFilledPaths(Union(subjects, NonZeroFill ? frNonZero : frEvenOdd, GeometryDecimalPrecision));
 }
 
-bool SpikesInside(const std::vector<TPolygonD>& Polygons, const TPolygonRegion& Region) {
-  const auto near_region = [&](const TPointD& P) {
-    if (LocatePointInRegion(P, Region) != plOutside) return true;
+TPolygonRegion WithEdgesOutside(const std::vector<TPolygonD>& Polygons, const TPolygonRegion& Region) {
+  const auto outside = [&](const TPointD& P) {
+    if (LocatePointInRegion(P, Region) != plOutside) return false;
     for (const TPolygonContour& contour : Region.Contours) {
       const auto& q = contour.Polygon.Points;
       for (std::size_t i = 0; i < q.size(); ++i)
-        if (PointSegmentDistance(P, q[i], q[(i + 1) % q.size()]) <= PinchClosingMM) return true;
+        if (PointSegmentDistance(P, q[i], q[(i + 1) % q.size()]) <= PinchClosingMM) return false;
     }
-    return false;
+    return true;
   };
+  constexpr double w = PinchClosingMM;
+  TPathsD bands;
   for (const TPolygonD& polygon : Polygons) {
     const auto& p = polygon.Points;
-    const std::size_t n = p.size();
-    for (std::size_t i = 0; n >= 3 && i < n; ++i) {
-      const TPointD& a = p[(i + n - 1) % n];
-      const TPointD& b = p[i];
-      const TPointD& c = p[(i + 1) % n];
-      // The fold-back test of validation, at vertex b.
-      const double cross = (b.X - a.X) * (c.Y - b.Y) - (b.Y - a.Y) * (c.X - b.X);
-      const double dot = (b.X - a.X) * (c.X - b.X) + (b.Y - a.Y) * (c.Y - b.Y);
-      const bool folds =
-          std::fabs(cross) <= std::max(PointDistance(a, b), PointDistance(b, c)) * GeometryEpsilon && dot < 0;
-      if (folds && !near_region(b)) return false;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      const TPointD& a = p[i];
+      const TPointD& b = p[(i + 1) % p.size()];
+      const double length = PointDistance(a, b);
+      if (!(length > 0) || !(outside(a) || outside(Midpoint(a, b)) || outside(b))) continue;
+      // The edge grown by w all round, as a counter-clockwise rectangle.
+      const TPointD d{(b.X - a.X) / length * w, (b.Y - a.Y) / length * w};
+      const TPointD n{-d.Y, d.X};
+      bands.push_back({{a.X - d.X - n.X, a.Y - d.Y - n.Y},
+                       {b.X + d.X - n.X, b.Y + d.Y - n.Y},
+                       {b.X + d.X + n.X, b.Y + d.Y + n.Y},
+                       {a.X - d.X + n.X, a.Y - d.Y + n.Y}});
     }
   }
-  return true;
+  if (bands.empty()) return Region;
+  // Outer contours and bands counter-clockwise, holes clockwise: non-zero filling is the union.
+  return RegionOfFilledPaths(Union(ToClipper(Region), bands, frNonZero, GeometryDecimalPrecision));
 }
 
 TPolygonRegion MergedRegions(const TPolygonRegion& A, const TPolygonRegion& B) {

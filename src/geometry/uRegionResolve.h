@@ -27,11 +27,13 @@ inline constexpr double PinchClosingMM = 1e-3;
 // EContourContact when even the closed area does not validate.
 TPolygonRegion FilledArea(const std::vector<TPolygonD>& Polygons, bool NonZeroFill);
 
-// Whether the tip of every zero-area spike of Polygons (a vertex where the outline folds
-// straight back) lies in Region's material or within PinchClosingMM of its boundary. A spike
-// has no area, so the filled area leaves out one that sticks out of the shape, while a cut
-// along the drawn outline would still follow it.
-bool SpikesInside(const std::vector<TPolygonD>& Polygons, const TPolygonRegion& Region);
+// Region with a band of PinchClosingMM on either side of every edge of Polygons that lies
+// outside it, closed like the filled area. The filled area leaves out what has no area, such
+// as a spike drawn out and straight back, while a cut along the drawn outline still follows
+// it; with the band, the part holds all that is cut. An edge counts as outside when one of its
+// ends or its middle lies outside Region, farther than PinchClosingMM from it. Region itself
+// when there is none.
+TPolygonRegion WithEdgesOutside(const std::vector<TPolygonD>& Polygons, const TPolygonRegion& Region);
 
 // A ∪ B of two valid regions, closed where the union touches itself. A is rebuilt before B.
 TPolygonRegion MergedRegions(const TPolygonRegion& A, const TPolygonRegion& B);

@@ -174,19 +174,18 @@ namespace {
 
 bool EvenOdd(const json& Art) { return ValueOf<bool>(Member(Art, "evenodd")); }
 
-// The area Resolve gives for a drawing that validation refused with Contact. The refusal
-// stands when the drawing fills no area, when resolving fails as well, or when a spike of
-// Outlines sticks out of the area: the copy of the drawing that is cut still has it.
+// The area Resolve gives for a drawing that validation refused with Contact, with whatever of
+// Outlines lies outside it (the copy of the drawing that is cut still has it). The refusal
+// stands when the drawing fills no area, or when resolving fails as well.
 template <typename F>
 TPolygonRegion Resolved(const EContourContact& Contact, const std::vector<TPolygonD>& Outlines, F&& Resolve) {
-  TPolygonRegion region;
   try {
-    region = Resolve();
+    const TPolygonRegion region = Resolve();
+    if (!region.Contours.empty()) return WithEdgesOutside(Outlines, region);
   } catch (const EGeometryError&) {
-    throw Contact;
+    // Refused below with validation's text, which names the drawing's own edges.
   }
-  if (region.Contours.empty() || !SpikesInside(Outlines, region)) throw Contact;
-  return region;
+  throw Contact;
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ TEST_P(FilledAreaCases, GiveTheAreaTheDrawingFillsAsAValidRegion) {
   // Bridges and fillets of the closing add a few square micrometres at most.
   EXPECT_NEAR(RegionArea(region), c.Area, 1e-4);
   EXPECT_NO_THROW(BuildRegion(RegionPolygons(region)));
-  EXPECT_TRUE(SpikesInside(c.Polygons, region));
+  // The drawn outline lies within the area it fills: nothing to add for the cut.
+  EXPECT_EQ(RegionArea(WithEdgesOutside(c.Polygons, region)), RegionArea(region));
 }
 
 const double kStarR = 10;
@@ -120,15 +121,22 @@ TEST(FilledAreaTest, ClosingStaysWithinItsToleranceOfTheDrawing) {
   }
 }
 
-TEST(SpikesInsideTest, ASpikeOutOfTheFilledAreaIsFound) {
-  // Out from the right side to x = 20 and straight back.
+TEST(WithEdgesOutsideTest, ASpikeOutOfTheFilledAreaJoinsThePart) {
+  // Out from the right side to x = 20 and straight back: no area, but cut all the same.
   const TPolygonD outward = Poly({{0, 0}, {10, 0}, {10, 5}, {20, 5}, {10, 5}, {10, 10}, {0, 10}});
   const TPolygonRegion square = FilledArea({outward}, true);
   EXPECT_NEAR(RegionArea(square), 100, 1e-4);
-  EXPECT_FALSE(SpikesInside({outward}, square));
-  // The same spike pointing into the square stays inside what is cut.
+  EXPECT_EQ(LocatePointInRegion({19.9, 5}, square), plOutside);
+  const TPolygonRegion cut = WithEdgesOutside({outward}, square);
+  ASSERT_EQ(cut.Contours.size(), 1u);
+  EXPECT_NE(LocatePointInRegion({19.9, 5}, cut), plOutside);
+  EXPECT_NE(LocatePointInRegion({20 + PinchClosingMM / 2, 5}, cut), plOutside);
+  // A band 2 µm wide along the 10 mm spike.
+  EXPECT_NEAR(RegionArea(cut), 100 + 10 * 2 * PinchClosingMM, 1e-4);
+  // The same spike pointing into the square is inside what is cut already.
   const TPolygonD inward = Poly({{0, 0}, {10, 0}, {10, 5}, {2, 5}, {10, 5}, {10, 10}, {0, 10}});
-  EXPECT_TRUE(SpikesInside({inward}, FilledArea({inward}, true)));
+  const TPolygonRegion filled = FilledArea({inward}, true);
+  EXPECT_EQ(RegionArea(WithEdgesOutside({inward}, filled)), RegionArea(filled));
 }
 
 TEST(MergedRegionsTest, MembersTouchingAtACornerOrWithinTheGridBecomeOneContour) {

@@ -9,6 +9,7 @@
 
 #include "IllustratorFixtures.h"
 #include "geometry/uPolygon.h"
+#include "geometry/uRegionResolve.h"
 #include "illustrator/uIllustratorDocumentPayload.h"
 
 namespace lumar::testing {
@@ -308,6 +309,9 @@ INSTANTIATE_TEST_SUITE_P(
         TRegionCase{"CompoundMembersOverlappingEvenOdd", Compound(PathArt(Square(0, 0, 80), true),
                                                                   PathArt(Square(40, 40, 80), true)),
                     2, 1, 2 * 80 * 80 - 2 * 40 * 40, rcCompound},
+        // The spike has no area, but the copy that is cut has it: a band 2 µm wide keeps it.
+        TRegionCase{"SpikeOutOfTheShape", PathArt("[[0,0],[72,0],[72,36],[144,36],[72,36],[72,72],[0,72]]", false), 1,
+                    0, 72 * 72, rcOutline, 72 * k * 2 * PinchClosingMM + 1e-4},
         TRegionCase{"GroupHoldingAStarTouchingASquare", Group(PathArt(OneStrokeStar(72), false),
                                                               PathArt(Square(-150, 72, 150), false)),
                     1, 0, StarOutlineArea(72) + 150 * 150, rcOutline | rcMembers},
@@ -357,11 +361,9 @@ INSTANTIATE_TEST_SUITE_P(
                              PathArt(Square(15, 15, 50), false) + "]}",
                          "Bileşik yolun dolgu kuralları uyuşmuyor."},
         TRegionErrorCase{"UnknownKind", R"({"kind":"text","children":[{}]})", "Bilinmeyen vektör türü."},
-        // What has no area, or would be cut outside the area it fills, keeps validation's text.
+        // What has no area keeps validation's text.
         TRegionErrorCase{"OutlineWithoutArea", PathArt("[[0,0],[72,0],[36,0]]", false),
-                         "Konturda geriye katlanan kenar var."},
-        TRegionErrorCase{"SpikeOutOfTheShape", PathArt("[[0,0],[72,0],[72,36],[144,36],[72,36],[72,72],[0,72]]", false),
-                         "Kontur kendiyle kesişiyor veya temas ediyor: kenar 1 / 3."}),
+                         "Konturda geriye katlanan kenar var."}),
     [](const ::testing::TestParamInfo<TRegionErrorCase>& tp) { return std::string(tp.param.Label); });
 
 TEST(ReadRegionTest, MissingOrMistypedMembersFailWithTheReadersText) {
