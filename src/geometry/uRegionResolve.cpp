@@ -13,18 +13,25 @@ namespace {
 // one more for validation and the engine.
 constexpr double kPinchArcToleranceMM = PinchClosingMM / 4;
 
-// The library's filled paths as a valid region: as they are when they validate, otherwise
-// closed by PinchClosingMM. The paths come from a union, so only contacts can make them fail.
+// The library's filled paths as a valid region: as they are when they validate; otherwise
+// closed by PinchClosingMM; and where the closing keeps a sliver thinner than the tolerance
+// (which it does, since it only ever adds), grown by PinchClosingMM without shrinking back.
+// The paths come from a union, so only contacts and slivers can make them fail.
 TPolygonRegion RegionOfFilledPaths(const TPathsD& Paths) {
   try {
     return FromClipper(Paths);
   } catch (const EContourContact&) {
-    // The contact is bridged below; a contact that survives it is raised from there.
+    // Bridged below.
   }
   const TPathsD grown = InflatePaths(Paths, PinchClosingMM, jtRound, etPolygon, 2.0, GeometryDecimalPrecision,
                                      kPinchArcToleranceMM);
-  return FromClipper(
-      InflatePaths(grown, -PinchClosingMM, jtRound, etPolygon, 2.0, GeometryDecimalPrecision, kPinchArcToleranceMM));
+  try {
+    return FromClipper(
+        InflatePaths(grown, -PinchClosingMM, jtRound, etPolygon, 2.0, GeometryDecimalPrecision, kPinchArcToleranceMM));
+  } catch (const EContourContact&) {
+    // Grown, a sliver is as wide as the growth; a contact that survives that is raised.
+  }
+  return FromClipper(grown);
 }
 
 }  // namespace

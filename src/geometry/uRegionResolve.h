@@ -9,7 +9,9 @@
 // corner, contours within GeometryEpsilon), it is closed: grown by PinchClosingMM and shrunk
 // back, with round joins. That bridges each contact; elsewhere the boundary stays within the
 // arc tolerance (PinchClosingMM / 4) of where it was, and concave corners gain fillets of
-// radius PinchClosingMM: far below any flattening tolerance.
+// radius PinchClosingMM: far below any flattening tolerance. A sliver thinner than
+// GeometryEpsilon, which the closing keeps, is left only by growing the area by
+// PinchClosingMM without shrinking it back.
 
 #include <vector>
 
@@ -23,8 +25,8 @@ inline constexpr double PinchClosingMM = 1e-3;
 // The area Polygons fill by the non-zero or the even-odd rule, taken together, each polygon
 // put on the clipping grid first. The polygons may cross, touch or run back over themselves
 // and one another; Closed is not consulted. Vertices must be finite and within range
-// (RequirePoint's errors otherwise). The result is empty when the outlines enclose no area. Raises
-// EContourContact when even the closed area does not validate.
+// (RequirePoint's errors otherwise). The result is empty when the outlines enclose no area.
+// Raises EContourContact when even the grown area does not validate.
 TPolygonRegion FilledArea(const std::vector<TPolygonD>& Polygons, bool NonZeroFill);
 
 // Region with a band of PinchClosingMM on either side of every edge of Polygons that lies

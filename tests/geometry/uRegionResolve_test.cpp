@@ -106,6 +106,19 @@ TEST(FilledAreaTest, OutlinesWithoutAreaGiveTheEmptyRegion) {
             "X: sonlu bir sayı gerekiyor.");
 }
 
+TEST(FilledAreaTest, SliversThinnerThanTheToleranceDoNotStopIt) {
+  // A needle out of the square, 10 mm long and 1e-13 mm wide where it turns back: validation
+  // sees it fold back, and growing and shrinking the area leaves it as thin as before. The
+  // area is then grown by PinchClosingMM all round (40 mm of square, twice 10 mm of needle).
+  const TPolygonD needle = Poly({{0, 0}, {10, 0}, {10, 5}, {20, 5.000003}, {13.333333, 5.000001}, {10, 5.000001},
+                                 {10, 10}, {0, 10}});
+  ASSERT_THROW(BuildRegion({needle}), EContourContact);
+  const TPolygonRegion region = FilledArea({needle}, true);
+  EXPECT_NEAR(RegionArea(region), 100 + 60 * PinchClosingMM, 1e-4);
+  EXPECT_NE(LocatePointInRegion({15, 5.0000015}, region), plOutside);
+  EXPECT_NO_THROW(BuildRegion(RegionPolygons(region)));
+}
+
 TEST(FilledAreaTest, ClosingStaysWithinItsToleranceOfTheDrawing) {
   // Two star points meet at each corner of the pentagon hole; everywhere else the closed
   // outline keeps to the drawn one.
