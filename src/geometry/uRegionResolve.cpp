@@ -1,6 +1,8 @@
 #include "geometry/uRegionResolve.h"
 
-#include "geometry/uBezierFlatten.h"
+#include <algorithm>
+#include <cmath>
+
 #include "geometry/uClipper.h"
 #include "geometry/uPolygon.h"
 #include "geometry/uPolygonOperations.h"
@@ -46,7 +48,7 @@ TPolygonRegion FilledArea(const std::vector<TPolygonD>& Polygons, bool NonZeroFi
   return RegionOfFilledPaths(Union(subjects, NonZeroFill ? frNonZero : frEvenOdd, GeometryDecimalPrecision));
 }
 
-TPolygonRegion WithEdgesOutside(const std::vector<TPolygonD>& Polygons, const TPolygonRegion& Region) {
+TPolygonRegion WithSpikesOutside(const std::vector<TPolygonD>& Polygons, const TPolygonRegion& Region) {
   const auto outside = [&](const TPointD& P) {
     if (LocatePointInRegion(P, Region) != plOutside) return false;
     for (const TPolygonContour& contour : Region.Contours) {
@@ -58,20 +60,48 @@ TPolygonRegion WithEdgesOutside(const std::vector<TPolygonD>& Polygons, const TP
   };
   constexpr double w = PinchClosingMM;
   TPathsD bands;
+  // The edge from A to B grown by w all round, as a counter-clockwise rectangle.
+  const auto band = [&](const TPointD& A, const TPointD& B) {
+    const double length = PointDistance(A, B);
+    if (!(length > 0)) return;
+    const TPointD d{(B.X - A.X) / length * w, (B.Y - A.Y) / length * w};
+    const TPointD n{-d.Y, d.X};
+    bands.push_back({{A.X - d.X - n.X, A.Y - d.Y - n.Y},
+                     {B.X + d.X - n.X, B.Y + d.Y - n.Y},
+                     {B.X + d.X + n.X, B.Y + d.Y + n.Y},
+                     {A.X - d.X + n.X, A.Y - d.Y + n.Y}});
+  };
   for (const TPolygonD& polygon : Polygons) {
     const auto& p = polygon.Points;
-    for (std::size_t i = 0; i < p.size(); ++i) {
-      const TPointD& a = p[i];
-      const TPointD& b = p[(i + 1) % p.size()];
-      const double length = PointDistance(a, b);
-      if (!(length > 0) || !(outside(a) || outside(Midpoint(a, b)) || outside(b))) continue;
-      // The edge grown by w all round, as a counter-clockwise rectangle.
-      const TPointD d{(b.X - a.X) / length * w, (b.Y - a.Y) / length * w};
-      const TPointD n{-d.Y, d.X};
-      bands.push_back({{a.X - d.X - n.X, a.Y - d.Y - n.Y},
-                       {b.X + d.X - n.X, b.Y + d.Y - n.Y},
-                       {b.X + d.X + n.X, b.Y + d.Y + n.Y},
-                       {a.X - d.X + n.X, a.Y - d.Y + n.Y}});
+    const std::size_t n = p.size();
+    if (n < 3) continue;
+    std::vector<bool> banded(n, false);  // edge i runs from vertex i to vertex i + 1
+    for (std::size_t i = 0; i < n; ++i) {
+      const TPointD& a = p[(i + n - 1) % n];
+      const TPointD& b = p[i];
+      const TPointD& c = p[(i + 1) % n];
+      // The fold-back test of validation, at vertex b: the tip of a spike.
+      const double cross = (b.X - a.X) * (c.Y - b.Y) - (b.Y - a.Y) * (c.X - b.X);
+      const double dot = (b.X - a.X) * (c.X - b.X) + (b.Y - a.Y) * (c.Y - b.Y);
+      if (!(std::fabs(cross) <= std::max(PointDistance(a, b), PointDistance(b, c)) * GeometryEpsilon && dot < 0) ||
+          !outside(b))
+        continue;
+      // From the tip back and forth along the outline to where it returns to Region.
+      for (std::size_t k = 0, from = i; k < n; ++k) {
+        const std::size_t edge = (from + n - 1) % n;
+        if (banded[edge]) break;
+        banded[edge] = true;
+        band(p[edge], p[from]);
+        from = edge;
+        if (!outside(p[from])) break;
+      }
+      for (std::size_t k = 0, from = i; k < n; ++k) {
+        if (banded[from]) break;
+        banded[from] = true;
+        band(p[from], p[(from + 1) % n]);
+        from = (from + 1) % n;
+        if (!outside(p[from])) break;
+      }
     }
   }
   if (bands.empty()) return Region;

@@ -29,13 +29,14 @@ inline constexpr double PinchClosingMM = 1e-3;
 // Raises EContourContact when even the grown area does not validate.
 TPolygonRegion FilledArea(const std::vector<TPolygonD>& Polygons, bool NonZeroFill);
 
-// Region with a band of PinchClosingMM on either side of every edge of Polygons that lies
-// outside it, closed like the filled area. The filled area leaves out what has no area, such
-// as a spike drawn out and straight back, while a cut along the drawn outline still follows
-// it; with the band, the part holds all that is cut. An edge counts as outside when one of its
-// ends or its middle lies outside Region, farther than PinchClosingMM from it. Region itself
-// when there is none.
-TPolygonRegion WithEdgesOutside(const std::vector<TPolygonD>& Polygons, const TPolygonRegion& Region);
+// Region with a band of PinchClosingMM on either side of every spike of Polygons that sticks
+// out of it, closed like the filled area. A spike drawn out and straight back has no area, so
+// the filled area leaves it out, while a cut along the drawn outline still follows it; with
+// the band, the part holds all that is cut. A spike runs from a tip where the outline folds
+// back (validation's fold-back test) lying outside Region, farther than PinchClosingMM from
+// it, along the outline on both sides to the first vertex that is not. Region itself when
+// there is none.
+TPolygonRegion WithSpikesOutside(const std::vector<TPolygonD>& Polygons, const TPolygonRegion& Region);
 
 // A ∪ B of two valid regions, closed where the union touches itself. A is rebuilt before B.
 TPolygonRegion MergedRegions(const TPolygonRegion& A, const TPolygonRegion& B);

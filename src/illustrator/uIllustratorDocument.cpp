@@ -174,14 +174,14 @@ namespace {
 
 bool EvenOdd(const json& Art) { return ValueOf<bool>(Member(Art, "evenodd")); }
 
-// The area Resolve gives for a drawing that validation refused with Contact, with whatever of
-// Outlines lies outside it (the copy of the drawing that is cut still has it). The refusal
-// stands when the drawing fills no area, or when resolving fails as well.
+// The area Resolve gives for a drawing that validation refused with Contact, with the spikes
+// of Outlines that stick out of it (the copy of the drawing that is cut still has them). The
+// refusal stands when the drawing fills no area, or when resolving fails as well.
 template <typename F>
 TPolygonRegion Resolved(const EContourContact& Contact, const std::vector<TPolygonD>& Outlines, F&& Resolve) {
   try {
     const TPolygonRegion region = Resolve();
-    if (!region.Contours.empty()) return WithEdgesOutside(Outlines, region);
+    if (!region.Contours.empty()) return WithSpikesOutside(Outlines, region);
   } catch (const EGeometryError&) {
     // Refused below with validation's text, which names the drawing's own edges.
   }

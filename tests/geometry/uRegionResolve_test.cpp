@@ -73,7 +73,7 @@ TEST_P(FilledAreaCases, GiveTheAreaTheDrawingFillsAsAValidRegion) {
   EXPECT_NEAR(RegionArea(region), c.Area, 1e-4);
   EXPECT_NO_THROW(BuildRegion(RegionPolygons(region)));
   // The drawn outline lies within the area it fills: nothing to add for the cut.
-  EXPECT_EQ(RegionArea(WithEdgesOutside(c.Polygons, region)), RegionArea(region));
+  EXPECT_EQ(RegionArea(WithSpikesOutside(c.Polygons, region)), RegionArea(region));
 }
 
 const double kStarR = 10;
@@ -134,13 +134,13 @@ TEST(FilledAreaTest, ClosingStaysWithinItsToleranceOfTheDrawing) {
   }
 }
 
-TEST(WithEdgesOutsideTest, ASpikeOutOfTheFilledAreaJoinsThePart) {
+TEST(WithSpikesOutsideTest, ASpikeOutOfTheFilledAreaJoinsThePart) {
   // Out from the right side to x = 20 and straight back: no area, but cut all the same.
   const TPolygonD outward = Poly({{0, 0}, {10, 0}, {10, 5}, {20, 5}, {10, 5}, {10, 10}, {0, 10}});
   const TPolygonRegion square = FilledArea({outward}, true);
   EXPECT_NEAR(RegionArea(square), 100, 1e-4);
   EXPECT_EQ(LocatePointInRegion({19.9, 5}, square), plOutside);
-  const TPolygonRegion cut = WithEdgesOutside({outward}, square);
+  const TPolygonRegion cut = WithSpikesOutside({outward}, square);
   ASSERT_EQ(cut.Contours.size(), 1u);
   EXPECT_NE(LocatePointInRegion({19.9, 5}, cut), plOutside);
   EXPECT_NE(LocatePointInRegion({20 + PinchClosingMM / 2, 5}, cut), plOutside);
@@ -149,7 +149,7 @@ TEST(WithEdgesOutsideTest, ASpikeOutOfTheFilledAreaJoinsThePart) {
   // The same spike pointing into the square is inside what is cut already.
   const TPolygonD inward = Poly({{0, 0}, {10, 0}, {10, 5}, {2, 5}, {10, 5}, {10, 10}, {0, 10}});
   const TPolygonRegion filled = FilledArea({inward}, true);
-  EXPECT_EQ(RegionArea(WithEdgesOutside({inward}, filled)), RegionArea(filled));
+  EXPECT_EQ(RegionArea(WithSpikesOutside({inward}, filled)), RegionArea(filled));
 }
 
 TEST(MergedRegionsTest, MembersTouchingAtACornerOrWithinTheGridBecomeOneContour) {
