@@ -221,6 +221,8 @@ def drawings():
                  f'    <rect {style} x="175" y="120" width="25" height="25"/>\n  </g>')
     parts.append(f'  <path id="overlap-evenodd" {style} fill-rule="evenodd" '
                  f'd="M220 95 H260 V135 H220 Z M240 115 H280 V155 H240 Z"/>')
+    # A spike drawn out of the square and straight back: no area, but cut with the copy.
+    parts.append(f'  <path id="spike-out" {style} d="M150 170 H190 V185 H215 L190 185 V210 H150 Z"/>')
     # A corner clicked twice, as a line and as a curve with collapsed handles.
     parts.append(f'  <path id="corner-twice-line" {style} d="M20 170 L60 170 L60.00000001 170 L60 210 L20 210 Z"/>')
     parts.append(f'  <path id="corner-twice-curve" {style} '

@@ -171,20 +171,21 @@ TEST_F(NestCommandTest, SaysWhichDrawingsItResolvedAndNestsThemAll) {
   Example("drawings.svg");
   ASSERT_EQ(Nest({"drawings.svg", "--seconds", "2", "--no-improve"}), 0) << Err;
   const std::vector<std::string> lines = Lines(Out);
-  ASSERT_GE(lines.size(), 8u) << Out;
-  EXPECT_EQ(lines[1], "drawings.svg · 9 parça okundu.");
+  ASSERT_GE(lines.size(), 9u) << Out;
+  EXPECT_EQ(lines[1], "drawings.svg · 10 parça okundu.");
   const std::string outline = " — kendini kesen veya kendine değen kontur, doldurduğu alana çevrildi.";
   // One line per resolved part, in the order of the parts; the slot and the squares with a
   // corner clicked twice are read as drawn.
   const std::vector<std::string> expected{
+      "Düzeltildi: spike-out" + outline,
       "Düzeltildi: overlap-evenodd — bileşik yolun kesişen veya birbirine değen konturları, doldurduğu alana çevrildi.",
       "Düzeltildi: corner-pair — birbirine değen grup üyeleri birleştirildi.",
       "Düzeltildi: figure-eight" + outline,
       "Düzeltildi: circle-through-centre" + outline,
       "Düzeltildi: star-evenodd" + outline,
       "Düzeltildi: star-nonzero" + outline};
-  EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 8), expected);
-  EXPECT_NE(Out.find("9 / 9 parça"), std::string::npos) << Out;
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 9), expected);
+  EXPECT_NE(Out.find("10 / 10 parça"), std::string::npos) << Out;
 }
 
 TEST_F(NestCommandTest, BadArgumentsExitWithTwoAndTheUsage) {
