@@ -215,7 +215,9 @@ std::string Compound(const std::string& A, const std::string& B) {
   return R"({"kind":"compound","children":[)" + A + "," + B + "]}";
 }
 
-std::string Group(const std::string& A, const std::string& B) { return R"({"kind":"group","children":[)" + A + "," + B + "]}"; }
+std::string Group(const std::string& A, const std::string& B) {
+  return R"({"kind":"group","children":[)" + A + "," + B + "]}";
+}
 
 json P(double X, double Y) { return json::array({X, Y}); }
 
@@ -328,11 +330,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The tip of the diamond is 5.7e-7 mm from the square, which validation accepts, but
         // both round onto x = 10.000001 mm: the union touches at that point.
         TRegionCase{"GroupMembersTouchingOnTheGrid",
-                    Group(PathArt(json::array({P(0, 0), P(10.0000006 / k, 0), P(10.0000006 / k, 10 / k), P(0, 10 / k)})
-                                      .dump(),
+                    Group(PathArt(json::array({P(0, 0), P(10.0000006 / k, 0), P(10.0000006 / k, 10 / k),
+                                               P(0, 10 / k)}).dump(),
                                   false),
-                          PathArt(json::array({P(10.00000117 / k, 5 / k), P(15 / k, 0), P(20 / k, 5 / k), P(15 / k, 10 / k)})
-                                      .dump(),
+                          PathArt(json::array({P(10.00000117 / k, 5 / k), P(15 / k, 0), P(20 / k, 5 / k),
+                                               P(15 / k, 10 / k)}).dump(),
                                   false)),
                     1, 0, (100.00001 + 50) / (k * k), rcMembers}),
     [](const ::testing::TestParamInfo<TRegionCase>& tp) { return std::string(tp.param.Label); });
@@ -389,9 +391,10 @@ TEST_F(DocumentTest, GeometryErrorsOfTheKernelCarryThePartName) {
 }
 
 TEST_F(DocumentTest, ResolvedPartsSayWhatWasResolvedAndOthersNothing) {
-  AddDocument(Layer(PathItem("Bow", "[[0,0],[20,20],[20,0],[0,20]]") + ", " + RectItem("'Plate'", 40, 0, 10, 10, "selected: true") +
-                    ", {kind: 'group', name: 'Pair', selected: true, children: [" + PathItem("", Square(0, 40, 10), "") +
-                    ", " + PathItem("", Square(10, 50, 10), "") + "]}"));
+  AddDocument(Layer(PathItem("Bow", "[[0,0],[20,20],[20,0],[0,20]]") + ", " +
+                    RectItem("'Plate'", 40, 0, 10, 10, "selected: true") +
+                    ", {kind: 'group', name: 'Pair', selected: true, children: [" +
+                    PathItem("", Square(0, 40, 10), "") + ", " + PathItem("", Square(10, 50, 10), "") + "]}"));
   const auto parts = Read();
   ASSERT_EQ(parts.size(), 3u);
   // The bow tie fills both of its triangles, which meet at one point.
