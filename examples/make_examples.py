@@ -3,8 +3,10 @@
 
 Every file is in millimetres (the viewBox unit is 1 mm) and holds closed outlines that
 "lumar nest" reads as parts: gaskets and flanges with holes, brackets, letters with counters,
-a jigsaw of curved pieces, and a drawing laid out as Inkscape saves one (layers, sublayer,
-transforms, a hidden and a locked layer).
+a jigsaw of curved pieces, a drawing laid out as Inkscape saves one (layers, sublayer,
+transforms, a hidden and a locked layer), and shapes drawn the way designers draw them
+(self-crossing stars, outlines touching themselves, members that touch or overlap, corners
+clicked twice).
 
 "python3 make_examples.py --many N OUT.svg" writes N mixed parts instead, for timing.
 """
@@ -195,6 +197,41 @@ def jigsaw():
     write("jigsaw.svg", width, height, "\n".join(parts) + "\n")
 
 
+def drawings():
+    """Outlines that are no valid region as drawn but fill a well-defined area."""
+    style = 'fill="#e8c07d" stroke="#3a2a10" stroke-width="0.3"'
+    parts = []
+
+    def star(cx, cy, r):
+        points = [(cx + r * math.sin(k * 4 * math.pi / 5), cy - r * math.cos(k * 4 * math.pi / 5)) for k in range(5)]
+        return "M" + " L".join(f"{num(x)} {num(y)}" for x, y in points) + " Z"
+
+    parts.append(f'  <path id="star-nonzero" {style} d="{star(40, 40, 30)}"/>')
+    parts.append(f'  <path id="star-evenodd" {style} fill-rule="evenodd" d="{star(110, 40, 30)}"/>')
+    # A rounded rectangle whose radius is half its height: its short sides have (almost) no length.
+    x, y, w, h = 150, 25, 70, 30
+    parts.append(f'  <path id="slot" {style} d="M{x + 15} {y} H{x + w - 15} A15 15 0 0 1 {x + w} {y + 15} '
+                 f'V{y + 15.00000001} A15 15 0 0 1 {x + w - 15} {y + h} H{x + 15} A15 15 0 0 1 {x} {y + 15.00000001} '
+                 f'V{y + 15} A15 15 0 0 1 {x + 15} {y} Z"/>')
+    # Drawn from the centre out to the rim, once round, and closed back to the centre.
+    parts.append(f'  <path id="circle-through-centre" {style} '
+                 f'd="M40 120 L65 120 A25 25 0 1 0 15 120 A25 25 0 1 0 65 120 Z"/>')
+    parts.append(f'  <path id="figure-eight" {style} d="M90 100 L130 100 L110 120 L130 140 L90 140 L110 120 Z"/>')
+    parts.append(f'  <g id="corner-pair">\n    <rect {style} x="150" y="95" width="25" height="25"/>\n'
+                 f'    <rect {style} x="175" y="120" width="25" height="25"/>\n  </g>')
+    parts.append(f'  <path id="overlap-evenodd" {style} fill-rule="evenodd" '
+                 f'd="M220 95 H260 V135 H220 Z M240 115 H280 V155 H240 Z"/>')
+    # A spike drawn out of the square and straight back: no area, but cut with the copy.
+    parts.append(f'  <path id="spike-out" {style} d="M150 170 H190 V185 H215 L190 185 V210 H150 Z"/>')
+    # A corner clicked twice, as a line and as a curve with collapsed handles.
+    parts.append(f'  <path id="corner-twice-line" {style} d="M20 170 L60 170 L60.00000001 170 L60 210 L20 210 Z"/>')
+    parts.append(f'  <path id="corner-twice-curve" {style} '
+                 f'd="M80 170 L120 170 C120 170 120.00000001 170 120.00000001 170 L120 210 L80 210 Z"/>')
+    # One layer, so that the pair of squares is a group of it.
+    body = '  <g id="drawings">\n' + "\n".join("  " + line.replace("\n  ", "\n    ") for line in parts) + "\n  </g>\n"
+    write("drawings.svg", 300, 230, body)
+
+
 def gear_d(cx, cy, teeth, root, tip):
     """A spur gear outline: straight flanks, arcs along the root and tip circles."""
     steps = []
@@ -300,3 +337,4 @@ if __name__ == "__main__":
         letters()
         jigsaw()
         inkscape_layers()
+        drawings()

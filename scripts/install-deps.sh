@@ -18,6 +18,7 @@ packages=(
   librsvg2-bin
   nodejs node-acorn
   locales python3
+  openclipart-svg
 )
 
 missing=()

@@ -321,6 +321,9 @@ int RunJob(const TNestOptions& Options, std::ostream& Out) {
   const std::vector<TNestPart> parts = document.ReadSelection(Options.Settings.FlattenTolerance, {}, document_name);
   const double read_seconds = SecondsSince(start);
   Out << document_name << kMiddleDot << parts.size() << " parça okundu." << std::endl;
+  for (const TNestPart& part : parts) {
+    if (const std::string line = CorrectionLine(part); !line.empty()) Out << line << "\n";
+  }
 
   start = TClock::now();
   Out << "Tohum: " << Options.Job.Seed << std::endl;

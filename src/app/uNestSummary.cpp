@@ -3,6 +3,11 @@
 
 namespace lumar {
 
+std::string CorrectionLine(const TNestPart& Part) {
+  if (Part.Correction.empty()) return "";
+  return "Düzeltildi: " + Part.Name + " — " + Part.Correction;
+}
+
 std::string ImprovementNote(const TNestImprovement& Improvement) {
   if (Improvement.Stop == isNotRun) return {};
   std::string note = "iyileştirme: " + std::to_string(Improvement.Improvements) + " daha iyi yerleşim, " +

@@ -1,12 +1,17 @@
 #pragma once
 
-// The texts the window and the command line show about a layout's improvement phase.
+// Texts the window and the command line share: what reading resolved in a part, and how a
+// layout's improvement phase went.
 
 #include <string>
 
 #include "nesting/uNestModels.h"
 
 namespace lumar {
+
+// "Düzeltildi: NAME — reason" for a part whose drawing reading had to resolve (its
+// Correction); empty for a part read as drawn.
+std::string CorrectionLine(const TNestPart& Part);
 
 // "iyileştirme: 12 daha iyi yerleşim, 4582 tur, süre doldu" and the like; empty when the
 // phase did not run.

@@ -3,6 +3,8 @@
 #include <QListWidget>
 #include <QStringList>
 
+#include "app/uNestSummary.h"
+
 namespace lumar {
 
 void ShowPartsList(QListWidget& List, const std::vector<TNestPart>& Parts, const std::vector<std::int32_t>& Unplaced) {
@@ -19,12 +21,15 @@ void ShowPartsList(QListWidget& List, const std::vector<TNestPart>& Parts, const
                  ? QStringLiteral("%1. %2 (yerleşmedi)").arg(QString::number(i + 1), name)
                  : QStringLiteral("%1. %2").arg(QString::number(i + 1), name));
   }
-  if (List.count() != count) {
+  for (const TNestPart& part : Parts) {
+    if (const std::string line = CorrectionLine(part); !line.empty()) rows << QString::fromStdString(line);
+  }
+  if (List.count() != rows.size()) {
     List.clear();
     List.addItems(rows);
     return;
   }
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < rows.size(); ++i) {
     QListWidgetItem* item = List.item(i);
     if (item->text() != rows[i]) item->setText(rows[i]);
   }

@@ -48,7 +48,7 @@ class TFlattener {
 
 }  // namespace
 
-TPolygonD FlattenClosedCurve(const std::vector<TCurveSegment>& Segments, double ToleranceMM) {
+TPolygonD FlattenCurve(const std::vector<TCurveSegment>& Segments, double ToleranceMM) {
   RequireFinite(ToleranceMM, "Poligonlaştırma toleransı");
   if (ToleranceMM <= 0) throw EGeometryError("Poligonlaştırma toleransı pozitif olmalıdır.");
   if (Segments.empty()) throw EGeometryError("Eğri boş.");
@@ -70,7 +70,11 @@ TPolygonD FlattenClosedCurve(const std::vector<TCurveSegment>& Segments, double 
       flattener.Subdivide(s.P0, s.P1, s.P2, s.P3, 0);
     }
   }
-  return ValidatePolygon(TPolygonD{std::move(flattener.Points()), true});
+  return TPolygonD{std::move(flattener.Points()), true};
+}
+
+TPolygonD FlattenClosedCurve(const std::vector<TCurveSegment>& Segments, double ToleranceMM) {
+  return ValidatePolygon(FlattenCurve(Segments, ToleranceMM));
 }
 
 }  // namespace lumar

@@ -82,8 +82,10 @@ TPathsD BooleanOp(ClipperLib::ClipType ClipType, const TPathsD& Subjects, const 
   ClipperLib::Paths solution;
   RunLibrary([&] {
     ClipperLib::Clipper clipper;
-    clipper.AddPaths(subjects, ClipperLib::ptSubject, true);
-    clipper.AddPaths(clips, ClipperLib::ptClip, true);
+    const bool subject_edges = clipper.AddPaths(subjects, ClipperLib::ptSubject, true);
+    const bool clip_edges = clipper.AddPaths(clips, ClipperLib::ptClip, true);
+    // Execute fails when every path was degenerate (no area); the result is then empty.
+    if (!subject_edges && !clip_edges) return true;
     return clipper.Execute(ClipType, solution, fill, fill);
   });
   return FromClipper(solution, scale);

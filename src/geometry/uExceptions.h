@@ -21,4 +21,13 @@ class EGeometryError : public Exception {
   const char* ClassName() const noexcept override { return "EGeometryError"; }
 };
 
+// A contour that crosses, touches or runs back over itself (a zero-length edge, an edge folding
+// back), or two contours of one region that cross or touch. The area such a drawing fills is
+// still defined by its fill rule, so a reader may resolve it (uRegionResolve) where any other
+// geometry error ends the read. Logged as the EGeometryError it is.
+class EContourContact : public EGeometryError {
+ public:
+  using EGeometryError::EGeometryError;
+};
+
 }  // namespace lumar

@@ -289,7 +289,9 @@ bool RegionsCollide(const TPolygonRegion& A, const TPolygonRegion& B, double Cle
   RequireFinite(ClearanceMM, "Parça aralığı");
   if (ClearanceMM < 0 || ClearanceMM > MaxGeometryCoordinate)
     throw EGeometryError("Parça aralığı 0..1.000.000 mm aralığında olmalıdır.");
-  return ValidatedRegionsCollide(BuildRegion(RegionPolygons(A)), BuildRegion(RegionPolygons(B)), ClearanceMM);
+  const TPolygonRegion a = BuildRegion(RegionPolygons(A));
+  const TPolygonRegion b = BuildRegion(RegionPolygons(B));
+  return ValidatedRegionsCollide(a, b, ClearanceMM);
 }
 
 double BoundaryDistanceUnchecked(const TPolygonRegion& A, const TPolygonRegion& B) {
@@ -310,7 +312,9 @@ double BoundaryDistanceUnchecked(const TPolygonRegion& A, const TPolygonRegion& 
 }
 
 double RegionBoundaryDistance(const TPolygonRegion& A, const TPolygonRegion& B) {
-  return BoundaryDistanceUnchecked(BuildRegion(RegionPolygons(A)), BuildRegion(RegionPolygons(B)));
+  const TPolygonRegion a = BuildRegion(RegionPolygons(A));
+  const TPolygonRegion b = BuildRegion(RegionPolygons(B));
+  return BoundaryDistanceUnchecked(a, b);
 }
 
 }  // namespace lumar

@@ -70,11 +70,12 @@ class TRegionCollisionIndex {
 // The collision rule over every edge pair (box-pruned). Regions are trusted valid; the gap is
 // not checked.
 bool ValidatedRegionsCollide(const TPolygonRegion& A, const TPolygonRegion& B, double ClearanceMM);
-// Checks the gap (0..1,000,000 mm) and rebuilds both regions before testing.
+// Checks the gap (0..1,000,000 mm) and rebuilds both regions, A first, before testing.
 bool RegionsCollide(const TPolygonRegion& A, const TPolygonRegion& B, double ClearanceMM);
 // Smallest edge-to-edge distance (mm); exactly 0 once within GeometryEpsilon; the largest
 // double for an empty region. A distance between boundaries, not material.
 double BoundaryDistanceUnchecked(const TPolygonRegion& A, const TPolygonRegion& B);
+// Rebuilds A, then B, first.
 double RegionBoundaryDistance(const TPolygonRegion& A, const TPolygonRegion& B);
 
 }  // namespace lumar

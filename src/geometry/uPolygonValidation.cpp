@@ -90,15 +90,15 @@ TPolygonD ValidatePolygon(const TPolygonD& Input) {
     const TPointD& a = p[i];
     const TPointD& b = p[(i + 1) % n];
     const TPointD& c = p[(i + 2) % n];
-    if (PointDistance(a, b) <= GeometryEpsilon) throw EGeometryError(Format("Sıfır uzunluklu kenar: %d.", int(i)));
+    if (PointDistance(a, b) <= GeometryEpsilon) throw EContourContact(Format("Sıfır uzunluklu kenar: %d.", int(i)));
 
     const double cross = (b.X - a.X) * (c.Y - b.Y) - (b.Y - a.Y) * (c.X - b.X);
     const double dot = (b.X - a.X) * (c.X - b.X) + (b.Y - a.Y) * (c.Y - b.Y);
     if (std::fabs(cross) <= std::max(PointDistance(a, b), PointDistance(b, c)) * GeometryEpsilon && dot < 0)
-      throw EGeometryError("Konturda geriye katlanan kenar var.");
+      throw EContourContact("Konturda geriye katlanan kenar var.");
 
     if (first_contact[i] != kNone)
-      throw EGeometryError(
+      throw EContourContact(
           Format("Kontur kendiyle kesişiyor veya temas ediyor: kenar %d / %d.", int(i), int(first_contact[i])));
   }
 
@@ -150,7 +150,7 @@ TPolygonRegion BuildRegion(const std::vector<TPolygonD>& Polygons) {
     }
   });
   if (touch_i < count)
-    throw EGeometryError(Format("Konturlar kesişiyor veya temas ediyor: %d / %d.", int(touch_i), int(touch_j)));
+    throw EContourContact(Format("Konturlar kesişiyor veya temas ediyor: %d / %d.", int(touch_i), int(touch_j)));
 
   for (std::size_t i = 0; i < count; ++i) {
     double best_area = std::numeric_limits<double>::max();

@@ -8,6 +8,7 @@
 #include "geometry/uPolygon.h"
 #include "geometry/uPolygonOperations.h"
 #include "geometry/uPolygonValidation.h"
+#include "geometry/uRegionResolve.h"
 #include "illustrator/uIllustratorDocumentPayload.h"
 
 namespace lumar {
@@ -143,50 +144,111 @@ TPolygonD ReadPath(const json& Art, double Tolerance, const TNestCancel& Cancel)
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t k = 0; k < 3; ++k) nodes[i][k] = ReadPoint(Element(points[i], k));
   }
+  // A segment whose handles and end all lie on its start has zero length: a point clicked
+  // twice, or a last point repeating the first. It is dropped wherever it is, and the next
+  // segment starts where the dropped run began, so the chain stays connected.
   std::vector<TCurveSegment> segments;
   segments.reserve(n);
+  bool dropping = false;
+  TPointD run_start;
   for (std::size_t i = 0; i < n; ++i) {
     CheckCancel(Cancel);
     const auto& from = nodes[i];
     const auto& to = nodes[(i + 1) % n];
-    segments.push_back(TCurveSegment{skCubic, from[0], from[2], to[1], to[0]});
+    const TPointD start = dropping ? run_start : from[0];
+    if (PointDistance(from[2], start) <= GeometryEpsilon && PointDistance(to[1], start) <= GeometryEpsilon &&
+        PointDistance(to[0], start) <= GeometryEpsilon) {
+      dropping = true;
+      run_start = start;
+      continue;
+    }
+    dropping = false;
+    segments.push_back(TCurveSegment{skCubic, start, from[2], to[1], to[0]});
   }
-  // A last point that repeats the first with collapsed handles leaves a closing segment of
-  // zero length.
-  const TCurveSegment& closing = segments.back();
-  if (PointDistance(closing.P1, closing.P0) <= GeometryEpsilon &&
-      PointDistance(closing.P2, closing.P0) <= GeometryEpsilon &&
-      PointDistance(closing.P3, closing.P0) <= GeometryEpsilon) {
-    segments.pop_back();
-  }
-  return FlattenClosedCurve(segments, Tolerance);
+  TPolygonD outline = FlattenCurve(segments, Tolerance);
+  outline.Points.pop_back();  // the end of the last segment, back on the first vertex
+  return GridPolygon(outline);
 }
 
-TPolygonRegion ReadRegion(const json& Art, double Tolerance, const TNestCancel& Cancel) {
+namespace {
+
+bool EvenOdd(const json& Art) { return ValueOf<bool>(Member(Art, "evenodd")); }
+
+// The area Resolve gives for a drawing that validation refused with Contact, with the spikes
+// of Outlines that stick out of it (the copy of the drawing that is cut still has them). The
+// refusal stands when the drawing fills no area, or when resolving fails as well.
+template <typename F>
+TPolygonRegion Resolved(const EContourContact& Contact, const std::vector<TPolygonD>& Outlines, F&& Resolve) {
+  try {
+    const TPolygonRegion region = Resolve();
+    if (!region.Contours.empty()) return WithSpikesOutside(Outlines, region);
+  } catch (const EGeometryError&) {
+    // Refused below with validation's text, which names the drawing's own edges.
+  }
+  throw Contact;
+}
+
+}  // namespace
+
+TArtRegion ReadRegion(const json& Art, double Tolerance, const TNestCancel& Cancel) {
   CheckCancel(Cancel);
   const std::string& kind = StringOf(Member(Art, "kind"));
-  if (kind == "path") return BuildRegion({ReadPath(Art, Tolerance, Cancel)});
+  if (kind == "path") {
+    const TPolygonD outline = ReadPath(Art, Tolerance, Cancel);
+    try {
+      return {BuildRegion({outline}), 0};
+    } catch (const EContourContact& contact) {
+      return {Resolved(contact, {outline}, [&] { return FilledArea({outline}, !EvenOdd(Art)); }), rcOutline};
+    }
+  }
 
   const json::array_t& children = ArrayOf(Member(Art, "children"));
   if (children.empty()) throw EGeometryError("Nesne boş.");
   if (kind == "compound") {
-    const bool evenOdd = ValueOf<bool>(Member(children.front(), "evenodd"));
+    const bool evenOdd = EvenOdd(children.front());
     std::vector<TPolygonD> polygons;
     polygons.reserve(children.size());
     for (const json& child : children) {
-      if (ValueOf<bool>(Member(child, "evenodd")) != evenOdd)
-        throw EGeometryError("Bileşik yolun dolgu kuralları uyuşmuyor.");
+      if (EvenOdd(child) != evenOdd) throw EGeometryError("Bileşik yolun dolgu kuralları uyuşmuyor.");
       polygons.push_back(ReadPath(child, Tolerance, Cancel));
     }
-    return ResolveContours(polygons, !evenOdd);
+    try {
+      return {ResolveContours(polygons, !evenOdd), 0};
+    } catch (const EContourContact& contact) {
+      return {Resolved(contact, polygons, [&] { return FilledArea(polygons, !evenOdd); }), rcCompound};
+    }
   }
   if (kind == "group") {
-    TPolygonRegion region = ReadRegion(children.front(), Tolerance, Cancel);
-    for (std::size_t i = 1; i < children.size(); ++i)
-      region = UnionRegions(region, ReadRegion(children[i], Tolerance, Cancel));
-    return region;
+    TArtRegion result = ReadRegion(children.front(), Tolerance, Cancel);
+    for (std::size_t i = 1; i < children.size(); ++i) {
+      const TArtRegion member = ReadRegion(children[i], Tolerance, Cancel);
+      result.Corrections |= member.Corrections;
+      try {
+        result.Region = UnionRegions(result.Region, member.Region);
+      } catch (const EContourContact& contact) {
+        result.Region = Resolved(contact, {}, [&] { return MergedRegions(result.Region, member.Region); });
+        result.Corrections |= rcMembers;
+      }
+    }
+    return result;
   }
   throw EGeometryError("Bilinmeyen vektör türü.");
+}
+
+std::string CorrectionText(std::uint8_t Corrections) {
+  static const std::pair<TReadCorrection, const char*> kTexts[] = {
+      {rcOutline, "kendini kesen veya kendine değen kontur, doldurduğu alana çevrildi"},
+      {rcCompound, "bileşik yolun kesişen veya birbirine değen konturları, doldurduğu alana çevrildi"},
+      {rcMembers, "birbirine değen grup üyeleri birleştirildi"},
+  };
+  std::string text;
+  for (const auto& [flag, reason] : kTexts) {
+    if ((Corrections & flag) == 0) continue;
+    if (!text.empty()) text.append("; ");
+    text.append(reason);
+  }
+  if (!text.empty()) text.push_back('.');
+  return text;
 }
 
 std::string BridgeCall(const std::string& Script, const std::string& Action, const std::string& Payload) {
@@ -245,11 +307,12 @@ std::vector<TNestPart> TIllustratorDocument::ReadSelection(double Tolerance, con
     part.SourceShapeID = static_cast<std::int32_t>(i) + 1;
     part.Name = StringOf(Member(parts[i], "name"));
     try {
-      const TPolygonRegion region = ReadRegion(Member(parts[i], "geometry"), Tolerance, Cancel);
-      const TBoundsD bounds = RegionBounds(region);
+      const TArtRegion read = ReadRegion(Member(parts[i], "geometry"), Tolerance, Cancel);
+      const TBoundsD bounds = RegionBounds(read.Region);
       if (!bounds.Valid) throw EGeometryError("Malzeme bölgesi boş.");
       part.OriginMM = TPointD{bounds.MinX, bounds.MinY};
-      part.Geometry = TransformRegion(region, 0, TPointD{-bounds.MinX, -bounds.MinY});
+      part.Geometry = TransformRegion(read.Region, 0, TPointD{-bounds.MinX, -bounds.MinY});
+      part.Correction = CorrectionText(read.Corrections);
     } catch (const EGeometryError& error) {
       throw EGeometryError(part.Name + " — " + error.what());
     }

@@ -6,6 +6,7 @@
 // 25.4 / 72; no axis is flipped (Illustrator's document coordinates and the sheet both have
 // y up). Not thread-safe: used on the thread that owns the connection.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -63,10 +64,30 @@ nlohmann::json ParseObject(const std::string& Text);
 void CheckCancel(const TNestCancel& Cancel);
 // [x, y] in points to millimetres.
 TPointD ReadPoint(const nlohmann::json& Value);
-// A "path" art object to its flattened polygon (mm).
+// A "path" art object to its flattened outline (mm) on the clipping grid, zero-length
+// segments dropped, without a closing duplicate; not yet validated.
 TPolygonD ReadPath(const nlohmann::json& Art, double Tolerance, const TNestCancel& Cancel);
-// A "path", "compound" or "group" art object to its material region (mm).
-TPolygonRegion ReadRegion(const nlohmann::json& Art, double Tolerance, const TNestCancel& Cancel);
+
+// What reading had to resolve in a drawing to give its material (flags).
+enum TReadCorrection : std::uint8_t {
+  rcOutline = 1,   // an outline crossing, touching or running back over itself: the area it fills
+  rcCompound = 2,  // sub-paths of a compound path that cross or touch: the area they fill
+  rcMembers = 4,   // group members that touch: merged
+};
+
+struct TArtRegion {
+  TPolygonRegion Region;
+  std::uint8_t Corrections = 0;  // TReadCorrection flags; 0 when read as drawn
+};
+
+// A "path", "compound" or "group" art object to its material region (mm). A contact fault
+// validation refuses (EContourContact) is resolved to the area the drawing fills and flagged;
+// it stands when that area is empty. Other faults are raised as they are.
+TArtRegion ReadRegion(const nlohmann::json& Art, double Tolerance, const TNestCancel& Cancel);
+
+// The reason a part's "Düzeltildi" line gives for Corrections, a Turkish sentence without
+// its capital; empty for none.
+std::string CorrectionText(std::uint8_t Corrections);
 
 // The script text sent for one call: Script, CR LF, lumarBridge("<Action>",<Payload>);
 std::string BridgeCall(const std::string& Script, const std::string& Action, const std::string& Payload);

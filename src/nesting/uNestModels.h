@@ -31,6 +31,7 @@ struct TNestPart {
   std::string Name;
   TPointD OriginMM;         // where the part's own origin lay in the document (mm)
   TPolygonRegion Geometry;  // material in the part's own coordinates
+  std::string Correction;   // what reading resolved to give the material (Turkish); empty: as drawn
 };
 
 struct TNestPlacement {

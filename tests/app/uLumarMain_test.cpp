@@ -327,6 +327,23 @@ TEST_F(WindowTest, UnplacedPartsAreMarkedAndSummarised) {
   EXPECT_FALSE(Window->FExport->isEnabled());
 }
 
+TEST_F(WindowTest, ResolvedPartsGetALineOfTheirOwnAfterTheParts) {
+  OpenDocument(R"(
+var bow = layer.pathItems.add();
+bow.setEntirePath([[0, 0], [mm(40), mm(40)], [mm(40), 0], [0, mm(40)]]);
+bow.closed = true;
+finish(bow, 'Papyon');
+rect('Kare', 60, 0, 30, 30);
+)");
+  Open();
+  ConnectReadNest();
+  ASSERT_EQ(Window->Parts().size(), 2u);
+  ASSERT_EQ(Window->FList->count(), 3);
+  for (int row = 0; row < 2; ++row) EXPECT_EQ(Item(row), std::to_string(row + 1) + ". " + Window->Parts()[row].Name);
+  EXPECT_EQ(Item(2), "Düzeltildi: Papyon — kendini kesen veya kendine değen kontur, doldurduğu alana çevrildi.");
+  EXPECT_EQ(Window->Layout().Placements.size(), 2u);
+}
+
 TEST_F(WindowTest, FailedExportKeepsTheLayout) {
   OpenDocument(ShowcaseBody());
   Open();

@@ -167,6 +167,27 @@ TEST_F(NestCommandTest, ListsAtMostTenPartsLeftOut) {
   EXPECT_EQ(more, unplaced - 10);
 }
 
+TEST_F(NestCommandTest, SaysWhichDrawingsItResolvedAndNestsThemAll) {
+  Example("drawings.svg");
+  ASSERT_EQ(Nest({"drawings.svg", "--seconds", "2", "--no-improve"}), 0) << Err;
+  const std::vector<std::string> lines = Lines(Out);
+  ASSERT_GE(lines.size(), 9u) << Out;
+  EXPECT_EQ(lines[1], "drawings.svg · 10 parça okundu.");
+  const std::string outline = " — kendini kesen veya kendine değen kontur, doldurduğu alana çevrildi.";
+  // One line per resolved part, in the order of the parts; the slot and the squares with a
+  // corner clicked twice are read as drawn.
+  const std::vector<std::string> expected{
+      "Düzeltildi: spike-out" + outline,
+      "Düzeltildi: overlap-evenodd — bileşik yolun kesişen veya birbirine değen konturları, doldurduğu alana çevrildi.",
+      "Düzeltildi: corner-pair — birbirine değen grup üyeleri birleştirildi.",
+      "Düzeltildi: figure-eight" + outline,
+      "Düzeltildi: circle-through-centre" + outline,
+      "Düzeltildi: star-evenodd" + outline,
+      "Düzeltildi: star-nonzero" + outline};
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 9), expected);
+  EXPECT_NE(Out.find("10 / 10 parça"), std::string::npos) << Out;
+}
+
 TEST_F(NestCommandTest, BadArgumentsExitWithTwoAndTheUsage) {
   Example("gaskets.svg");
   std::string settings_error;
@@ -212,6 +233,8 @@ TEST_F(NestCommandTest, FailuresExitWithOneAndTheirMessage) {
                                              "<path id='p' d='M0 0 L 5'/></svg>";
     std::ofstream(FFolder / "words.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='9' height='9'>"
                                             "<text>only words</text></svg>";
+    std::ofstream(FFolder / "flat.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='9' height='9'>"
+                                           "<path id='flat' d='M0 0 L8 0 L4 0 Z'/></svg>";
   }
   struct {
     std::vector<std::string> Arguments;
@@ -220,6 +243,8 @@ TEST_F(NestCommandTest, FailuresExitWithOneAndTheirMessage) {
       {{"missing.svg"}, "SVG dosyası açılamadı: missing.svg"},
       {{"broken.svg"}, "SVG öğesi okunamadı: <path id=\"p\"> (satır 2): geçersiz yol verisi, 9. karakterde."},
       {{"words.svg"}, "Illustrator'da kapali vektorleri secin."},
+      // An outline without area is no drawing to resolve.
+      {{"flat.svg"}, "flat — Konturda geriye katlanan kenar var."},
       {{"gaskets.svg", "--select", "layer=Nope"}, "SVG'de bu adda katman yok: Nope"},
       {{"gaskets.svg", "--width", "20", "--height", "20", "--border", "1"}, "Aktarılacak yerleşim yok."},
       {{"gaskets.svg", "-o", "no/such/folder/out.svg", "--width", "400", "--height", "400", "--seconds", "1"},

@@ -1,6 +1,8 @@
 // The SVG path of the whole job, on every example drawing: read through the bridge, nest,
 // export, write the file, open the written file again and read the copies back. Each copy
-// must be its placement, and the layout read back must pass the engine's own audit.
+// must be its placement, and the layout read back must pass the engine's own audit; for the
+// drawings the reader resolves to the area they fill, the copies of the drawn items resolve
+// to their placed areas too.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -135,7 +137,8 @@ TEST_P(SvgRoundTrip, CopiesAreTheirPlacementsAndTheLayoutStillPassesTheAudit) {
 INSTANTIATE_TEST_SUITE_P(Examples, SvgRoundTrip,
                          ::testing::Values(TExample{"gaskets.svg", 350, 280}, TExample{"brackets.svg", 420, 300},
                                            TExample{"letters.svg", 420, 297}, TExample{"jigsaw.svg", 300, 260},
-                                           TExample{"inkscape-layers.svg", 300, 200}),
+                                           TExample{"inkscape-layers.svg", 300, 200},
+                                           TExample{"drawings.svg", 300, 230}),
                          [](const ::testing::TestParamInfo<TExample>& Info) {
                            std::string name = fs::path(Info.param.File).stem().string();
                            std::replace(name.begin(), name.end(), '-', '_');

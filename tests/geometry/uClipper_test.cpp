@@ -79,6 +79,14 @@ TEST(ClipperBoolean, SingleArgumentUnionHonoursFillRule) {
   EXPECT_NEAR(Area(Union({kLeft, kRight}, frNonZero)), 150, 1e-9);
 }
 
+TEST(ClipperBoolean, PathsWithoutAreaGiveAnEmptyResult) {
+  // Clipper 6.4.2's Execute fails when no path has an edge; Clipper2 answers with nothing.
+  const TPathsD line{{{0, 0}, {10, 0}, {5, 0}}};
+  EXPECT_TRUE(Union(line, frNonZero).empty());
+  EXPECT_TRUE(Union(TPathsD{}, TPathsD{}, frEvenOdd).empty());
+  EXPECT_TRUE(Intersect(line, {{{0, 0}, {0, 0}}}, frEvenOdd).empty());
+}
+
 TEST(ClipperBoolean, ResultLiesOnTheGrid) {
   const TPathsD result = Union({Rect(0.1234567, 0, 1, 1)}, frNonZero, 3);
   ASSERT_EQ(result.size(), 1U);

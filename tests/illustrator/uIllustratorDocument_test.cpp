@@ -9,6 +9,7 @@
 
 #include "IllustratorFixtures.h"
 #include "geometry/uPolygon.h"
+#include "geometry/uRegionResolve.h"
 #include "illustrator/uIllustratorDocumentPayload.h"
 
 namespace lumar::testing {
@@ -174,8 +175,9 @@ TEST(ReadPathTest, TwoNodesWithHandlesGiveTwoCurvedSegments) {
       [[0,0],[0,-40],[0,40]],[[100,0],[100,40],[100,-40]]]})");
   const TPolygonD polygon = ReadPath(art, 0.01, {});
   const TBoundsD bounds = PolygonBounds(polygon);
-  EXPECT_NEAR(bounds.MinX, 0, 1e-9);
-  EXPECT_NEAR(bounds.MaxX, 100 * k, 1e-9);
+  // Outlines are read onto the 1e-6 mm grid of the region operations.
+  EXPECT_NEAR(bounds.MinX, 0, 5e-7);
+  EXPECT_NEAR(bounds.MaxX, 100 * k, 5e-7);
   // A cubic with both handles at height h peaks at 0.75 h.
   EXPECT_NEAR(bounds.MaxY, 30 * k, 0.01);
   EXPECT_NEAR(bounds.MinY, -30 * k, 0.01);
@@ -192,7 +194,9 @@ struct TRegionCase {
   std::string Art;
   std::size_t Contours;
   int Holes;
-  double AreaPt2;  // material area in square points
+  double AreaPt2;                 // material area in square points
+  std::uint8_t Corrections = 0;   // what the read had to resolve
+  double AreaToleranceMM2 = 1e-4;  // curves: what flattening at 0.001 mm leaves out
 };
 
 std::ostream& operator<<(std::ostream& Out, const TRegionCase& Case) { return Out << Case.Label; }
@@ -208,14 +212,63 @@ std::string PathArt(const std::string& Points, bool EvenOdd) {
          "}";
 }
 
+// A path of nodes given as [anchor, left handle, right handle].
+std::string NodeArt(const json& Nodes, bool EvenOdd = false) {
+  return R"({"kind":"path","evenodd":)" + std::string(EvenOdd ? "true" : "false") + R"(,"points":)" + Nodes.dump() +
+         "}";
+}
+
+std::string Compound(const std::string& A, const std::string& B) {
+  return R"({"kind":"compound","children":[)" + A + "," + B + "]}";
+}
+
+std::string Group(const std::string& A, const std::string& B) {
+  return R"({"kind":"group","children":[)" + A + "," + B + "]}";
+}
+
+json P(double X, double Y) { return json::array({X, Y}); }
+
+// Anchors of a pentagram drawn in one stroke, radius R points.
+std::string OneStrokeStar(double R) {
+  json anchors = json::array();
+  for (int i = 0; i < 5; ++i) {
+    const double angle = M_PI / 2 + i * 4 * M_PI / 5;
+    anchors.push_back(P(R * std::cos(angle), R * std::sin(angle)));
+  }
+  return anchors.dump();
+}
+double StarInnerRadius(double R) { return R * std::cos(2 * M_PI / 5) / std::cos(M_PI / 5); }
+double StarOutlineArea(double R) { return 5 * R * StarInnerRadius(R) * std::sin(M_PI / 5); }
+double StarPentagonArea(double R) { return 2.5 * std::pow(StarInnerRadius(R), 2) * std::sin(2 * M_PI / 5); }
+
+constexpr double kKappa = 0.5522847498;  // handle length of a quarter circle per radius
+
+// A rounded rectangle as Illustrator stores one: two nodes per corner. With the radius half
+// the height, the nodes of each short side fall on one point: zero-length segments.
+json RoundedRectangleNodes(double W, double H, double R) {
+  const double c = kKappa * R;
+  return json::array({
+      json::array({P(R, 0), P(R - c, 0), P(R, 0)}),
+      json::array({P(W - R, 0), P(W - R, 0), P(W - R + c, 0)}),
+      json::array({P(W, R), P(W, R - c), P(W, R)}),
+      json::array({P(W, H - R), P(W, H - R), P(W, H - R + c)}),
+      json::array({P(W - R, H), P(W - R + c, H), P(W - R, H)}),
+      json::array({P(R, H), P(R, H), P(R - c, H)}),
+      json::array({P(0, H - R), P(0, H - R + c), P(0, H - R)}),
+      json::array({P(0, R), P(0, R), P(0, R - c)}),
+  });
+}
+
 TEST_P(ReadRegionCases, GiveTheExpectedMaterial) {
-  const TPolygonRegion region = ReadRegion(json::parse(GetParam().Art), 0.1, {});
+  const TArtRegion read = ReadRegion(json::parse(GetParam().Art), 0.001, {});
+  const TPolygonRegion& region = read.Region;
   EXPECT_EQ(region.Contours.size(), GetParam().Contours);
   int holes = 0;
   for (const auto& contour : region.Contours) holes += contour.IsHole ? 1 : 0;
   EXPECT_EQ(holes, GetParam().Holes);
   // Regions pass through the clipping grid of 1e-6 mm.
-  EXPECT_NEAR(RegionArea(region), GetParam().AreaPt2 * k * k, 1e-4);
+  EXPECT_NEAR(RegionArea(region), GetParam().AreaPt2 * k * k, GetParam().AreaToleranceMM2);
+  EXPECT_EQ(int(read.Corrections), int(GetParam().Corrections));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -241,7 +294,56 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"kind":"group","children":[)" + PathArt(Square(0, 0, 8), false) +
                         R"(,{"kind":"compound","children":[)" + PathArt(Square(5, 5, 20), true) + "," +
                         PathArt(Square(10, 10, 10), true) + "]}]}",
-                    2, 1, 64 + 300 - 9}),
+                    2, 1, 64 + 300 - 9},
+        // Drawings that are not valid regions as they stand, read as the area they fill.
+        TRegionCase{"StarInOneStrokeNonZero", PathArt(OneStrokeStar(72), false), 1, 0, StarOutlineArea(72),
+                    rcOutline},
+        TRegionCase{"StarInOneStrokeEvenOdd", PathArt(OneStrokeStar(72), true), 2, 1,
+                    StarOutlineArea(72) - StarPentagonArea(72), rcOutline},
+        TRegionCase{"RoundedRectangleWithRadiusHalfItsHeight", NodeArt(RoundedRectangleNodes(144, 72, 36)), 1, 0,
+                    72 * 72 + M_PI * 36 * 36, 0, 0.15},
+        TRegionCase{"CircleClosedThroughItsCentre",
+                    NodeArt(json::array({json::array({P(0, 0), P(0, 0), P(0, 0)}),
+                                         json::array({P(72, 0), P(72, 0), P(72, 72 * kKappa)}),
+                                         json::array({P(0, 72), P(72 * kKappa, 72), P(-72 * kKappa, 72)}),
+                                         json::array({P(-72, 0), P(-72, 72 * kKappa), P(-72, -72 * kKappa)}),
+                                         json::array({P(0, -72), P(-72 * kKappa, -72), P(72 * kKappa, -72)}),
+                                         json::array({P(72, 0), P(72, -72 * kKappa), P(72, 0)})})),
+                    1, 0, M_PI * 72 * 72, rcOutline, 1},
+        TRegionCase{"OutlineTouchingItselfAtOnePoint", PathArt("[[0,0],[72,0],[36,36],[72,72],[0,72],[36,36]]", false),
+                    1, 0, 72 * 36, rcOutline},
+        TRegionCase{"GroupMembersTouchingAtACorner", Group(PathArt(Square(0, 0, 40), false),
+                                                           PathArt(Square(40, 40, 40), false)),
+                    1, 0, 2 * 40 * 40, rcMembers},
+        TRegionCase{"CompoundMembersOverlappingEvenOdd", Compound(PathArt(Square(0, 0, 80), true),
+                                                                  PathArt(Square(40, 40, 80), true)),
+                    2, 1, 2 * 80 * 80 - 2 * 40 * 40, rcCompound},
+        // The spike has no area, but the copy that is cut has it: a band 2 µm wide keeps it.
+        TRegionCase{"SpikeOutOfTheShape", PathArt("[[0,0],[72,0],[72,36],[144,36],[72,36],[72,72],[0,72]]", false), 1,
+                    0, 72 * 72, rcOutline, 72 * k * 2 * PinchClosingMM + 1e-4},
+        TRegionCase{"GroupHoldingAStarTouchingASquare", Group(PathArt(OneStrokeStar(72), false),
+                                                              PathArt(Square(-150, 72, 150), false)),
+                    1, 0, StarOutlineArea(72) + 150 * 150, rcOutline | rcMembers},
+        // Zero-length segments anywhere in a path are dropped, and the shape is the drawn one.
+        TRegionCase{"RepeatedCornerAsALine", PathArt("[[0,0],[72,0],[72,0],[72,72],[0,72]]", false), 1, 0, 72 * 72},
+        TRegionCase{"RepeatedCornerAsACurveWithCollapsedHandles",
+                    NodeArt(json::array({json::array({P(0, 0), P(0, 0), P(24, 0)}),
+                                         json::array({P(72, 0), P(48, 0), P(72, 0)}),
+                                         json::array({P(72, 0), P(72, 0), P(72, 24)}),
+                                         json::array({P(72, 72), P(72, 48), P(72, 72)}),
+                                         json::array({P(0, 72), P(0, 72), P(0, 72)})})),
+                    1, 0, 72 * 72},
+        TRegionCase{"RepeatedFirstCorner", PathArt("[[0,0],[0,0],[72,0],[72,72],[0,72]]", false), 1, 0, 72 * 72},
+        // The tip of the diamond is 5.7e-7 mm from the square, which validation accepts, but
+        // both round onto x = 10.000001 mm: the union touches at that point.
+        TRegionCase{"GroupMembersTouchingOnTheGrid",
+                    Group(PathArt(json::array({P(0, 0), P(10.0000006 / k, 0), P(10.0000006 / k, 10 / k),
+                                               P(0, 10 / k)}).dump(),
+                                  false),
+                          PathArt(json::array({P(10.00000117 / k, 5 / k), P(15 / k, 0), P(20 / k, 5 / k),
+                                               P(15 / k, 10 / k)}).dump(),
+                                  false)),
+                    1, 0, (100.00001 + 50) / (k * k), rcMembers}),
     [](const ::testing::TestParamInfo<TRegionCase>& tp) { return std::string(tp.param.Label); });
 
 struct TRegionErrorCase {
@@ -267,7 +369,10 @@ INSTANTIATE_TEST_SUITE_P(
                          R"({"kind":"compound","children":[)" + PathArt(Square(0, 0, 80), true) + "," +
                              PathArt(Square(15, 15, 50), false) + "]}",
                          "Bileşik yolun dolgu kuralları uyuşmuyor."},
-        TRegionErrorCase{"UnknownKind", R"({"kind":"text","children":[{}]})", "Bilinmeyen vektör türü."}),
+        TRegionErrorCase{"UnknownKind", R"({"kind":"text","children":[{}]})", "Bilinmeyen vektör türü."},
+        // What has no area keeps validation's text.
+        TRegionErrorCase{"OutlineWithoutArea", PathArt("[[0,0],[72,0],[36,0]]", false),
+                         "Konturda geriye katlanan kenar var."}),
     [](const ::testing::TestParamInfo<TRegionErrorCase>& tp) { return std::string(tp.param.Label); });
 
 TEST(ReadRegionTest, MissingOrMistypedMembersFailWithTheReadersText) {
@@ -292,14 +397,21 @@ TEST_F(DocumentTest, GeometryErrorsOfTheKernelCarryThePartName) {
   ExpectFailure<EGeometryError>([&] { Read(); }, "Twin — Malzeme bölgesi boş.");
 }
 
-TEST_F(DocumentTest, SelfCrossingOutlineIsRejectedWithThePartName) {
-  AddDocument(Layer(PathItem("Bow", "[[0,0],[20,20],[20,0],[0,20]]")));
-  try {
-    Read();
-    ADD_FAILURE() << "no exception";
-  } catch (const EGeometryError& error) {
-    EXPECT_EQ(std::string(error.what()).rfind("Bow — ", 0), 0u) << error.what();
-  }
+TEST_F(DocumentTest, ResolvedPartsSayWhatWasResolvedAndOthersNothing) {
+  AddDocument(Layer(PathItem("Bow", "[[0,0],[20,20],[20,0],[0,20]]") + ", " +
+                    RectItem("'Plate'", 40, 0, 10, 10, "selected: true") +
+                    ", {kind: 'group', name: 'Pair', selected: true, children: [" +
+                    PathItem("", Square(0, 40, 10), "") + ", " + PathItem("", Square(10, 50, 10), "") + "]}"));
+  const auto parts = Read();
+  ASSERT_EQ(parts.size(), 3u);
+  // The bow tie fills both of its triangles, which meet at one point.
+  EXPECT_EQ(parts[0].Correction, "kendini kesen veya kendine değen kontur, doldurduğu alana çevrildi.");
+  EXPECT_NEAR(RegionArea(parts[0].Geometry), 200 * k * k, 1e-4);
+  EXPECT_EQ(parts[1].Correction, "");
+  EXPECT_EQ(parts[2].Correction, "birbirine değen grup üyeleri birleştirildi.");
+  EXPECT_EQ(CorrectionText(rcOutline | rcCompound | rcMembers),
+            "kendini kesen veya kendine değen kontur, doldurduğu alana çevrildi; bileşik yolun kesişen veya birbirine "
+            "değen konturları, doldurduğu alana çevrildi; birbirine değen grup üyeleri birleştirildi.");
 }
 
 TEST_F(DocumentTest, ProbeShowsTheBuildOnlyWhenThereIsOne) {

@@ -1,0 +1,44 @@
+#pragma once
+
+// The area a drawing fills, as a valid region. Designers draw outlines that cross or touch
+// themselves (stars in one stroke, a circle closed through its centre), and sub-paths or group
+// members that touch or overlap; a region cannot hold them as drawn, but the area they fill is
+// defined by the fill rule. These functions compute that area through the clipping adapter.
+//
+// Where the filled area touches itself (star points meeting at a vertex, squares sharing a
+// corner, contours within GeometryEpsilon), it is closed: grown by PinchClosingMM and shrunk
+// back, with round joins. That bridges each contact; elsewhere the boundary stays within the
+// arc tolerance (PinchClosingMM / 4) of where it was, and concave corners gain fillets of
+// radius PinchClosingMM: far below any flattening tolerance. A sliver thinner than
+// GeometryEpsilon, which the closing keeps, is left only by growing the area by
+// PinchClosingMM without shrinking it back.
+
+#include <vector>
+
+#include "geometry/uNestTypes.h"
+
+namespace lumar {
+
+// mm; ten times below the smallest flattening tolerance the settings accept.
+inline constexpr double PinchClosingMM = 1e-3;
+
+// The area Polygons fill by the non-zero or the even-odd rule, taken together, each polygon
+// put on the clipping grid first. The polygons may cross, touch or run back over themselves
+// and one another; Closed is not consulted. Vertices must be finite and within range
+// (RequirePoint's errors otherwise). The result is empty when the outlines enclose no area.
+// Raises EContourContact when even the grown area does not validate.
+TPolygonRegion FilledArea(const std::vector<TPolygonD>& Polygons, bool NonZeroFill);
+
+// Region with a band of PinchClosingMM on either side of every spike of Polygons that sticks
+// out of it, closed like the filled area. A spike drawn out and straight back has no area, so
+// the filled area leaves it out, while a cut along the drawn outline still follows it; with
+// the band, the part holds all that is cut. A spike runs from a tip where the outline folds
+// back (validation's fold-back test) lying outside Region, farther than PinchClosingMM from
+// it, along the outline on both sides to the first vertex that is not. Region itself when
+// there is none.
+TPolygonRegion WithSpikesOutside(const std::vector<TPolygonD>& Polygons, const TPolygonRegion& Region);
+
+// A ∪ B of two valid regions, closed where the union touches itself. A is rebuilt before B.
+TPolygonRegion MergedRegions(const TPolygonRegion& A, const TPolygonRegion& B);
+
+}  // namespace lumar
