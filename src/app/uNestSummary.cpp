@@ -1,7 +1,9 @@
 #include "app/uNestSummary.h"
 
-
 namespace lumar {
+
+const char* const PhaseNames[5] = {"Hızlı yerleşim", "Kontur yerleşimi", "Hassas tamamlama",
+                                   "Yerel iyileştirme", "Sonuç doğrulama"};
 
 std::string ImprovementNote(const TNestImprovement& Improvement) {
   if (Improvement.Stop == isNotRun) return {};

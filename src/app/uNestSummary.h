@@ -8,6 +8,9 @@
 
 namespace lumar {
 
+// Progress texts of the nest phases, indexed by TNestPhase; the worker appends "…".
+extern const char* const PhaseNames[5];
+
 // "iyileştirme: 12 daha iyi yerleşim, 4582 tur, süre doldu" and the like; empty when the
 // phase did not run.
 std::string ImprovementNote(const TNestImprovement& Improvement);

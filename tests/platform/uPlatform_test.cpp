@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstring>
 
 #include "platform/portable/uMemoryFileSystem.h"
 #include "platform/portable/uMemoryRegistry.h"
@@ -41,7 +42,11 @@ TEST(RawResources, MissingResourceRaisesThePlatformError) {
     FAIL() << "no error";
   } catch (const EOleSysError& error) {
     EXPECT_EQ(error.Code, kHrResourceNotFound);
+#ifdef _WIN32
+    EXPECT_GT(std::strlen(error.what()), 0u);  // the system's text, in the system's language
+#else
     EXPECT_STREQ(error.what(), "Belirtilen kaynak adı görüntü dosyasında bulunamıyor.");
+#endif
   }
 }
 

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Runs the Windows build (scripts/build-windows.sh) under Wine, headless and without dialogs,
+# in a fresh Wine prefix inside build-windows/:
+#   1. platform_tests.exe: the Win32 layer (registry views, version resources, events and
+#      the message queue, GUIDs and ProgIDs, UTF-16 text, decimal separator, SHA-256) and the
+#      shared platform tests;
+#   2. lumar.exe --self-test, whose log must end in SUCCESS;
+#   3. IllustratorStandIn.exe registered as Illustrator 29 (regedit), started through COM
+#      activation with an SVG file opened in it, then lumar.exe --illustrator-test (the
+#      scratch round trip) and --illustrator-test --current-selection (the opened file read
+#      and nested) against it over out-of-process COM;
+#   4. lumar.exe nest examples/gaskets.svg with a round budget: the written file must equal
+#      the Linux build's (build/bin/lumar) byte for byte.
+# Prints the time of each stage. Needs Debian's wine (Wine 8) and both builds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build-windows
+bin=$out/bin
+linux_lumar=$root/build/bin/lumar
+work=$out/wine-run
+
+for file in "$bin/lumar.exe" "$bin/platform_tests.exe" "$bin/IllustratorStandIn.exe" "$linux_lumar"; do
+  [ -f "$file" ] || { echo "test-windows: $file is missing (run scripts/build-windows.sh and the Linux build)" >&2; exit 1; }
+done
+command -v wine >/dev/null || { echo "test-windows: wine not found (install Debian's wine)" >&2; exit 1; }
+
+export WINEPREFIX=$out/wine-prefix WINEARCH=win64 WINEDEBUG=-all
+# No Mono or Gecko installer dialogs, no display: console programs only.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+
+stage_start=0
+stage() { stage_name=$1; stage_start=$(date +%s.%N); echo "== $stage_name"; }
+stage_done() { awk -v a="$stage_start" -v b="$(date +%s.%N)" -v n="$stage_name" 'BEGIN { printf "test-windows: %-24s %7.1f s\n", n, b - a }'; }
+fail() { echo "test-windows: FAILED: $*" >&2; exit 1; }
+windows_path() { winepath -w "$1"; }
+
+cleanup() { wineserver -k 2>/dev/null || true; }
+trap cleanup EXIT
+
+stage "fresh prefix"
+rm -rf "$WINEPREFIX" "$work"
+mkdir -p "$work"
+wineboot --init >/dev/null 2>&1
+wineserver -w
+stage_done
+
+stage "platform tests"
+(cd "$work" && wine "$bin/platform_tests.exe" --gtest_brief=1) || fail "platform_tests.exe"
+stage_done
+
+stage "self-test"
+status=0
+wine "$bin/lumar.exe" --self-test "$(windows_path "$work/SelfTests.log")" || status=$?
+tail -n 3 "$work/SelfTests.log"
+[ "$status" -eq 0 ] || fail "lumar.exe --self-test exited with $status"
+tail -n 1 "$work/SelfTests.log" | grep -q '^SUCCESS' || fail "the self-test log does not end in SUCCESS"
+stage_done
+
+stage "Illustrator stand-in"
+server=$(tr -d '\r\n' < "$bin/IllustratorStandIn.path")
+server_unix=$(winepath -u "$server")
+mkdir -p "$(dirname "$server_unix")"
+cp "$bin/IllustratorStandIn.exe" "$server_unix"
+wine regedit /S "$(windows_path "$bin/IllustratorStandIn.reg")"
+wineserver -w
+# Started by COM from its LocalServer32 entry; it then stays, as Illustrator does, until Quit.
+wine "$bin/IllustratorStandIn.exe" --open "$(windows_path "$root/examples/gaskets.svg")" \
+  || fail "starting the stand-in through COM"
+status=0
+wine "$bin/lumar.exe" --illustrator-test "$(windows_path "$work/IllustratorTests.log")" || status=$?
+tail -n 3 "$work/IllustratorTests.log"
+[ "$status" -eq 0 ] || fail "lumar.exe --illustrator-test exited with $status"
+status=0
+wine "$bin/lumar.exe" --illustrator-test "$(windows_path "$work/CurrentSelection.log")" Illustrator.Application.29 \
+  --current-selection || status=$?
+tail -n 3 "$work/CurrentSelection.log"
+[ "$status" -eq 0 ] || fail "lumar.exe --illustrator-test --current-selection exited with $status"
+wine "$bin/IllustratorStandIn.exe" --quit || fail "quitting the stand-in"
+stage_done
+
+stage "nest gaskets.svg"
+# A round budget makes the layout independent of the machine's speed; the time limit is far.
+nest_options=(--seconds 600 --iterations 200 --threads 1)
+"$linux_lumar" nest examples/gaskets.svg -o "$work/gaskets.linux.svg" "${nest_options[@]}" > "$work/nest.linux.txt"
+wine "$bin/lumar.exe" nest "$(windows_path "$root/examples/gaskets.svg")" \
+  -o "$(windows_path "$work/gaskets.windows.svg")" "${nest_options[@]}" > "$work/nest.windows.txt" \
+  || fail "lumar.exe nest"
+summary() { grep -a ' parça · Kullanım' "$1" | sed 's/ · [0-9,.]* sn.*//' | tr -d '\r'; }
+echo "Linux:   $(summary "$work/nest.linux.txt")"
+echo "Windows: $(summary "$work/nest.windows.txt")"
+[ "$(summary "$work/nest.linux.txt")" = "$(summary "$work/nest.windows.txt")" ] || fail "the summaries differ"
+cmp "$work/gaskets.linux.svg" "$work/gaskets.windows.svg" || fail "the nested files differ"
+stage_done
+
+echo "test-windows: all Windows stages passed under $(wine --version)"
