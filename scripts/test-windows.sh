@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the Windows build (scripts/build-windows.sh) under Wine, headless and without dialogs,
-# in a fresh Wine prefix inside build-windows/:
+# in a fresh Wine prefix inside build-windows/, without network where the system allows:
 #   1. platform_tests.exe: the Win32 layer (registry views, version resources, events and
 #      the message queue, GUIDs and ProgIDs, UTF-16 text, decimal separator, SHA-256) and the
 #      shared platform tests;
@@ -9,11 +9,15 @@
 #      activation with an SVG file opened in it, then lumar.exe --illustrator-test (the
 #      scratch round trip) and --illustrator-test --current-selection (the opened file read
 #      and nested) against it over out-of-process COM;
-#   4. lumar.exe nest examples/gaskets.svg with a round budget: the written file must equal
-#      the Linux build's (build/bin/lumar) byte for byte.
+#   4. lumar.exe nest examples/gaskets.svg: the placement runs' layout must equal the Linux
+#      build's (build/bin/lumar) byte for byte; the improved job must succeed.
 # Prints the time of each stage. Needs Debian's wine (Wine 8) and both builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# No network: the whole run in a network namespace of its own, where the system allows one.
+if [ -z "${LUMAR_OFFLINE:-}" ] && unshare -n true 2>/dev/null; then
+  exec env LUMAR_OFFLINE=1 unshare -n "$PWD/scripts/test-windows.sh" "$@"
+fi
 root=$PWD
 out=$root/build-windows
 bin=$out/bin
@@ -81,17 +85,24 @@ wine "$bin/IllustratorStandIn.exe" --quit || fail "quitting the stand-in"
 stage_done
 
 stage "nest gaskets.svg"
-# A round budget makes the layout independent of the machine's speed; the time limit is far.
-nest_options=(--seconds 600 --iterations 200 --threads 1)
-"$linux_lumar" nest examples/gaskets.svg -o "$work/gaskets.linux.svg" "${nest_options[@]}" > "$work/nest.linux.txt"
-wine "$bin/lumar.exe" nest "$(windows_path "$root/examples/gaskets.svg")" \
-  -o "$(windows_path "$work/gaskets.windows.svg")" "${nest_options[@]}" > "$work/nest.windows.txt" \
-  || fail "lumar.exe nest"
-summary() { grep -a ' parça · Kullanım' "$1" | sed 's/ · [0-9,.]* sn.*//' | tr -d '\r'; }
-echo "Linux:   $(summary "$work/nest.linux.txt")"
-echo "Windows: $(summary "$work/nest.windows.txt")"
-[ "$(summary "$work/nest.linux.txt")" = "$(summary "$work/nest.windows.txt")" ] || fail "the summaries differ"
-cmp "$work/gaskets.linux.svg" "$work/gaskets.windows.svg" || fail "the nested files differ"
+# The placement runs alone (no improvement phase): their layout must equal the Linux build's
+# byte for byte, but for the result layer's name (time and a new GUID).
+sheet=(--width 350 --height 280 --gap 3 --border 5 --threads 1)
+"$linux_lumar" nest examples/gaskets.svg -o "$work/fast.linux.svg" "${sheet[@]}" --no-improve > "$work/fast.linux.txt"
+wine "$bin/lumar.exe" nest "$(windows_path "$root/examples/gaskets.svg")" -o "$(windows_path "$work/fast.windows.svg")" \
+  "${sheet[@]}" --no-improve > "$work/fast.windows.txt" || fail "lumar.exe nest --no-improve"
+summary() { grep -a ' parça · Kullanım' "$1" | tail -n 1 | sed 's/ · [0-9,.]* sn.*//' | tr -d '\r'; }
+layer_named() { sed -E 's/NESTING_RESULT_[0-9]{8}_[0-9]{6}_[0-9A-F]{8}/NESTING_RESULT/g' "$1"; }
+echo "Linux:   $(summary "$work/fast.linux.txt")"
+echo "Windows: $(summary "$work/fast.windows.txt")"
+[ "$(summary "$work/fast.linux.txt")" = "$(summary "$work/fast.windows.txt")" ] || fail "the summaries differ"
+cmp <(layer_named "$work/fast.linux.svg") <(layer_named "$work/fast.windows.svg") || fail "the nested files differ"
+# With the improvement phase (a round budget, the time limit far away) the job must succeed;
+# its layout is not compared: the phase's search is steered by sin, cos and hypot, whose last
+# bits differ between glibc and the Windows C runtime, and it follows them elsewhere.
+wine "$bin/lumar.exe" nest "$(windows_path "$root/examples/gaskets.svg")" -o "$(windows_path "$work/improved.windows.svg")" \
+  "${sheet[@]}" --seconds 600 --iterations 300 > "$work/improved.windows.txt" || fail "lumar.exe nest (improved)"
+echo "Windows, improved: $(summary "$work/improved.windows.txt")"
 stage_done
 
 echo "test-windows: all Windows stages passed under $(wine --version)"
