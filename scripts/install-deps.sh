@@ -17,6 +17,7 @@ packages=(
   g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix dpkg-dev
   wine wine64
   librsvg2-bin
+  nodejs node-acorn
 )
 
 missing=()

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "app/uProgramStart.h"
+#include "platform/uPlatform.h"
 #ifndef _WIN32
 #include "hostsim/uSimulatedHost.h"
 #endif
@@ -12,6 +13,5 @@ int main(int argc, char** argv) {
   // for installations, in every mode.
   lumar::hostsim::InstallBuiltInHost();
 #endif
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return lumar::RunProgram(args);
+  return lumar::RunProgram(lumar::platform::ProgramArguments(argc, argv));
 }

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 
 #include "app/uNestCommand.h"
@@ -17,18 +16,6 @@
 #include "selfcheck/uNestingDiagnostics.h"
 
 namespace lumar {
-
-std::string ExecutableFolder() {
-  std::error_code error;
-#ifdef _WIN32
-  // argv[0] is good enough for the log folder on Windows builds started from the shell.
-  const std::filesystem::path exe = std::filesystem::absolute(std::filesystem::path("."), error);
-#else
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-#endif
-  std::filesystem::path folder = error ? std::filesystem::current_path() : exe.parent_path();
-  return (folder / "").string();
-}
 
 namespace {
 
@@ -65,7 +52,7 @@ void RunOfflineChecks() {
 int RunTests(const std::vector<std::string>& Args, bool Live) {
   int exit_code = 1;
   const std::string log_path =
-      Args.size() >= 2 ? Args[1] : ExecutableFolder() + (Live ? "IllustratorTests.log" : "SelfTests.log");
+      Args.size() >= 2 ? Args[1] : platform::ExecutableFolder() + (Live ? "IllustratorTests.log" : "SelfTests.log");
   TLogRedirect log(log_path);
   try {
     if (Live) {

@@ -24,9 +24,4 @@ int RunTests(const std::vector<std::string>& Args, bool Live);
 // export saves it beside the input.
 int RunWindow(const std::vector<std::string>& Args, bool SmokeTest, const std::string& DocumentPath = "");
 
-// Folder of the running executable, with a trailing separator.
-std::string ExecutableFolder();
-
-
-
 }  // namespace lumar

@@ -12,6 +12,7 @@
 #include "app/uLumarMain.h"
 #include "app/uNestCommand.h"
 #include "app/uProgramStart.h"
+#include "platform/uUtf8Path.h"
 
 namespace lumar {
 
@@ -19,7 +20,7 @@ namespace {
 
 // Creates (or overwrites) Path with one CR LF terminated line.
 void WriteSingleLineLog(const std::string& Path, const std::string& Line) {
-  std::ofstream log(Path, std::ios::binary | std::ios::trunc);
+  std::ofstream log(platform::Utf8Path(Path), std::ios::binary | std::ios::trunc);
   if (!log) throw Exception("Günlük dosyası oluşturulamadı: " + Path);
   log << Line << "\r\n";
 }
@@ -33,7 +34,7 @@ std::string ErrorLine(const std::exception& Error) {
 
 int RunWindow(const std::vector<std::string>& Args, bool SmokeTest, const std::string& DocumentPath) {
   const std::string log_path =
-      SmokeTest && Args.size() >= 2 ? Args[1] : ExecutableFolder() + "Startup.log";
+      SmokeTest && Args.size() >= 2 ? Args[1] : platform::ExecutableFolder() + "Startup.log";
 
 #ifndef _WIN32
   // The start-up check runs unattended; without a display it draws off screen.

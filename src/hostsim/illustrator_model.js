@@ -22,7 +22,10 @@
 //   reversed runs the other way. area is negative for counter-clockwise paths, so both have a
 //   positive area unless reversed.
 // - transform() pivots on the CENTER of the geometric bounds when transformAbout is left out.
-//   DOCUMENTORIGIN is the document's origin whatever app.coordinateSystem says. A
+//   DOCUMENTORIGIN pivots on the document's ruler origin (rulerOrigin, in document
+//   coordinates, [0, 0] until a script or fixture moves it) whatever app.coordinateSystem
+//   says; moving it does not move anchors, bounds or positions, so a script that takes the
+//   pivot to be the coordinates' origin puts rotated art in the wrong place. A
 //   changePositions of false leaves the outline where it is. changeLineWidths is a percentage
 //   of the stroke width (100 = unchanged); 0 or left out leaves it unchanged.
 // - app.coordinateSystem keeps its value between runs. ARTBOARDCOORDINATESYSTEM moves the
@@ -40,11 +43,12 @@
 // - New art goes to the front (index 0) of its container. layers.add() puts the new layer on
 //   top, names it "Layer N" and makes it active. duplicate() without arguments puts the copy
 //   just in front of its source; with a container and no placement, at the container's front.
-//   A duplicate and everything in it are deselected.
+//   A duplicate keeps the selected flags of its source and of everything in it.
 // - doc.selection lists, frontmost first, every page item whose own selected flag is set. A
 //   selected group does not add its children, but a child selected on its own is listed too.
 //   Selecting a path of a compound path selects the compound path. Nothing selected gives an
-//   empty array.
+//   empty array. While text is being edited (a fixture's editingText) it is a TextRange
+//   instead: typename 'TextRange', length the number of characters, no items.
 // - GroupItem.pageItems and Document.pageItems hold every page item below them in stacking
 //   order, not only direct children (compare an item's parent to find those); paths of
 //   compound paths are not page items there. A layer's pageItems and the typed collections of
@@ -248,7 +252,7 @@
       proto: 'Document', kind: 'Document', id: state.nextDocId++, pub: null, dead: false,
       name: 'Untitled-' + (++state.untitled), file: null, saved: true,
       children: [], artboards: [], activeArtboard: 0, activeLayer: null, layerCounter: 0,
-      colorSpace: DocumentColorSpace.RGB, scaleFactor: 1,
+      colorSpace: DocumentColorSpace.RGB, scaleFactor: 1, rulerOrigin: [0, 0], editingText: null,
       defaultFilled: true, defaultStroked: true, defaultStrokeWidth: 1,
       undo: [], undoRun: -1
     };

@@ -117,6 +117,9 @@
   }
 
   function selectionOf(doc) {
+    if (doc.editingText !== null) {
+      return { typename: 'TextRange', length: doc.editingText.length, contents: doc.editingText };
+    }
     var items = collectArt(doc.children, function (r) { return r.selected; }, false, []);
     var out = [];
     for (var i = 0; i < items.length; i++) out.push(pub(items[i]));
@@ -174,6 +177,12 @@
     live(this).saved = readBoolean(value);
   });
   accessor(DocumentProto, 'scaleFactor', function () { return live(this).scaleFactor; });
+  accessor(DocumentProto, 'rulerOrigin', function () {
+    var doc = live(this);
+    return [doc.rulerOrigin[0], doc.rulerOrigin[1]];
+  }, function (value) {
+    live(this).rulerOrigin = readPoint(value);
+  });
   accessor(DocumentProto, 'documentColorSpace', function () { return live(this).colorSpace; });
   accessor(DocumentProto, 'width', function () {
     var rect = live(this).artboards[0].rect;

@@ -168,7 +168,7 @@
 
   // The pivot of a transformation, in document coordinates.
   function pivotOf(record, about) {
-    if (about === Transformation.DOCUMENTORIGIN) return [0, 0];
+    if (about === Transformation.DOCUMENTORIGIN) return [record.doc.rulerOrigin[0], record.doc.rulerOrigin[1]];
     var box = boundsOf(record, 'geometric', emptyBox());
     if (boxIsEmpty(box)) return [0, 0];
     var n = about._number;

@@ -190,6 +190,8 @@
       if (o.name !== undefined) doc.name = String(o.name);
       if (o.file !== undefined && o.file !== null) doc.file = String(o.file);
       if (o.scaleFactor !== undefined) doc.scaleFactor = o.scaleFactor;
+      if (o.rulerOrigin !== undefined) doc.rulerOrigin = readPoint(o.rulerOrigin);
+      if (o.editingText !== undefined) doc.editingText = o.editingText === null ? null : String(o.editingText);
       if (o.artboards) {
         doc.artboards = [];
         for (var i = 0; i < o.artboards.length; i++)
@@ -221,7 +223,11 @@
     // The space-separated tokens of text: numbers as numbers, any other token as text.
     numbers: function (text) { return native.numbers(String(text)); },
     setFile: function (document, path) { live(document).file = path === null ? null : String(path); },
-    setScaleFactor: function (document, factor) { live(document).scaleFactor = factor; }
+    setScaleFactor: function (document, factor) { live(document).scaleFactor = factor; },
+    // The user is editing text (contents) in the document, or stopped (null).
+    setEditingText: function (document, contents) {
+      live(document).editingText = contents === null ? null : String(contents);
+    }
   };
 
   return host;

@@ -250,11 +250,6 @@
     return { container: parent, index: where === ElementPlacement.PLACEBEFORE ? at : at + 1 };
   }
 
-  function deselect(record) {
-    if (isArt(record)) record.selected = false;
-    if (record.children) for (var i = 0; i < record.children.length; i++) deselect(record.children[i]);
-  }
-
   // ---------------------------------------------------------------- page items
 
   var PageItemBase = {};
@@ -332,7 +327,6 @@
     requireEditable(target.container);
     change(doc, 'duplicate');
     var copy = cloneRecord(r, doc, target.container);
-    deselect(copy);
     insertChild(target.container, copy, target.index);
     return pub(copy);
   });

@@ -1,5 +1,10 @@
 #include "hostsim/uSimulatedIllustrator.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
 #include "platform/uComErrors.h"
 
 namespace lumar::hostsim {
@@ -11,6 +16,18 @@ constexpr char kModelResource[] = "LUMAR_HOSTSIM_MODEL";
 
 [[noreturn]] void RaiseScriptFailure(const EScriptError& Error) {
   throw platform::EOleSysError(Error.Message(), platform::kHrDispException);
+}
+
+// With LUMAR_SCRIPT_LOG naming a folder, every script sent through DoJavaScript is also
+// written there (script-<process>-<n>.js), for the tests that check the scripts with an
+// ECMAScript 3 parser.
+void LogScript(const std::string& Code) {
+  static const char* folder = std::getenv("LUMAR_SCRIPT_LOG");
+  if (!folder || !*folder) return;
+  static const std::string process = std::to_string(std::random_device{}());
+  static std::atomic<int> count{0};
+  const std::string path = std::string(folder) + "/script-" + process + "-" + std::to_string(++count) + ".js";
+  std::ofstream(path, std::ios::binary) << Code;
 }
 
 }  // namespace
@@ -56,6 +73,7 @@ std::string TSimulatedIllustrator::Run(const std::string& Code, const char* Chun
   if (!Fixture) {
     ++FScriptCalls;
     FLastScript = Code;
+    LogScript(Code);
   }
   try {
     FHeap.CallHost("prepareRun");

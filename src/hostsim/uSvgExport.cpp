@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "hostsim/uSvgSource.h"
+#include "platform/uUtf8Path.h"
 
 namespace lumar::hostsim {
 
@@ -391,7 +392,7 @@ void WriteFileReplacing(const std::string& Path, const std::string& Text) {
   // A name no other writer picks: a random number per process and a count within it.
   static const std::string process = std::to_string(std::random_device{}());
   static std::atomic<int> counter{0};
-  const std::filesystem::path target(Path);
+  const std::filesystem::path target = platform::Utf8Path(Path);
   std::filesystem::path temporary = target;
   temporary += ".tmp-" + process + "-" + std::to_string(++counter);
   auto fail = [&](const std::string& Reason) {

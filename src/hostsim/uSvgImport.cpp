@@ -12,6 +12,7 @@
 
 #include "hostsim/uSvgImportScript.h"
 #include "hostsim/uSvgSource.h"
+#include "platform/uUtf8Path.h"
 
 namespace lumar::hostsim {
 
@@ -674,9 +675,10 @@ std::shared_ptr<const TSvgSource> OpenSvgText(TSimulatedIllustrator& App, const 
   std::string file;
   if (!Path.empty()) {
     std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(Path, error);
-    file = error ? Path : absolute.string();
-    name = std::filesystem::path(Path).filename().string();
+    const std::filesystem::path path = platform::Utf8Path(Path);
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    file = error ? Path : platform::Utf8Text(absolute);
+    name = platform::Utf8Text(path.filename());
   }
   TImporter importer(*source, Selection);
   const std::vector<std::string> scripts = importer.Run(name, file);
@@ -698,11 +700,12 @@ std::shared_ptr<const TSvgSource> OpenSvgText(TSimulatedIllustrator& App, const 
 std::shared_ptr<const TSvgSource> OpenSvgFile(TSimulatedIllustrator& App, const std::string& Path,
                                               const TSvgSelection& Selection) {
   std::error_code error;
-  const auto size = std::filesystem::file_size(Path, error);
+  const std::filesystem::path path = platform::Utf8Path(Path);
+  const auto size = std::filesystem::file_size(path, error);
   if (error) throw ESvgError("SVG dosyası açılamadı: " + Path);
   if (size > kMaxSvgBytes)
     throw ESvgError("SVG dosyası çok büyük: en fazla " + std::to_string(kMaxSvgBytes >> 20) + " MB okunur.");
-  std::ifstream file(Path, std::ios::binary);
+  std::ifstream file(path, std::ios::binary);
   if (!file) throw ESvgError("SVG dosyası açılamadı: " + Path);
   std::string text(static_cast<std::size_t>(size), '\0');
   file.read(text.data(), static_cast<std::streamsize>(size));

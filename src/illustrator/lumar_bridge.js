@@ -305,8 +305,12 @@ function lumarBridge(action, request) {
     if (factor !== undefined && factor !== null && Number(factor) !== 1) {
       fail('Buyuk tuval henuz desteklenmiyor.');
     }
+    // While text is being edited the selection is a TextRange (with a length, the number of
+    // characters), not an array of items.
     var selection = doc.selection;
-    if (!selection || !selection.length) fail("Illustrator'da kapali vektorleri secin.");
+    if (!selection || typeof selection !== 'object' || selection.typename !== undefined || !selection.length) {
+      fail("Illustrator'da kapali vektorleri secin.");
+    }
 
     var parts = [];
     var items = [];
@@ -342,6 +346,25 @@ function lumarBridge(action, request) {
     };
   }
 
+  // The first anchor of an item's outline, to see where a transformation took it.
+  function referenceAnchor(item) {
+    var current = item;
+    while (current.typename === 'GroupItem') current = directItems(current)[0];
+    if (current.typename === 'CompoundPathItem') current = current.pathItems[0];
+    return pair(current.pathPoints[0].anchor);
+  }
+
+  // Selected items stay selected in their copies; a copy left selected would be read as a
+  // part of the next job.
+  function deselectCopy(copy) {
+    var i, inner;
+    copy.selected = false;
+    if (copy.typename === 'GroupItem') {
+      inner = copy.pageItems;
+      for (i = 0; i < inner.length; i++) if (inner[i].selected) inner[i].selected = false;
+    }
+  }
+
   function exportNest(doc, job) {
     var captured = capture(doc);
     if (json(captured.snapshot) !== String(job.snapshot)) {
@@ -366,6 +389,7 @@ function lumarBridge(action, request) {
       for (var i = 0; i < placements.length; i++) {
         var placement = placements[i];
         var copy = captured.items[placement.index].duplicate(layer, ElementPlacement.PLACEATEND);
+        deselectCopy(copy);
         var theta = Number(placement.angle) * Math.PI / 180;
         var c = Math.cos(theta);
         var s = Math.sin(theta);
@@ -378,7 +402,16 @@ function lumarBridge(action, request) {
         matrix.mValueD = c;
         matrix.mValueTX = x + Number(placement.x) - (c * ox - s * oy);
         matrix.mValueTY = y + Number(placement.y) - (s * ox + c * oy);
+        var before = s !== 0 ? referenceAnchor(copy) : null;
         copy.transform(matrix, true, true, true, true, 100, Transformation.DOCUMENTORIGIN);
+        if (before !== null) {
+          // DOCUMENTORIGIN is the ruler origin, which the user may have moved away from the
+          // origin of the coordinates: where the rotation pivoted shows as a shift, taken back.
+          var after = referenceAnchor(copy);
+          var dx = c * before[0] - s * before[1] + matrix.mValueTX - after[0];
+          var dy = s * before[0] + c * before[1] + matrix.mValueTY - after[1];
+          if (Math.abs(dx) > 1e-9 || Math.abs(dy) > 1e-9) copy.translate(dx, dy);
+        }
       }
       doc.activeLayer = previous;
       reply = { layer: String(layer.name), count: placements.length };

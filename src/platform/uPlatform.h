@@ -114,6 +114,14 @@ class IThreading {
 // when absent.
 std::string LoadRawResource(const std::string& Name);
 
+// The folder of the running executable, with a trailing separator (the log folder); the
+// current folder when it cannot be found.
+std::string ExecutableFolder();
+
+// The program's arguments after its name, as UTF-8. Windows hands a console program its
+// arguments in the ANSI code page, so there they come from the UTF-16 command line instead.
+std::vector<std::string> ProgramArguments(int Count, char** Values);
+
 // The user's decimal separator for numbers shown in the window ("," for Turkish settings);
 // "." when the setting cannot be read. Never changes the process's locale.
 std::string UserDecimalSeparator();

@@ -25,6 +25,6 @@ class TCheckRoutine {
 };
 
 // printf-style formatting into a std::string.
-std::string FormatText(const char* Pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatText(const char* Pattern, ...);
 
 }  // namespace lumar

@@ -3,13 +3,15 @@
 //                                   through COM when none runs)
 // IllustratorStandIn.exe --quit     ask the running stand-in to quit
 
-#include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/uPlatform.h"
 #include "standin/uStandInServer.h"
 
 int main(int argc, char** argv) {
-  if (argc >= 3 && std::strcmp(argv[1], "--open") == 0) return lumar::standin::OpenInStandIn(argv[2]);
-  if (argc >= 2 && std::strcmp(argv[1], "--quit") == 0) return lumar::standin::QuitStandIn();
+  const std::vector<std::string> args = lumar::platform::ProgramArguments(argc, argv);
+  if (args.size() >= 2 && args[0] == "--open") return lumar::standin::OpenInStandIn(args[1]);
+  if (!args.empty() && args[0] == "--quit") return lumar::standin::QuitStandIn();
   return lumar::standin::Serve();
 }

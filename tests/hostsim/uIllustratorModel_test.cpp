@@ -91,6 +91,13 @@ TEST_F(IllustratorModel, TransformAppliesTheMatrixAboutTheDocumentOrigin) {
        "r.transform(m, true, true, true, true, 100, Transformation.DOCUMENTORIGIN);");
     ExpectNear(Numbers("r.geometricBounds"), c.Bounds, 1e-9, c.Matrix);
   }
+  // A moved ruler origin moves the pivot, not the coordinates.
+  Js("d.rulerOrigin = [100, 0]; var r = d.pathItems.rectangle(20, 10, 20, 10);");
+  ExpectNear(Numbers("r.geometricBounds"), {10, 20, 30, 10}, 0);
+  Js("var m = app.getIdentityMatrix(); m.mValueA = 0; m.mValueB = 1; m.mValueC = -1; m.mValueD = 0;"
+     "r.transform(m, true, true, true, true, 100, Transformation.DOCUMENTORIGIN);");
+  ExpectNear(Numbers("r.geometricBounds"), {80, -70, 90, -90}, 1e-9);
+  ExpectNear(Numbers("d.rulerOrigin"), {100, 0}, 0);
 }
 
 TEST_F(IllustratorModel, TransformOptions) {
@@ -150,9 +157,11 @@ TEST_F(IllustratorModel, DuplicateCopiesTheWholeSubtreeAndLeavesTheSourceAlone) 
                " target.pageItems[0].name, copy.pageItems.length, copy.groupItems[0].pathItems[0].name,"
                " copy.compoundPathItems[0].pathItems.length, copy.compoundPathItems[0].pathItems[1].evenodd,"
                " copy.selected, copy.uuid !== g.uuid, copy.pathItems[0].uuid !== g.pathItems[0].uuid]"),
-            "GroupItem,grp,true,true,first,4,deep,2,true,false,true,true");
+            "GroupItem,grp,true,true,first,4,deep,2,true,true,true,true");
   EXPECT_EQ(Js("var gs = L.pageItems[0]; gs.uuid + gs.pageItems.length"), source);
-  EXPECT_EQ(Js("[g.selected, d.selection.length, d.selection[0] === g]"), "true,1,true");
+  // The copy is selected like its source.
+  EXPECT_EQ(Js("[g.selected, d.selection.length, d.selection[0] === copy, d.selection[1] === g]"),
+            "true,2,true,true");
   // Moving the copy leaves the source where it was.
   Js("var before = g.geometricBounds.join(); copy.translate(100, 0);");
   EXPECT_EQ(Js("g.geometricBounds.join() === before"), "true");

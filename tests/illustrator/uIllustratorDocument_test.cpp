@@ -475,22 +475,29 @@ TEST_F(DocumentTest, ExportedPartsLandWhereTheLayoutPutsThem) {
   AddDocument(Layer(RectItem("'R'", 37 / k, 12 / k, 100 / k, 50 / k, "selected: true")),
               "artboards: [{rect: [0, 800, 600, 0]}]");
   const auto parts = Read();
-  for (double angle : {0.0, 90.0, 180.0, 270.0}) {
-    const TNestPlacement placed = Place(parts, 0, angle, {angle == 90 || angle == 180 ? 60.0 : 5.0, 7});
-    const std::string receipt = document.ExportNest(Layout({placed}));
-    const std::string layer = receipt.substr(0, receipt.find(" · "));
-    const json copy = Bounds(layer, "R");
-    const json frame = Bounds(layer, "LEVHA_1");
-    const TBoundsD expected = RegionBounds(placed.Geometry);
-    EXPECT_NEAR(copy[0].get<double>() - frame[0].get<double>(), expected.MinX / k, 5e-4) << angle;
-    EXPECT_NEAR(copy[3].get<double>() - frame[3].get<double>(), expected.MinY / k, 5e-4) << angle;
-    EXPECT_NEAR(copy[2].get<double>() - copy[0].get<double>(), (expected.MaxX - expected.MinX) / k, 5e-4) << angle;
-    EXPECT_NEAR(copy[1].get<double>() - copy[3].get<double>(), (expected.MaxY - expected.MinY) / k, 5e-4) << angle;
+  // Rotations pivot on the ruler origin, which the user may move away from the origin of the
+  // coordinates.
+  for (const char* origin : {"[0, 0]", "[123.5, -45]"}) {
+    SCOPED_TRACE(origin);
+    Fixture(std::string("app.activeDocument.rulerOrigin = ") + origin + ";");
+    for (double angle : {0.0, 90.0, 180.0, 270.0, 30.0}) {
+      const TNestPlacement placed = Place(parts, 0, angle, {angle == 90 || angle == 180 ? 60.0 : 5.0, 7});
+      const std::string receipt = document.ExportNest(Layout({placed}));
+      const std::string layer = receipt.substr(0, receipt.find(" · "));
+      const json copy = Bounds(layer, "R");
+      const json frame = Bounds(layer, "LEVHA_1");
+      const TBoundsD expected = RegionBounds(placed.Geometry);
+      EXPECT_NEAR(copy[0].get<double>() - frame[0].get<double>(), expected.MinX / k, 5e-4) << angle;
+      EXPECT_NEAR(copy[3].get<double>() - frame[3].get<double>(), expected.MinY / k, 5e-4) << angle;
+      EXPECT_NEAR(copy[2].get<double>() - copy[0].get<double>(), (expected.MaxX - expected.MinX) / k, 5e-4) << angle;
+      EXPECT_NEAR(copy[1].get<double>() - copy[3].get<double>(), (expected.MaxY - expected.MinY) / k, 5e-4) << angle;
+    }
   }
 }
 
 TEST_F(DocumentTest, GroupsAndCompoundPathsAreDuplicatedAsTheyAre) {
-  AddDocument(Layer("{kind: 'group', name: 'G', selected: true, children: [" + RectItem("''", 0, 0, 10, 10) + ", " +
+  AddDocument(Layer("{kind: 'group', name: 'G', selected: true, children: [" +
+                    RectItem("''", 0, 0, 10, 10, "selected: true") + ", " +
                     RectItem("''", 20, 0, 10, 10) + "]}, {kind: 'compound', name: 'C', selected: true, children: [" +
                     PathItem("", Square(100, 0, 80), "evenodd: true") + ", " +
                     PathItem("", Square(115, 15, 50), "evenodd: true") + "]}"));
@@ -501,6 +508,8 @@ TEST_F(DocumentTest, GroupsAndCompoundPathsAreDuplicatedAsTheyAre) {
                     "); l.groupItems.getByName('G').pathItems.length + ',' + "
                     "l.compoundPathItems.getByName('C').pathItems.length"),
             "2,2");
+  // The copies come out selected like their sources; the export deselects them, members too.
+  EXPECT_EQ(Fixture("app.activeDocument.selection.length"), "3");
 }
 
 TEST_F(DocumentTest, TwoExportsGiveTwoLayersWithDifferentNames) {

@@ -81,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TReadErrorCase{"NothingSelected", Layer(RectItem("'A'", 0, 0, 10, 10)), "",
                        "Illustrator'da kapali vektorleri secin."},
+        TReadErrorCase{"TextBeingEdited", Layer(RectItem("'A'", 0, 0, 10, 10, "selected: true")),
+                       "editingText: 'Lumar'", "Illustrator'da kapali vektorleri secin."},
         TReadErrorCase{"LargeCanvas", Layer(RectItem("'A'", 0, 0, 10, 10, "selected: true")), "scaleFactor: 10",
                        "Buyuk tuval henuz desteklenmiyor."},
         TReadErrorCase{"Hidden", Layer(RectItem("'P'", 0, 0, 10, 10, "selected: true, hidden: true")), "",

@@ -4,10 +4,12 @@
 
 #include <clocale>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/portable/uMemoryFileSystem.h"
 #include "platform/portable/uMemoryRegistry.h"
 #include "platform/uComErrors.h"
+#include "platform/uComRetry.h"
 
 namespace lumar::platform {
 namespace {
@@ -54,6 +56,31 @@ TEST(UserDecimalSeparator, IsOneOfTheUsualMarksAndLeavesTheProcessLocaleAlone) {
   std::string separator = UserDecimalSeparator();
   EXPECT_TRUE(separator == "." || separator == "," || separator == "\xD9\xAB") << separator;
   EXPECT_STREQ(std::localeconv()->decimal_point, ".");
+}
+
+TEST(RejectedCalls, BusyServerIsRetriedUntilTheCapAndARefusalIsFinal) {
+  struct TCase {
+    std::uint32_t ElapsedMs;
+    bool RetryLater;
+    std::int32_t Delay;
+  };
+  const TCase cases[] = {{0, true, 250},     {59999, true, 250}, {60000, true, -1},
+                         {120000, true, -1}, {0, false, -1},     {30000, false, -1}};
+  for (const TCase& c : cases) {
+    EXPECT_EQ(RejectedCallRetryDelay(c.ElapsedMs, c.RetryLater), c.Delay) << c.ElapsedMs << " " << c.RetryLater;
+  }
+}
+
+TEST(ProgramStart, ExecutableFolderHoldsThisProgramAndArgumentsStayUtf8) {
+  const std::string folder = ExecutableFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.back(), '/');
+  EXPECT_TRUE(std::filesystem::exists(folder + "platform_tests")) << folder;
+
+  char name[] = "lumar", command[] = "nest", path[] = "\xC3\xA7izim \xC4\x9F.svg";
+  char* values[] = {name, command, path};
+  EXPECT_EQ(ProgramArguments(3, values), (std::vector<std::string>{"nest", "\xC3\xA7izim \xC4\x9F.svg"}));
+  EXPECT_TRUE(ProgramArguments(0, values).empty());
 }
 
 }  // namespace

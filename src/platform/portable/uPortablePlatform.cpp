@@ -5,6 +5,8 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <filesystem>
+
 #include "platform/portable/uMemoryFileSystem.h"
 #include "platform/portable/uMemoryRegistry.h"
 #include "platform/portable/uPortableThreading.h"
@@ -28,6 +30,17 @@ std::string LoadRawResource(const std::string& Name) {
   auto data = FindRegisteredResource(Name);
   if (!data) RaiseSubstituteError(kHrResourceNotFound);
   return std::string(*data);
+}
+
+std::string ExecutableFolder() {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::filesystem::path folder = error ? std::filesystem::current_path(error) : exe.parent_path();
+  return (folder / "").string();
+}
+
+std::vector<std::string> ProgramArguments(int Count, char** Values) {
+  return std::vector<std::string>(Values + (Count > 0 ? 1 : 0), Values + (Count > 0 ? Count : 0));
 }
 
 std::string UserDecimalSeparator() {

@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <oleauto.h>
 
+#include "platform/uComRetry.h"
 #include "platform/win32/uWin32Com.h"
 #include "platform/win32/uWin32Text.h"
 
@@ -98,6 +99,35 @@ CLSID ClassFromProgID(const std::string& ProgID) {
   return id;
 }
 
+// Retries calls that a busy server rejects (RPC_E_CALL_REJECTED otherwise ends them at once),
+// up to a cap. Stateless, so one instance serves every thread.
+class TRetryingMessageFilter final : public IMessageFilter {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID Id, void** Out) override {
+    if (IsEqualIID(Id, IID_IUnknown) || IsEqualIID(Id, IID_IMessageFilter)) {
+      *Out = static_cast<IMessageFilter*>(this);
+      return S_OK;
+    }
+    *Out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override {
+    return SERVERCALL_ISHANDLED;
+  }
+  DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK, DWORD ElapsedMs, DWORD RejectType) override {
+    return static_cast<DWORD>(RejectedCallRetryDelay(ElapsedMs, RejectType == SERVERCALL_RETRYLATER));
+  }
+  DWORD STDMETHODCALLTYPE MessagePending(HTASK, DWORD, DWORD) override { return PENDINGMSG_WAITDEFPROCESS; }
+};
+
+TRetryingMessageFilter RetryingFilter;
+
+// Apartments this thread has entered through the runtime; the filter stays registered while
+// any is open.
+thread_local int OpenApartments = 0;
+
 class TWin32AutomationApp final : public IAutomationApp {
  public:
   explicit TWin32AutomationApp(IDispatch* App) : FApp(App) {}
@@ -126,12 +156,20 @@ class TWin32AutomationApp final : public IAutomationApp {
 
   std::string DoJavaScript(const std::string& Code) override {
     std::wstring code = Utf8ToWide(Code);
-    TVariant argument;
-    argument.Value.vt = VT_BSTR;
-    argument.Value.bstrVal = SysAllocStringLen(code.data(), static_cast<UINT>(code.size()));
-    if (!argument.Value.bstrVal) RaiseHResult(static_cast<std::int32_t>(E_OUTOFMEMORY));
+    // DoJavaScript(JavaScriptCode, [Arguments], [ExecutionMode]); IDispatch takes the
+    // arguments last first. aiNeverShowDebugger (1): a script error must come back as an
+    // error, never stop in the debugger and block this thread.
+    TVariant arguments[3];
+    arguments[0].Value.vt = VT_I4;
+    arguments[0].Value.lVal = 1;
+    arguments[1].Value.vt = VT_ERROR;
+    arguments[1].Value.scode = DISP_E_PARAMNOTFOUND;
+    arguments[2].Value.vt = VT_BSTR;
+    arguments[2].Value.bstrVal = SysAllocStringLen(code.data(), static_cast<UINT>(code.size()));
+    if (!arguments[2].Value.bstrVal) RaiseHResult(static_cast<std::int32_t>(E_OUTOFMEMORY));
+    VARIANT values[3] = {arguments[0].Value, arguments[1].Value, arguments[2].Value};
     TVariant result;
-    Invoke(FApp, L"DoJavaScript", DISPATCH_METHOD, &argument.Value, 1, &result.Value);
+    Invoke(FApp, L"DoJavaScript", DISPATCH_METHOD, values, 3, &result.Value);
     return VariantText(result.Value);
   }
 
@@ -142,10 +180,23 @@ class TWin32AutomationApp final : public IAutomationApp {
 }  // namespace
 
 std::int32_t TWin32ComRuntime::InitializeApartment() {
-  return static_cast<std::int32_t>(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  const HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (SUCCEEDED(result) && OpenApartments++ == 0) {
+    IMessageFilter* previous = nullptr;
+    CoRegisterMessageFilter(&RetryingFilter, &previous);
+    if (previous) previous->Release();
+  }
+  return static_cast<std::int32_t>(result);
 }
 
-void TWin32ComRuntime::Uninitialize() { CoUninitialize(); }
+void TWin32ComRuntime::Uninitialize() {
+  if (OpenApartments > 0 && --OpenApartments == 0) {
+    IMessageFilter* previous = nullptr;
+    CoRegisterMessageFilter(nullptr, &previous);
+    if (previous) previous->Release();
+  }
+  CoUninitialize();
+}
 
 std::string TWin32ComRuntime::ErrorText(std::int32_t Code) const { return SystemErrorText(Code); }
 
