@@ -33,6 +33,7 @@ export WINEPREFIX=$out/wine-prefix WINEARCH=win64 WINEDEBUG=-all
 # No Mono or Gecko installer dialogs, no display: console programs only.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
+export LC_ALL=C.UTF-8  # Wine reads the Unix arguments and file names as UTF-8
 
 stage_start=0
 stage() { stage_name=$1; stage_start=$(date +%s.%N); echo "== $stage_name"; }
@@ -97,6 +98,12 @@ echo "Linux:   $(summary "$work/fast.linux.txt")"
 echo "Windows: $(summary "$work/fast.windows.txt")"
 [ "$(summary "$work/fast.linux.txt")" = "$(summary "$work/fast.windows.txt")" ] || fail "the summaries differ"
 cmp <(layer_named "$work/fast.linux.svg") <(layer_named "$work/fast.windows.svg") || fail "the nested files differ"
+# A Turkish file name reaches the program through the UTF-16 command line.
+turkish=$work/$'\xC3\xA7izim \xC4\x9F\xC3\xBC\xC5\x9F'
+cp examples/gaskets.svg "$turkish.svg"
+wine "$bin/lumar.exe" nest "$(windows_path "$turkish.svg")" "${sheet[@]}" --no-improve > "$work/turkish.windows.txt" \
+  || fail "lumar.exe nest with a Turkish file name"
+cmp <(layer_named "$work/fast.linux.svg") <(layer_named "$turkish.nested.svg") || fail "the Turkish-named file's layout differs"
 # With the improvement phase (a round budget, the time limit far away) the job must succeed;
 # its layout is not compared: the phase's search is steered by sin, cos and hypot, whose last
 # bits differ between glibc and the Windows C runtime, and it follows them elsewhere.

@@ -10,6 +10,7 @@
 #include "platform/portable/uMemoryRegistry.h"
 #include "platform/uComErrors.h"
 #include "platform/uComRetry.h"
+#include "platform/uUtf8Path.h"
 
 namespace lumar::platform {
 namespace {
@@ -74,6 +75,12 @@ TEST(RejectedCalls, BusyServerIsRetriedUntilTheCapAndARefusalIsFinal) {
 TEST(ProgramStart, ExecutableFolderHoldsThisProgramAndArgumentsStayUtf8) {
   const std::string folder = ExecutableFolder();
   ASSERT_FALSE(folder.empty());
+#ifdef _WIN32
+  // Windows: the arguments come from this process's own command line, whatever argv holds
+  // (scripts/test-windows.sh passes a Turkish file name to lumar.exe).
+  EXPECT_EQ(folder.back(), '\\');
+  EXPECT_TRUE(std::filesystem::exists(Utf8Path(folder + "platform_tests.exe"))) << folder;
+#else
   EXPECT_EQ(folder.back(), '/');
   EXPECT_TRUE(std::filesystem::exists(folder + "platform_tests")) << folder;
 
@@ -81,6 +88,7 @@ TEST(ProgramStart, ExecutableFolderHoldsThisProgramAndArgumentsStayUtf8) {
   char* values[] = {name, command, path};
   EXPECT_EQ(ProgramArguments(3, values), (std::vector<std::string>{"nest", "\xC3\xA7izim \xC4\x9F.svg"}));
   EXPECT_TRUE(ProgramArguments(0, values).empty());
+#endif
 }
 
 }  // namespace
