@@ -4,11 +4,11 @@
 #   1. platform_tests.exe: the Win32 layer (registry views, version resources, events and
 #      the message queue, GUIDs and ProgIDs, UTF-16 text, decimal separator, SHA-256) and the
 #      shared platform tests;
-#   2. lumar.exe --self-test, whose log must end in SUCCESS;
-#   3. IllustratorStandIn.exe registered as Illustrator 29 (regedit), started through COM
-#      activation with an SVG file opened in it, then lumar.exe --illustrator-test (the
-#      scratch round trip) and --illustrator-test --current-selection (the opened file read
-#      and nested) against it over out-of-process COM;
+#   2. IllustratorStandIn.exe registered as Illustrator 29 (regedit); lumar.exe --self-test,
+#      whose discovery must list it and whose log must end in SUCCESS;
+#   3. the stand-in started through COM activation with an SVG file opened in it, then
+#      lumar.exe --illustrator-test (the scratch round trip) and --illustrator-test
+#      --current-selection (the opened file read and nested) over out-of-process COM;
 #   4. lumar.exe nest examples/gaskets.svg: the placement runs' layout must equal the Linux
 #      build's (build/bin/lumar) byte for byte; the improved job must succeed.
 # Prints the time of each stage. Needs Debian's wine (Wine 8) and both builds.
@@ -55,21 +55,28 @@ stage "platform tests"
 (cd "$work" && wine "$bin/platform_tests.exe" --gtest_brief=1) || fail "platform_tests.exe"
 stage_done
 
-stage "self-test"
-status=0
-wine "$bin/lumar.exe" --self-test "$(windows_path "$work/SelfTests.log")" || status=$?
-tail -n 3 "$work/SelfTests.log"
-[ "$status" -eq 0 ] || fail "lumar.exe --self-test exited with $status"
-tail -n 1 "$work/SelfTests.log" | grep -q '^SUCCESS' || fail "the self-test log does not end in SUCCESS"
-stage_done
-
-stage "Illustrator stand-in"
+stage "stand-in registration"
 server=$(tr -d '\r\n' < "$bin/IllustratorStandIn.path")
 server_unix=$(winepath -u "$server")
 mkdir -p "$(dirname "$server_unix")"
 cp "$bin/IllustratorStandIn.exe" "$server_unix"
 wine regedit /S "$(windows_path "$bin/IllustratorStandIn.reg")"
 wineserver -w
+stage_done
+
+stage "self-test"
+status=0
+wine "$bin/lumar.exe" --self-test "$(windows_path "$work/SelfTests.log")" || status=$?
+head -n 2 "$work/SelfTests.log"
+tail -n 1 "$work/SelfTests.log"
+[ "$status" -eq 0 ] || fail "lumar.exe --self-test exited with $status"
+# Discovery through the registry and the server's version resource lists the stand-in.
+grep -aqF "Illustrator 29  (Illustrator.Application.29) -> $server" "$work/SelfTests.log" \
+  || fail "the self-test's discovery does not list the stand-in"
+tail -n 1 "$work/SelfTests.log" | grep -q '^SUCCESS' || fail "the self-test log does not end in SUCCESS"
+stage_done
+
+stage "Illustrator over COM"
 # Started by COM from its LocalServer32 entry; it then stays, as Illustrator does, until Quit.
 wine "$bin/IllustratorStandIn.exe" --open "$(windows_path "$root/examples/gaskets.svg")" \
   || fail "starting the stand-in through COM"
