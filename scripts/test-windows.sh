@@ -112,8 +112,8 @@ wine "$bin/lumar.exe" nest "$(windows_path "$turkish.svg")" "${sheet[@]}" --no-i
   || fail "lumar.exe nest with a Turkish file name"
 cmp <(layer_named "$work/fast.linux.svg") <(layer_named "$turkish.nested.svg") || fail "the Turkish-named file's layout differs"
 # With the improvement phase (a round budget, the time limit far away) the job must succeed;
-# its layout is not compared: the phase's search is steered by sin, cos and hypot, whose last
-# bits differ between glibc and the Windows C runtime, and it follows them elsewhere.
+# its layout is not compared: the phase's search follows pole positions computed with sin, cos
+# and hypot, whose last bits differ between glibc and the Windows C runtime.
 wine "$bin/lumar.exe" nest "$(windows_path "$root/examples/gaskets.svg")" -o "$(windows_path "$work/improved.windows.svg")" \
   "${sheet[@]}" --seconds 600 --iterations 300 > "$work/improved.windows.txt" || fail "lumar.exe nest (improved)"
 echo "Windows, improved: $(summary "$work/improved.windows.txt")"
