@@ -40,6 +40,8 @@ stage() { stage_name=$1; stage_start=$(date +%s.%N); echo "== $stage_name"; }
 stage_done() { awk -v a="$stage_start" -v b="$(date +%s.%N)" -v n="$stage_name" 'BEGIN { printf "test-windows: %-24s %7.1f s\n", n, b - a }'; }
 fail() { echo "test-windows: FAILED: $*" >&2; exit 1; }
 windows_path() { winepath -w "$1"; }
+# A Windows program, ended if it has not finished in five minutes (a dialog nobody sees).
+run() { timeout 300 wine "$@"; }
 
 cleanup() { wineserver -k 2>/dev/null || true; }
 trap cleanup EXIT
@@ -47,12 +49,12 @@ trap cleanup EXIT
 stage "fresh prefix"
 rm -rf "$WINEPREFIX" "$work"
 mkdir -p "$work"
-wineboot --init >/dev/null 2>&1
+timeout 300 wineboot --init >/dev/null 2>&1
 wineserver -w
 stage_done
 
 stage "platform tests"
-(cd "$work" && wine "$bin/platform_tests.exe" --gtest_brief=1) || fail "platform_tests.exe"
+(cd "$work" && run "$bin/platform_tests.exe" --gtest_brief=1) || fail "platform_tests.exe"
 stage_done
 
 stage "stand-in registration"
@@ -60,13 +62,13 @@ server=$(tr -d '\r\n' < "$bin/IllustratorStandIn.path")
 server_unix=$(winepath -u "$server")
 mkdir -p "$(dirname "$server_unix")"
 cp "$bin/IllustratorStandIn.exe" "$server_unix"
-wine regedit /S "$(windows_path "$bin/IllustratorStandIn.reg")"
+run regedit /S "$(windows_path "$bin/IllustratorStandIn.reg")"
 wineserver -w
 stage_done
 
 stage "self-test"
 status=0
-wine "$bin/lumar.exe" --self-test "$(windows_path "$work/SelfTests.log")" || status=$?
+run "$bin/lumar.exe" --self-test "$(windows_path "$work/SelfTests.log")" || status=$?
 head -n 2 "$work/SelfTests.log"
 tail -n 1 "$work/SelfTests.log"
 [ "$status" -eq 0 ] || fail "lumar.exe --self-test exited with $status"
@@ -78,18 +80,18 @@ stage_done
 
 stage "Illustrator over COM"
 # Started by COM from its LocalServer32 entry; it then stays, as Illustrator does, until Quit.
-wine "$bin/IllustratorStandIn.exe" --open "$(windows_path "$root/examples/gaskets.svg")" \
+run "$bin/IllustratorStandIn.exe" --open "$(windows_path "$root/examples/gaskets.svg")" \
   || fail "starting the stand-in through COM"
 status=0
-wine "$bin/lumar.exe" --illustrator-test "$(windows_path "$work/IllustratorTests.log")" || status=$?
+run "$bin/lumar.exe" --illustrator-test "$(windows_path "$work/IllustratorTests.log")" || status=$?
 tail -n 3 "$work/IllustratorTests.log"
 [ "$status" -eq 0 ] || fail "lumar.exe --illustrator-test exited with $status"
 status=0
-wine "$bin/lumar.exe" --illustrator-test "$(windows_path "$work/CurrentSelection.log")" Illustrator.Application.29 \
+run "$bin/lumar.exe" --illustrator-test "$(windows_path "$work/CurrentSelection.log")" Illustrator.Application.29 \
   --current-selection || status=$?
 tail -n 3 "$work/CurrentSelection.log"
 [ "$status" -eq 0 ] || fail "lumar.exe --illustrator-test --current-selection exited with $status"
-wine "$bin/IllustratorStandIn.exe" --quit || fail "quitting the stand-in"
+run "$bin/IllustratorStandIn.exe" --quit || fail "quitting the stand-in"
 stage_done
 
 stage "nest gaskets.svg"
@@ -97,7 +99,7 @@ stage "nest gaskets.svg"
 # byte for byte, but for the result layer's name (time and a new GUID).
 sheet=(--width 350 --height 280 --gap 3 --border 5 --threads 1)
 "$linux_lumar" nest examples/gaskets.svg -o "$work/fast.linux.svg" "${sheet[@]}" --no-improve > "$work/fast.linux.txt"
-wine "$bin/lumar.exe" nest "$(windows_path "$root/examples/gaskets.svg")" -o "$(windows_path "$work/fast.windows.svg")" \
+run "$bin/lumar.exe" nest "$(windows_path "$root/examples/gaskets.svg")" -o "$(windows_path "$work/fast.windows.svg")" \
   "${sheet[@]}" --no-improve > "$work/fast.windows.txt" || fail "lumar.exe nest --no-improve"
 summary() { grep -a ' parça · Kullanım' "$1" | tail -n 1 | sed 's/ · [0-9,.]* sn.*//' | tr -d '\r'; }
 layer_named() { sed -E 's/NESTING_RESULT_[0-9]{8}_[0-9]{6}_[0-9A-F]{8}/NESTING_RESULT/g' "$1"; }
@@ -108,13 +110,13 @@ cmp <(layer_named "$work/fast.linux.svg") <(layer_named "$work/fast.windows.svg"
 # A Turkish file name reaches the program through the UTF-16 command line.
 turkish=$work/$'\xC3\xA7izim \xC4\x9F\xC3\xBC\xC5\x9F'
 cp examples/gaskets.svg "$turkish.svg"
-wine "$bin/lumar.exe" nest "$(windows_path "$turkish.svg")" "${sheet[@]}" --no-improve > "$work/turkish.windows.txt" \
+run "$bin/lumar.exe" nest "$(windows_path "$turkish.svg")" "${sheet[@]}" --no-improve > "$work/turkish.windows.txt" \
   || fail "lumar.exe nest with a Turkish file name"
 cmp <(layer_named "$work/fast.linux.svg") <(layer_named "$turkish.nested.svg") || fail "the Turkish-named file's layout differs"
 # With the improvement phase (a round budget, the time limit far away) the job must succeed;
 # its layout is not compared: the phase's search follows pole positions computed with sin, cos
 # and hypot, whose last bits differ between glibc and the Windows C runtime.
-wine "$bin/lumar.exe" nest "$(windows_path "$root/examples/gaskets.svg")" -o "$(windows_path "$work/improved.windows.svg")" \
+run "$bin/lumar.exe" nest "$(windows_path "$root/examples/gaskets.svg")" -o "$(windows_path "$work/improved.windows.svg")" \
   "${sheet[@]}" --seconds 600 --iterations 300 > "$work/improved.windows.txt" || fail "lumar.exe nest (improved)"
 echo "Windows, improved: $(summary "$work/improved.windows.txt")"
 stage_done
