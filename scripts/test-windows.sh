@@ -79,8 +79,11 @@ tail -n 1 "$work/SelfTests.log" | grep -q '^SUCCESS' || fail "the self-test log 
 stage_done
 
 stage "Illustrator over COM"
+# The file goes by a Turkish name, so its path travels as UTF-16 text (a BSTR) to the server.
+turkish=$work/$'\xC3\xA7izim \xC4\x9F\xC3\xBC\xC5\x9F'
+cp examples/gaskets.svg "$turkish.svg"
 # Started by COM from its LocalServer32 entry; it then stays, as Illustrator does, until Quit.
-run "$bin/IllustratorStandIn.exe" --open "$(windows_path "$root/examples/gaskets.svg")" \
+run "$bin/IllustratorStandIn.exe" --open "$(windows_path "$turkish.svg")" \
   || fail "starting the stand-in through COM"
 status=0
 run "$bin/lumar.exe" --illustrator-test "$(windows_path "$work/IllustratorTests.log")" || status=$?
@@ -108,8 +111,6 @@ echo "Windows: $(summary "$work/fast.windows.txt")"
 [ "$(summary "$work/fast.linux.txt")" = "$(summary "$work/fast.windows.txt")" ] || fail "the summaries differ"
 cmp <(layer_named "$work/fast.linux.svg") <(layer_named "$work/fast.windows.svg") || fail "the nested files differ"
 # A Turkish file name reaches the program through the UTF-16 command line.
-turkish=$work/$'\xC3\xA7izim \xC4\x9F\xC3\xBC\xC5\x9F'
-cp examples/gaskets.svg "$turkish.svg"
 run "$bin/lumar.exe" nest "$(windows_path "$turkish.svg")" "${sheet[@]}" --no-improve > "$work/turkish.windows.txt" \
   || fail "lumar.exe nest with a Turkish file name"
 cmp <(layer_named "$work/fast.linux.svg") <(layer_named "$turkish.nested.svg") || fail "the Turkish-named file's layout differs"
