@@ -18,6 +18,7 @@ packages=(
   wine wine64
   librsvg2-bin
   nodejs node-acorn
+  locales python3
 )
 
 missing=()

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
-#include <limits>
 #include <memory>
 #include <string>
 
@@ -52,7 +51,26 @@ std::string ThreeDecimals(double value) {
   return text;
 }
 
+// Width times height of the rectangle from (0, 0) that holds every placed region.
+double OccupiedArea(const TNestResult& layout) {
+  double width = 0;
+  double height = 0;
+  for (const TNestPlacement& p : layout.Placements) {
+    const TBoundsD b = RegionBounds(p.Geometry);
+    width = std::max(width, b.MaxX);
+    height = std::max(height, b.MaxY);
+  }
+  return width * height;
+}
+
 }  // namespace
+
+bool BetterLayout(const TNestResult& Candidate, const TNestResult& Best) {
+  if (Candidate.Placements.size() != Best.Placements.size()) return Candidate.Placements.size() > Best.Placements.size();
+  if (Candidate.UsagePercent > Best.UsagePercent + 1e-7) return true;
+  if (std::fabs(Candidate.UsagePercent - Best.UsagePercent) > 1e-7) return false;
+  return OccupiedArea(Candidate) < OccupiedArea(Best);
+}
 
 TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettings& Settings,
                           const TNestCancel& Cancel, const TNestProgress& Progress,
@@ -72,7 +90,6 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
   });
   const auto elapsed = [&] { return clock(); };
   TNestResult result;
-  double best_area = std::numeric_limits<double>::max();
   std::unique_ptr<TNestContactCache> contacts;
   std::unique_ptr<TNestContactCache> fine_contacts;
   const TNestShapes shapes(Parts, Settings, Cancel);
@@ -116,22 +133,8 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
         std::cout << "NFP templates: " << active->TemplateCount() << "; pairs: " << active->PairCount() << "\r\n" << std::flush;
     }
 
-    double width = 0;
-    double height = 0;
-    for (const TNestPlacement& p : current.Placements) {
-      const TBoundsD b = RegionBounds(p.Geometry);
-      width = std::max(width, b.MaxX);
-      height = std::max(height, b.MaxY);
-    }
-    const double area = width * height;
-    const bool better =
-        schedule.Variant == 0 || current.Placements.size() > result.Placements.size() ||
-        (current.Placements.size() == result.Placements.size() &&
-         (current.UsagePercent > result.UsagePercent + 1e-7 ||
-          (std::fabs(current.UsagePercent - result.UsagePercent) <= 1e-7 && best_area > area)));
-    if (better) {
+    if (schedule.Variant == 0 || BetterLayout(current, result)) {
       result = std::move(current);
-      best_area = area;
       chosen_run_ran_out = result.TimeLimitReached;
     }
     if (result.Unplaced.empty()) break;

@@ -1,5 +1,6 @@
 #include "selfcheck/uGeometryDiagnostics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -16,6 +17,8 @@
 namespace lumar {
 
 namespace {
+
+const TPolygonD kL{{{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}}, true};
 
 class TGeometryChecks {
  public:
@@ -53,6 +56,14 @@ class TGeometryChecks {
   }
 
   static TPolygonRegion Region(const TPolygonD& p) { return BuildRegion({p}); }
+
+  // The largest coordinate difference between the vertices of two polygons of equal size.
+  static double LargestVertexShift(const TPolygonD& a, const TPolygonD& b) {
+    double shift = a.Points.size() == b.Points.size() ? 0 : std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < a.Points.size() && i < b.Points.size(); ++i)
+      shift = std::max({shift, std::fabs(a.Points[i].X - b.Points[i].X), std::fabs(a.Points[i].Y - b.Points[i].Y)});
+    return shift;
+  }
 
   static TPointD CubicPoint(const TCurveSegment& s, double t) {
     const double u = 1 - t;
@@ -113,7 +124,7 @@ class TGeometryChecks {
     const TPolygonD hole = Rect(2, 2, 6, 6);
     const TPolygonD island = Rect(4, 4, 2, 2);
     const TPolygonRegion r = BuildRegion({hole, island, square});
-    const TPolygonD l{{{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}}, true};
+    const TPolygonD l = kL;
     const TPolygonD c{{{0, 0}, {10, 0}, {10, 2}, {2, 2}, {2, 8}, {10, 8}, {10, 10}, {0, 10}}, true};
 
     Near(68, RegionArea(r), 1e-8, "Net area: outer minus hole plus island");
@@ -132,7 +143,8 @@ class TGeometryChecks {
     Near(64, std::fabs(SignedPolygonArea(RotatePolygon(l, 45, {0, 0}))), 1e-8, "45 degree rotation preserves area");
     Near(64, std::fabs(SignedPolygonArea(RotatePolygon(l, 1, {0, 0}))), 1e-8, "1 degree rotation preserves area");
     Near(100, std::fabs(SignedPolygonArea(MirrorPolygonX(square, 0))), 1e-8, "Mirroring preserves area");
-    Near(0, square.Points[0].X, 0, "Transform does not mutate source array");
+    Near(0, LargestVertexShift(square, Rect(0, 0, 10, 10)) + LargestVertexShift(l, kL), 0,
+         "Transform does not mutate source array");
     Near(20, PolygonBounds(TranslatePolygon(square, 20, -10)).MinX, 1e-8, "Translation in mm");
     for (int i = 1; i <= 100; ++i) {
       TPolygonD p;

@@ -126,8 +126,8 @@ class TNestingChecks {
     }
     Check(Raises<EGeometryError>([&] { ValidateNestResult(parts, broken); }), "Result audit rejects overlap");
     Check(Raises<ENestCancelled>([&] { Nest(parts, s, [] { return true; }); }), "Immediate cancellation");
-    int polls = 0;
-    Check(Raises<ENestCancelled>([&] { Nest(parts, s, [&] { return polls++ > 8; }); }), "Cancellation during search");
+    int polls = 0;  // answered true from the ninth poll on
+    Check(Raises<ENestCancelled>([&] { Nest(parts, s, [&] { return ++polls > 8; }); }), "Cancellation during search");
     s.Clearance = -1;
     Check(Raises<EGeometryError>([&] { Nest(parts, s); }), "Invalid clearance rejected");
     s = DefaultNestSettings();

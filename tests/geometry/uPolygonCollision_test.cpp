@@ -54,7 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
         CollisionCase{"TouchingAtGapZeroCorner", kSquare, Region(Rect(10, 10, 2, 2)), 0, true},
         CollisionCase{"EmptyRegion", kSquare, TPolygonRegion{}, 10, false},
         CollisionCase{"IslandInHoleHitsPart", BuildRegion({Rect(0, 0, 10, 10), Rect(2, 2, 6, 6), Rect(4, 4, 2, 2)}),
-                      Region(Rect(4.5, 4.5, 1, 1)), 0, true}),
+                      Region(Rect(4.5, 4.5, 1, 1)), 0, true},
+        // A negative gap leaves touching and containment: boxes are still grown by the tolerance.
+        CollisionCase{"NegativeGapSharedEdge", kSquare, Region(Rect(10, 0, 2, 2)), -1, true},
+        CollisionCase{"NegativeGapTouchingCorner", kSquare, Region(Rect(10 + 0.5e-7, 10 + 0.5e-7, 2, 2)), -0.5, true},
+        CollisionCase{"NegativeGapApart", kSquare, Region(Rect(10 + 2e-7, 0, 2, 2)), -1, false},
+        CollisionCase{"NegativeGapInsideMaterial", kSquare, Region(Rect(3, 3, 1, 1)), -1, true}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(CollisionIndex, TreeShapeFollowsLeafSize) {
@@ -118,6 +123,67 @@ TEST(CollisionIndex, MatchesDirectTestOnRandomRegions) {
   }
   EXPECT_GT(collisions, 500);
   EXPECT_LT(collisions, 5500);
+}
+
+// The collision rule written out plainly: every edge pair by its exact distance, no box
+// pruning, no squared-distance pre-test; then one probe vertex per outer contour and island.
+bool PlainCollide(const TPolygonRegion& a, const TPolygonRegion& b, double gap) {
+  if (a.Contours.empty() || b.Contours.empty()) return false;
+  for (const TPolygonContour& ca : a.Contours)
+    for (const TPolygonContour& cb : b.Contours) {
+      const auto& p = ca.Polygon.Points;
+      const auto& q = cb.Polygon.Points;
+      for (std::size_t i = 0; i < p.size(); ++i)
+        for (std::size_t j = 0; j < q.size(); ++j) {
+          const double d = SegmentDistance(p[i], p[(i + 1) % p.size()], q[j], q[(j + 1) % q.size()]);
+          if (d <= GeometryEpsilon || gap > d + GeometryEpsilon) return true;
+        }
+    }
+  const auto contained = [](const TPolygonRegion& inner, const TPolygonRegion& outer) {
+    for (const TPolygonContour& c : inner.Contours)
+      if (!c.IsHole && LocatePointInRegion(c.Polygon.Points[0], outer) == plInside) return true;
+    return false;
+  };
+  return contained(a, b) || contained(b, a);
+}
+
+// Near the edge of the coordinate range, where a coordinate's last bit is about 1e-10 mm, every
+// form of the test gives the plain rule's answer at gaps around the boundary distance in steps
+// of half the tolerance: below it, at it, and past it by less than, exactly and more than the
+// tolerance.
+TEST(CollisionIndex, MatchesThePlainRuleAtTheBoundaryDistanceNearTheRangeLimit) {
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int collisions = 0, clear = 0;
+  for (int trial = 0; trial < 120; ++trial) {
+    const TPointD centre{(trial % 2 ? 1 : -1) * (999900 - unit(random) * 50), (trial % 3 ? 1.0 : -1.0) * 999900};
+    const double outer = 10 + unit(random) * 20;
+    const TPolygonRegion host =
+        BuildRegion({testing::Star(2 * (4 + int(unit(random) * 20)), outer * 0.6, outer, centre.X, centre.Y),
+                     testing::Star(2 * (3 + int(unit(random) * 5)), outer * 0.2, outer * 0.35, centre.X, centre.Y)});
+    const TRegionCollisionIndex index(host);
+    for (int k = 0; k < 8; ++k) {
+      const double size = 1 + unit(random) * 6;
+      const TPolygonD part =
+          RotatePolygon(testing::Star(2 * (3 + int(unit(random) * 12)), size / 3, size), unit(random) * 360, {0, 0});
+      const TPointD offset{centre.X + (unit(random) - 0.5) * 2.4 * outer, centre.Y + (unit(random) - 0.5) * 2.4 * outer};
+      const TPolygonRegion moving = Region(TranslatePolygon(part, offset.X, offset.Y));
+      const TRegionCollisionIndex part_index(Region(part));
+      const double distance = BoundaryDistanceUnchecked(moving, host);
+      for (const double step : {-1.0, 0.0, 0.5, 1.0, 1.5, 3.0}) {
+        const double gap = distance + step * 1e-7;
+        const bool plain = PlainCollide(moving, host, gap);
+        SCOPED_TRACE(::testing::Message() << "trial " << trial << " k " << k << " step " << step);
+        ASSERT_EQ(ValidatedRegionsCollide(moving, host, gap), plain);
+        ASSERT_EQ(index.Collides(moving, gap), plain);
+        ASSERT_EQ(index.Collides(Region(part), gap, offset), plain);
+        ASSERT_EQ(index.Collides(part_index, gap, offset), plain);
+        ++(plain ? collisions : clear);
+      }
+    }
+  }
+  EXPECT_GT(collisions, 1000);
+  EXPECT_GT(clear, 1000);
 }
 
 TEST(BoundaryDistance, EdgeToEdgeNotMaterial) {

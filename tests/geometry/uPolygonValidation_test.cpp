@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+#include <string>
+
 #include "geometry/GeometryFixtures.h"
 #include "geometry/uPolygon.h"
 #include "geometry/uPolygonValidation.h"
@@ -65,47 +69,88 @@ TEST(ValidatePolygonTest, DropsOneClosingDuplicateAndKeepsWinding) {
   EXPECT_EQ(ValidatePolygon(Poly({{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}})).Points.size(), 5u);
 }
 
-// The sweep that finds touching edges must report exactly what a plain loop over all edge
-// pairs reports; compare on random polygons that often self-intersect.
-TEST(ValidatePolygonTest, MatchesExhaustiveSelfContactOrder) {
-  std::srand(7);
-  for (int trial = 0; trial < 400; ++trial) {
+// ValidatePolygon's faults written out as plain loops: every check in order, every pair of
+// non-adjacent edges, no sweep.
+std::string PlainPolygonFault(const TPolygonD& input) {
+  std::vector<TPointD> p = input.Points;
+  if (p.size() > 1 && PointDistance(p.front(), p.back()) <= GeometryEpsilon) p.pop_back();
+  const int n = static_cast<int>(p.size());
+  if (n < 3) return "Kontur en az üç köşe içermelidir.";
+  for (int i = 0; i < n; ++i) {
+    const TPointD a = p[i], b = p[(i + 1) % n], c = p[(i + 2) % n];
+    if (PointDistance(a, b) <= GeometryEpsilon) return "Sıfır uzunluklu kenar: " + std::to_string(i) + ".";
+    const double cross = (b.X - a.X) * (c.Y - b.Y) - (b.Y - a.Y) * (c.X - b.X);
+    const double dot = (b.X - a.X) * (c.X - b.X) + (b.Y - a.Y) * (c.Y - b.Y);
+    if (std::fabs(cross) <= std::max(PointDistance(a, b), PointDistance(b, c)) * GeometryEpsilon && dot < 0)
+      return "Konturda geriye katlanan kenar var.";
+    for (int j = i + 1; j < n; ++j) {
+      const int k = (j + 1) % n;
+      if (j == i + 1 || k == i) continue;
+      if (SegmentDistance(a, b, p[j], p[k]) <= GeometryEpsilon)
+        return "Kontur kendiyle kesişiyor veya temas ediyor: kenar " + std::to_string(i) + " / " + std::to_string(j) + ".";
+    }
+  }
+  if (std::fabs(SignedPolygonArea(Poly(p))) <= GeometryEpsilon * GeometryEpsilon)
+    return "Konturun alanı sıfır veya sayısal toleransın altında.";
+  return "";
+}
+
+// The point at parameter t along a→b moved by `distance` to its left, or to its right when
+// negative (t outside 0..1 lies beyond an end).
+TPointD Beside(const TPointD& a, const TPointD& b, double t, double distance) {
+  const double length = PointDistance(a, b);
+  const TPointD normal{-(b.Y - a.Y) / length, (b.X - a.X) / length};
+  return {a.X + t * (b.X - a.X) + distance * normal.X, a.Y + t * (b.Y - a.Y) + distance * normal.Y};
+}
+
+// 1e-7 ± 0.5e-7: near-touching distances on both sides of the tolerance.
+double NearTouch(std::mt19937& random) { return std::uniform_real_distribution<double>(0.5e-7, 1.5e-7)(random); }
+
+// The sweep that finds touching edges must report exactly what the plain loops report, a
+// fault or none: random polygons on a small integer grid (many exact contacts), random real
+// polygons, and star-shaped real polygons with a vertex moved to near-touching distance of a
+// non-adjacent edge, half of them axis-parallel so that only the sweep's margin keeps the pair.
+TEST(ValidatePolygonTest, MatchesThePlainLoops) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int valid[3] = {}, faults[3] = {};
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int kind = trial % 3;
+    const int n = 4 + static_cast<int>(unit(random) * 9);
     TPolygonD p;
     p.Closed = true;
-    const int n = 4 + std::rand() % 9;
-    for (int i = 0; i < n; ++i) p.Points.push_back({double(std::rand() % 7), double(std::rand() % 7)});
-    if (PointDistance(p.Points.front(), p.Points.back()) <= GeometryEpsilon) continue;  // closing duplicate
-    std::string expected;
-    try {
-      // Reference: the rule written as a plain double loop.
-      for (int i = 0; i < n && expected.empty(); ++i) {
-        const TPointD a = p.Points[i], b = p.Points[(i + 1) % n], c = p.Points[(i + 2) % n];
-        if (PointDistance(a, b) <= GeometryEpsilon) {
-          expected = "Sıfır uzunluklu kenar: " + std::to_string(i) + ".";
-          break;
-        }
-        const double cross = (b.X - a.X) * (c.Y - b.Y) - (b.Y - a.Y) * (c.X - b.X);
-        const double dot = (b.X - a.X) * (c.X - b.X) + (b.Y - a.Y) * (c.Y - b.Y);
-        if (std::fabs(cross) <= std::max(PointDistance(a, b), PointDistance(b, c)) * GeometryEpsilon && dot < 0) {
-          expected = "Konturda geriye katlanan kenar var.";
-          break;
-        }
-        for (int j = i + 1; j < n; ++j) {
-          const int k = (j + 1) % n;
-          if (j == i + 1 || k == i) continue;
-          if (SegmentDistance(a, b, p.Points[j], p.Points[k]) <= GeometryEpsilon) {
-            expected = "Kontur kendiyle kesişiyor veya temas ediyor: kenar " + std::to_string(i) + " / " +
-                       std::to_string(j) + ".";
-            break;
-          }
-        }
+    for (int i = 0; i < n; ++i) {
+      if (kind == 0) {
+        p.Points.push_back({std::floor(unit(random) * 7), std::floor(unit(random) * 7)});
+      } else if (kind == 1) {
+        p.Points.push_back({unit(random) * 10, unit(random) * 10});
+      } else {
+        // A star-like ring about (5, 5): often simple, so valid polygons come up too.
+        const double angle = 2 * M_PI * (i + 0.8 * unit(random)) / n;
+        const double radius = 1 + 4 * unit(random);
+        p.Points.push_back({5 + radius * std::cos(angle), 5 + radius * std::sin(angle)});
       }
-    } catch (...) {
     }
-    const std::string actual = GeometryErrorOf([&] { ValidatePolygon(p); });
-    if (!expected.empty()) {
-      EXPECT_EQ(actual, expected) << "trial " << trial;
+    if (kind == 2) {
+      const int edge = static_cast<int>(unit(random) * n);
+      const int vertex = (edge + 2 + static_cast<int>(unit(random) * (n - 2))) % n;  // not on the edge
+      const TPointD a = p.Points[edge];
+      TPointD& b = p.Points[(edge + 1) % n];
+      if (trial % 2 == 0) {
+        const double length = (unit(random) < 0.5 ? -1 : 1) * (1 + 3 * unit(random));
+        b = unit(random) < 0.5 ? TPointD{a.X + length, a.Y} : TPointD{a.X, a.Y + length};
+      }
+      const double t = unit(random) < 0.3 ? -unit(random) * 1e-7 : unit(random);
+      p.Points[vertex] = Beside(a, b, t, (unit(random) < 0.5 ? -1 : 1) * NearTouch(random));
     }
+    const std::string expected = PlainPolygonFault(p);
+    EXPECT_EQ(GeometryErrorOf([&] { ValidatePolygon(p); }), expected) << "trial " << trial;
+    ++(expected.empty() ? valid[kind] : faults[kind]);
+  }
+  // Every kind gives both answers.
+  for (int kind = 0; kind < 3; ++kind) {
+    EXPECT_GT(valid[kind], 50) << kind;
+    EXPECT_GT(faults[kind], 500) << kind;
   }
 }
 
@@ -140,10 +185,76 @@ TEST(BuildRegionTest, RejectsContoursThatTouchOrCross) {
             "Açık eğri kapalı bir parça olarak kullanılamaz.");
 }
 
-TEST(BuildRegionTest, EqualAreaContoursAreNeverParents) {
-  const TPolygonRegion r = BuildRegion({Rect(0, 0, 4, 4), Rect(10, 0, 4, 4)});
-  EXPECT_EQ(r.Contours[0].ParentIndex, -1);
-  EXPECT_EQ(r.Contours[1].ParentIndex, -1);
+// A square in the notch of an L lies within the L's bounding box but outside its material:
+// the probe point decides, not the box, so neither contour is the other's parent, whether the
+// square's area is smaller than the L's or equal to it.
+TEST(BuildRegionTest, ContourInAnotherBoxButOutsideItsMaterialHasNoParent) {
+  const TPolygonD l_shape = Poly({{0, 0}, {20, 0}, {20, 4}, {4, 4}, {4, 20}, {0, 20}});  // area 144
+  for (const TPolygonD& square : {Rect(7, 7, 10, 10), Rect(6, 6, 12, 12)}) {
+    const TPolygonRegion r = BuildRegion({square, l_shape});
+    EXPECT_EQ(r.Contours[0].ParentIndex, -1) << square.Points[0].X;
+    EXPECT_EQ(r.Contours[1].ParentIndex, -1) << square.Points[0].X;
+  }
+}
+
+// BuildRegion's contact test written out plainly: every pair of contours in (I, J) order,
+// every pair of their edges.
+std::string PlainContactFault(const std::vector<TPolygonD>& polygons) {
+  for (std::size_t i = 0; i < polygons.size(); ++i)
+    for (std::size_t j = i + 1; j < polygons.size(); ++j) {
+      const auto& a = polygons[i].Points;
+      const auto& b = polygons[j].Points;
+      for (std::size_t e = 0; e < a.size(); ++e)
+        for (std::size_t f = 0; f < b.size(); ++f)
+          if (SegmentDistance(a[e], a[(e + 1) % a.size()], b[f], b[(f + 1) % b.size()]) <= GeometryEpsilon)
+            return "Konturlar kesişiyor veya temas ediyor: " + std::to_string(i) + " / " + std::to_string(j) + ".";
+    }
+  return "";
+}
+
+// The sweep over the contours' edges reports what the plain loop reports: random rectangles
+// and convex polygons, in every other trial one of them moved to near-touching distance of
+// another's edge (for rectangles the gap lies between axis-parallel boxes).
+TEST(BuildRegionTest, ContactSweepMatchesThePlainLoop) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int near_contacts = 0, near_clear = 0;
+  for (int trial = 0; trial < 2000; ++trial) {
+    const bool rectangles = trial % 4 < 2;
+    std::vector<TPolygonD> polygons(2 + static_cast<std::size_t>(unit(random) * 4));
+    for (TPolygonD& polygon : polygons) {
+      if (rectangles) {
+        polygon = Rect(unit(random) * 20, unit(random) * 20, 1 + unit(random) * 5, 1 + unit(random) * 5);
+      } else {
+        const int n = 3 + static_cast<int>(unit(random) * 5);
+        const double turn = unit(random) * 2 * M_PI, radius = 1 + unit(random) * 3;
+        const TPointD centre{unit(random) * 20, unit(random) * 20};
+        polygon.Closed = true;
+        for (int k = 0; k < n; ++k)
+          polygon.Points.push_back({centre.X + radius * std::cos(turn + 2 * M_PI * k / n),
+                                    centre.Y + radius * std::sin(turn + 2 * M_PI * k / n)});
+      }
+    }
+    const bool near = trial % 2 == 1;
+    if (near) {
+      const std::size_t i = static_cast<std::size_t>(unit(random) * (polygons.size() - 1));
+      const std::size_t j = i + 1 + static_cast<std::size_t>(unit(random) * (polygons.size() - 1 - i));
+      const auto& fixed = polygons[i].Points;
+      const std::size_t e = static_cast<std::size_t>(unit(random) * fixed.size());
+      const TPointD v = polygons[j].Points[static_cast<std::size_t>(unit(random) * polygons[j].Points.size())];
+      // Outside the fixed contour (counter-clockwise, so to the right of its edge), beside the
+      // edge or just beyond its end.
+      const double t = unit(random) < 0.3 ? 1 + unit(random) * 1e-7 : unit(random);
+      const TPointD target = Beside(fixed[e], fixed[(e + 1) % fixed.size()], t, -NearTouch(random));
+      polygons[j] = TranslatePolygon(polygons[j], target.X - v.X, target.Y - v.Y);
+    }
+    const std::string expected = PlainContactFault(polygons);
+    EXPECT_EQ(GeometryErrorOf([&] { BuildRegion(polygons); }), expected) << "trial " << trial;
+    if (near) ++(expected.empty() ? near_clear : near_contacts);
+  }
+  // Near-touching pairs fall on both sides of the tolerance.
+  EXPECT_GT(near_clear, 150);
+  EXPECT_GT(near_contacts, 150);
 }
 
 }  // namespace

@@ -66,12 +66,22 @@ TEST(PolygonTransforms, KeepAreaAndDoNotTouchTheSource) {
   const TPolygonD star = testing::Star(20, 5, 7, 40, 0);
   EXPECT_NEAR(SignedPolygonArea(RotatePolygon(star, 45, {40, 0})), SignedPolygonArea(star), 1e-7);
   const TPolygonD square = Rect(0, 0, 10, 10);
-  const TPolygonD mirrored = MirrorPolygonX(square, 0);
-  EXPECT_DOUBLE_EQ(SignedPolygonArea(mirrored), -100);
-  EXPECT_EQ(square.Points[0].X, 0);
+  EXPECT_DOUBLE_EQ(SignedPolygonArea(MirrorPolygonX(square, 0)), -100);
   EXPECT_DOUBLE_EQ(PolygonBounds(TranslatePolygon(square, 20, -10)).MinX, 20);
   const TPolygonD quarter = RotatePolygon(Rect(0, 0, 12, 4), 90, {0, 0});
   EXPECT_NEAR(PolygonBounds(quarter).MinX, -4, 1e-12);
+
+  // Every vertex of the source stays where it was, whatever the transform moves.
+  const TPolygonD source = testing::Poly({{1, 2}, {7, 2}, {7, 5}, {3, 6}});
+  const TPolygonD copy = source;
+  MirrorPolygonX(source, 3);
+  RotatePolygon(source, 45, {1, 1});
+  TranslatePolygon(source, 2, -3);
+  ASSERT_EQ(source.Points.size(), copy.Points.size());
+  for (std::size_t i = 0; i < copy.Points.size(); ++i) {
+    EXPECT_EQ(source.Points[i].X, copy.Points[i].X) << i;
+    EXPECT_EQ(source.Points[i].Y, copy.Points[i].Y) << i;
+  }
 }
 
 TEST(PolygonTransforms, RejectBadArgumentsAndResultsOutOfRange) {

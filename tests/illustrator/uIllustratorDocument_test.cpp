@@ -64,6 +64,13 @@ class DocumentTest : public TSimulatedHostTest {
     return document.ReadSelection(Tolerance, Cancel, name);
   }
 
+  // Selects the named item of "Layer 1" alone. Between exports of one reading, so that a test
+  // does not depend on whether the host deselects the copies an export makes.
+  void SelectSourceOnly(const std::string& Item) {
+    Fixture("var d = app.activeDocument; d.selection = [d.layers.getByName('Layer 1').pageItems.getByName(" +
+            ScriptString(Item) + ")];");
+  }
+
   // The request of the last export call, as the script received it.
   ordered_json LastRequest() {
     const std::string code = App->LastScript();
@@ -481,6 +488,7 @@ TEST_F(DocumentTest, ExportedPartsLandWhereTheLayoutPutsThem) {
     SCOPED_TRACE(origin);
     Fixture(std::string("app.activeDocument.rulerOrigin = ") + origin + ";");
     for (double angle : {0.0, 90.0, 180.0, 270.0, 30.0}) {
+      SelectSourceOnly("R");
       const TNestPlacement placed = Place(parts, 0, angle, {angle == 90 || angle == 180 ? 60.0 : 5.0, 7});
       const std::string receipt = document.ExportNest(Layout({placed}));
       const std::string layer = receipt.substr(0, receipt.find(" · "));
@@ -517,9 +525,14 @@ TEST_F(DocumentTest, TwoExportsGiveTwoLayersWithDifferentNames) {
   const auto parts = Read();
   const TNestResult layout = Layout({Place(parts, 0, 0, {5, 5})});
   const std::string first = document.ExportNest(layout);
+  SelectSourceOnly("A");
   const std::string second = document.ExportNest(layout);
   EXPECT_NE(first, second);
   EXPECT_EQ(App->LayerCount(), 3);
+  for (const std::string& receipt : {first, second}) {
+    const std::string layer = receipt.substr(0, receipt.find(" · "));
+    EXPECT_EQ(Fixture("app.activeDocument.layers.getByName(" + ScriptString(layer) + ").pageItems.length"), "2");
+  }
 }
 
 TEST_F(DocumentTest, MovedSourceBlocksTheExport) {

@@ -499,6 +499,8 @@ TEST_F(BridgeExportTest, CoordinateSystemIsRestoredAfterEveryCall) {
   const std::string placements = R"([{"index":0,"angle":0,"x":0,"y":0,"ox":40,"oy":50}])";
   EXPECT_EQ(Bridge("export", Request(placements))["count"], 1);
   EXPECT_EQ(CoordinateSystem(), "CoordinateSystem.ARTBOARDCOORDINATESYSTEM");
+  // The source alone selected again, whether or not the host left the copy selected.
+  Fixture("var d = app.activeDocument; d.selection = [d.layers.getByName('Layer 1').pageItems.getByName('R')];");
   App->InjectFault("duplicate", 1, "x");
   EXPECT_EQ(BridgeError("export", Request(placements)), "x");
   EXPECT_EQ(CoordinateSystem(), "CoordinateSystem.ARTBOARDCOORDINATESYSTEM");

@@ -124,25 +124,26 @@ TEST_F(ContactCacheTest, ServesTheReversedPairByReflection) {
   EXPECT_LT(std::fabs(Area(Xor(reflected, computed, frNonZero, 6))), 1e-6);
 }
 
+struct TPair {
+  std::int32_t Fixed, FixedAngle, Moving, MovingAngle;
+};
+
 // Every vertex of a pair region puts the moving part at the cache's gap from the fixed part
 // (less the arc tolerance of the growth), however the region was obtained: computed, turned
 // from the relative-angle entry, or reflected from the reversed pair.
-TEST_F(ContactCacheTest, PairRegionVerticesAreContactsAtTheGap) {
-  struct TPair {
-    std::int32_t Fixed, FixedAngle, Moving, MovingAngle;
-  };
-  const std::vector<TPair> pairs = {{0, 0, 1, 0}, {0, 1, 1, 1}, {1, 0, 0, 0}, {1, 2, 0, 3}, {0, 0, 1, 1}, {0, 3, 1, 0},
-                                    {1, 0, 0, 3}, {0, 0, 0, 2}, {0, 2, 0, 0}, {0, 1, 0, 0}, {1, 1, 1, 3}};
+void ExpectVerticesAtTheGap(TNestContactCache& cache, const std::vector<TNestPart>& parts,
+                            const TNestSettings& settings, const std::vector<TPair>& pairs) {
   const double gap = CacheGap(settings);
+  const double step = settings.RotationStep;
   for (const TPair& pair : pairs) {
     SCOPED_TRACE(::testing::Message() << pair.Fixed << "@" << pair.FixedAngle << " / " << pair.Moving << "@"
                                       << pair.MovingAngle);
-    const TPolygonRegion fixed = TransformRegion(parts[pair.Fixed].Geometry, pair.FixedAngle * 90.0, {0, 0});
+    const TPolygonRegion fixed = TransformRegion(parts[pair.Fixed].Geometry, pair.FixedAngle * step, {0, 0});
     const TPathsD region = cache.PairPaths(pair.Fixed, pair.FixedAngle, pair.Moving, pair.MovingAngle);
     ASSERT_FALSE(region.empty());
     for (const TPathD& path : region) {
       for (const TPointD& v : path) {
-        const TPolygonRegion moving = TransformRegion(parts[pair.Moving].Geometry, pair.MovingAngle * 90.0, v);
+        const TPolygonRegion moving = TransformRegion(parts[pair.Moving].Geometry, pair.MovingAngle * step, v);
         ASSERT_FALSE(RegionsCollide(moving, fixed, settings.Clearance)) << v.X << ", " << v.Y;
         const double distance = RegionBoundaryDistance(moving, fixed);
         ASSERT_GE(distance, gap - 0.05 - 1e-5) << v.X << ", " << v.Y;
@@ -150,8 +151,29 @@ TEST_F(ContactCacheTest, PairRegionVerticesAreContactsAtTheGap) {
       }
     }
   }
+}
+
+TEST_F(ContactCacheTest, PairRegionVerticesAreContactsAtTheGap) {
+  ExpectVerticesAtTheGap(cache, parts, settings,
+                         {{0, 0, 1, 0}, {0, 1, 1, 1}, {1, 0, 0, 0}, {1, 2, 0, 3}, {0, 0, 1, 1}, {0, 3, 1, 0},
+                          {1, 0, 0, 3}, {0, 0, 0, 2}, {0, 2, 0, 0}, {0, 1, 0, 0}, {1, 1, 1, 3}});
   // Computed: L/square 0 and 1, square/L 1, L/L 2 and 3, square/square 2; the rest were served.
   EXPECT_EQ(cache.PairCount(), 6);
+}
+
+// With a step that does not divide the full turn the relative angle is not taken modulo a
+// turn: 0 and -5 steps of 70° are 0° and -350°, not 70°. Each signed relative angle has its
+// own entry, which serves every fixed angle, and the reversed pair still serves its mirror.
+TEST(ContactCache, StepThatDoesNotDivideTheTurnKeepsSignedRelativeAngles) {
+  TNestSettings settings = ContactSettings();
+  settings.RotationStep = 70;
+  const std::vector<TNestPart> parts = {testing::PartOf({testing::kLShape}), testing::PartOf({Rect(0, 0, 3, 3)})};
+  TNestContactCache cache(parts, settings, kTolerance);
+  ExpectVerticesAtTheGap(cache, parts, settings,
+                         {{0, 0, 1, 0}, {0, 3, 1, 3}, {0, 3, 1, 0}, {1, 0, 0, 3}, {0, 5, 0, 0}, {0, 0, 0, 1},
+                          {0, 1, 0, 0}, {0, 0, 0, 5}, {1, 5, 1, 0}});
+  // Computed: L/square 0 and -3, L/L -5 and 1, square/square -5; the rest were served.
+  EXPECT_EQ(cache.PairCount(), 5);
 }
 
 TEST_F(ContactCacheTest, ExpiredDeadlineBeforeTheFirstPlacementGivesNothing) {

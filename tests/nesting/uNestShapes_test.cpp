@@ -123,7 +123,9 @@ TEST(NestPoles, LieInTheMaterialApartFromEachOtherLargestFirst) {
     for (std::size_t i = 0; i < poles.size(); ++i) {
       // Inside the material, and no closer to the boundary than its radius.
       EXPECT_GE(SignedBoundaryDistance(poles[i].Center, c.region), poles[i].Radius - 1e-9) << c.name << " " << i;
-      if (i > 0) EXPECT_LE(poles[i].Radius, poles[i - 1].Radius + 1e-9) << c.name;
+      if (i > 0) {
+        EXPECT_LE(poles[i].Radius, poles[i - 1].Radius + 1e-9) << c.name;
+      }
       for (std::size_t j = 0; j < i; ++j)
         EXPECT_GE(PointDistance(poles[i].Center, poles[j].Center), poles[i].Radius + poles[j].Radius - 1e-9);
     }

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "platform/portable/uMemoryFileSystem.h"
 #include "platform/portable/uMemoryRegistry.h"
@@ -53,11 +56,50 @@ TEST(RawResources, MissingResourceRaisesThePlatformError) {
   }
 }
 
-TEST(UserDecimalSeparator, IsOneOfTheUsualMarksAndLeavesTheProcessLocaleAlone) {
-  std::string separator = UserDecimalSeparator();
-  EXPECT_TRUE(separator == "." || separator == "," || separator == "\xD9\xAB") << separator;
+#ifndef _WIN32
+// The user's number setting as POSIX systems give it (Windows: win32/uWin32Locale_test.cpp).
+
+// Sets an environment variable (or removes it, for nullptr) until the end of the scope.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : FName(name) {
+    if (const char* old = std::getenv(name)) FOld = old;
+    Set(value);
+  }
+  ~ScopedEnvironment() { Set(FOld ? FOld->c_str() : nullptr); }
+
+ private:
+  void Set(const char* value) {
+    if (value) {
+      setenv(FName, value, 1);
+    } else {
+      unsetenv(FName);
+    }
+  }
+  const char* FName;
+  std::optional<std::string> FOld;
+};
+
+// The Turkish locale comes from the build tree (LOCPATH), so the test does not depend on the
+// locales the machine has generated.
+TEST(UserDecimalSeparator, FollowsTheUsersNumberSettingAndLeavesTheProcessLocaleAlone) {
+  const ScopedEnvironment locales("LOCPATH", LUMAR_TEST_LOCALES);
+  const ScopedEnvironment language("LANG", "C");
+  struct Case {
+    const char* all;
+    const char* numeric;
+    const char* separator;
+  };
+  for (const Case& c : {Case{"tr_TR.UTF-8", nullptr, ","}, Case{nullptr, "tr_TR.UTF-8", ","}, Case{"C", nullptr, "."},
+                        Case{nullptr, nullptr, "."}, Case{"xx_NOWHERE.UTF-8", nullptr, "."}}) {
+    const ScopedEnvironment all("LC_ALL", c.all);
+    const ScopedEnvironment numeric("LC_NUMERIC", c.numeric);
+    EXPECT_EQ(UserDecimalSeparator(), c.separator)
+        << "LC_ALL=" << (c.all ? c.all : "") << " LC_NUMERIC=" << (c.numeric ? c.numeric : "");
+  }
   EXPECT_STREQ(std::localeconv()->decimal_point, ".");
 }
+#endif
 
 TEST(RejectedCalls, BusyServerIsRetriedUntilTheCapAndARefusalIsFinal) {
   struct TCase {
