@@ -11,8 +11,15 @@
 #   cmake -DINPUT=a|b -DJOINED=x.bin -P EmbedResource.cmake             (joined copy)
 
 if(CMAKE_SCRIPT_MODE_FILE AND (DEFINED OUTPUT OR DEFINED JOINED))
+  cmake_policy(VERSION 3.25)
   string(REPLACE "|" ";" inputs "${INPUT}")
-  if(DEFINED JOINED)
+  list(LENGTH inputs input_count)
+  if(DEFINED JOINED AND input_count EQUAL 1)
+    # Copied, not read: file(READ) as text stops at a NUL byte.
+    file(COPY_FILE "${INPUT}" "${JOINED}" ONLY_IF_DIFFERENT)
+    return()
+  elseif(DEFINED JOINED)
+    # Several parts are joined as text (the scripts); they hold no NUL bytes.
     file(WRITE "${JOINED}.tmp" "")
     foreach(input IN LISTS inputs)
       file(READ "${input}" part)

@@ -14,7 +14,8 @@ packages=(
   qt6-base-dev
   libpugixml-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  g++-mingw-w64-x86-64
+  g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix dpkg-dev
+  wine wine64
   librsvg2-bin
   nodejs node-acorn
   locales python3

@@ -3,13 +3,11 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include "app/uNestSummary.h"
 #include "illustrator/uIllustratorDocument.h"
 #include "nesting/uNestEngine.h"
 
 namespace lumar {
-
-const char* const PhaseNames[5] = {"Hızlı yerleşim", "Kontur yerleşimi", "Hassas tamamlama",
-                                   "Yerel iyileştirme", "Sonuç doğrulama"};
 
 namespace {
 

@@ -54,9 +54,6 @@ using TLumarProgressEvent = std::function<void(const std::string& MessageText)>;
 using TLumarImproveEvent =
     std::function<void(const TNestImproveStatus& Status, const std::shared_ptr<const TNestResult>& Better)>;
 
-// Progress texts of the nest phases, indexed by TNestPhase; the worker appends "…".
-extern const char* const PhaseNames[5];
-
 class TIllustratorDocument;
 
 // Create, Submit, Cancel and Destroy belong to the creating thread, which must run a Qt event

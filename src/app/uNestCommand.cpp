@@ -4,21 +4,13 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 
-#include <QCoreApplication>
-#include <QFont>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
-
-#include "app/uIllustratorWorker.h"
-#include "app/uLayoutPreview.h"
 #include "app/uNestSummary.h"
+#include "app/uPreviewImage.h"
 #include "hostsim/uSimulatedHost.h"
 #include "hostsim/uSvgExport.h"
 #include "hostsim/uSvgImport.h"
@@ -33,7 +25,6 @@ namespace {
 
 constexpr char kMiddleDot[] = " \xC2\xB7 ";  // " · "
 constexpr char kEllipsis[] = "\xE2\x80\xA6";  // "…"
-constexpr int kPreviewLongSide = 1600;       // pixels
 
 // A command line that cannot be run; the usage text follows the message.
 class EUsageError : public Exception {
@@ -176,35 +167,6 @@ std::string Default(double Value) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%g", Value);
   return buffer;
-}
-
-// Draws the layout as the window's preview does, into a PNG whose longer side is
-// kPreviewLongSide pixels.
-void WritePreview(const TNestResult& Layout, const std::string& Path) {
-  std::unique_ptr<QGuiApplication> gui;
-  if (!QCoreApplication::instance()) {
-    // Only an image is drawn: no display is needed.
-    static char name[] = "lumar", platform_switch[] = "-platform", offscreen[] = "offscreen";
-    static char* argv[] = {name, platform_switch, offscreen, nullptr};
-    static int argc = 3;
-    // Qt's notes about the missing desktop session (runtime folder, fonts) mean nothing for
-    // an image; the command's own output stays clean.
-    qInstallMessageHandler([](QtMsgType Type, const QMessageLogContext&, const QString& Message) {
-      if (Type == QtCriticalMsg || Type == QtFatalMsg) std::cerr << Message.toStdString() << "\n";
-    });
-    gui = std::make_unique<QGuiApplication>(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");  // Qt adopts the user's; numbers in scripts need a point
-  }
-  const TNestSettings& sheet = Layout.Settings;
-  const double scale = (kPreviewLongSide - 36.0) / std::max(sheet.SheetWidth, sheet.SheetHeight);
-  const int width = static_cast<int>(std::ceil(36 + sheet.SheetWidth * scale));
-  const int height = static_cast<int>(std::ceil(36 + sheet.SheetHeight * scale));
-  QImage image(std::max(width, 48), std::max(height, 48), QImage::Format_RGB32);
-  {
-    QPainter painter(&image);
-    DrawLayoutPreview(painter, image.width(), image.height(), Layout, QFont());
-  }
-  if (!image.save(QString::fromStdString(Path), "PNG")) throw Exception("Önizleme yazılamadı: " + Path);
 }
 
 std::shared_ptr<hostsim::TSimulatedIllustrator> BuiltInApplication() {
@@ -360,7 +322,7 @@ int RunJob(const TNestOptions& Options, std::ostream& Out) {
   Out << "Kaydedildi: " << Options.Output << std::endl;
 
   if (!Options.Preview.empty()) {
-    WritePreview(layout, Options.Preview);
+    WritePreviewImage(layout, Options.Preview);
     Out << "Önizleme: " << Options.Preview << "\n";
   }
   if (Options.Timings) {

@@ -1,12 +1,14 @@
 #include "app/uNestSummary.h"
 
-
 namespace lumar {
 
 std::string CorrectionLine(const TNestPart& Part) {
   if (Part.Correction.empty()) return "";
   return "Düzeltildi: " + Part.Name + " — " + Part.Correction;
 }
+
+const char* const PhaseNames[5] = {"Hızlı yerleşim", "Kontur yerleşimi", "Hassas tamamlama",
+                                   "Yerel iyileştirme", "Sonuç doğrulama"};
 
 std::string ImprovementNote(const TNestImprovement& Improvement) {
   if (Improvement.Stop == isNotRun) return {};

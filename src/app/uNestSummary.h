@@ -1,7 +1,7 @@
 #pragma once
 
-// Texts the window and the command line share: what reading resolved in a part, and how a
-// layout's improvement phase went.
+// Texts the window and the command line share: the phases of a job, what reading resolved in a
+// part, and how a layout's improvement phase went.
 
 #include <string>
 
@@ -12,6 +12,9 @@ namespace lumar {
 // "Düzeltildi: NAME — reason" for a part whose drawing reading had to resolve (its
 // Correction); empty for a part read as drawn.
 std::string CorrectionLine(const TNestPart& Part);
+
+// Progress texts of the nest phases, indexed by TNestPhase; the worker appends "…".
+extern const char* const PhaseNames[5];
 
 // "iyileştirme: 12 daha iyi yerleşim, 4582 tur, süre doldu" and the like; empty when the
 // phase did not run.

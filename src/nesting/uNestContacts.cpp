@@ -1,7 +1,5 @@
 #include "nesting/uNestContacts.h"
 
-#include <openssl/evp.h>
-
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -75,20 +73,6 @@ void TransformInto(const TPathsD& Source, double Degrees, const TPointD& By, TPa
 }
 
 }  // namespace
-
-std::string Sha256Hex(const std::string& Text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(Text.data(), Text.size(), digest, &length, EVP_sha256(), nullptr) != 1)
-    throw Exception("SHA-256 özeti hesaplanamadı.");
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex(2 * length, '0');
-  for (unsigned int i = 0; i < length; ++i) {
-    hex[2 * i] = kHex[digest[i] >> 4];
-    hex[2 * i + 1] = kHex[digest[i] & 15];
-  }
-  return hex;
-}
 
 std::string TemplateDescription(const TPolygonRegion& Geometry, double CandidateToleranceMM, TPathsD& Outline) {
   std::string text;

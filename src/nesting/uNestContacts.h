@@ -17,6 +17,7 @@
 
 #include "geometry/uClipper.h"
 #include "nesting/uNestModels.h"
+#include "nesting/uSha256.h"
 
 namespace lumar {
 
@@ -97,7 +98,4 @@ class TNestContactCache {
 // simplified outline paths (contours of Depth 0 keeping at least three points). Exposed for
 // tests and diagnostics.
 std::string TemplateDescription(const TPolygonRegion& Geometry, double CandidateToleranceMM, TPathsD& Outline);
-// Lower-case hexadecimal SHA-256 (64 characters) of Text's bytes.
-std::string Sha256Hex(const std::string& Text);
-
 }  // namespace lumar

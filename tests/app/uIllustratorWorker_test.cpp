@@ -8,6 +8,7 @@
 
 #include "app/uAppFixtures.h"
 #include "app/uIllustratorWorker.h"
+#include "app/uNestSummary.h"
 #include "platform/portable/uPortableThreading.h"
 
 namespace lumar {

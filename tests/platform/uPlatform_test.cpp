@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/portable/uMemoryRegistry.h"
 #include "platform/uComErrors.h"
 #include "platform/uComRetry.h"
+#include "platform/uUtf8Path.h"
 
 namespace lumar::platform {
 namespace {
@@ -46,9 +48,16 @@ TEST(RawResources, MissingResourceRaisesThePlatformError) {
     FAIL() << "no error";
   } catch (const EOleSysError& error) {
     EXPECT_EQ(error.Code, kHrResourceNotFound);
+#ifdef _WIN32
+    EXPECT_GT(std::strlen(error.what()), 0u);  // the system's text, in the system's language
+#else
     EXPECT_STREQ(error.what(), "Belirtilen kaynak adı görüntü dosyasında bulunamıyor.");
+#endif
   }
 }
+
+#ifndef _WIN32
+// The user's number setting as POSIX systems give it (Windows: win32/uWin32Locale_test.cpp).
 
 // Sets an environment variable (or removes it, for nullptr) until the end of the scope.
 class ScopedEnvironment {
@@ -90,6 +99,7 @@ TEST(UserDecimalSeparator, FollowsTheUsersNumberSettingAndLeavesTheProcessLocale
   }
   EXPECT_STREQ(std::localeconv()->decimal_point, ".");
 }
+#endif
 
 TEST(RejectedCalls, BusyServerIsRetriedUntilTheCapAndARefusalIsFinal) {
   struct TCase {
@@ -107,6 +117,12 @@ TEST(RejectedCalls, BusyServerIsRetriedUntilTheCapAndARefusalIsFinal) {
 TEST(ProgramStart, ExecutableFolderHoldsThisProgramAndArgumentsStayUtf8) {
   const std::string folder = ExecutableFolder();
   ASSERT_FALSE(folder.empty());
+#ifdef _WIN32
+  // Windows: the arguments come from this process's own command line, whatever argv holds
+  // (scripts/test-windows.sh passes a Turkish file name to lumar.exe).
+  EXPECT_EQ(folder.back(), '\\');
+  EXPECT_TRUE(std::filesystem::exists(Utf8Path(folder + "platform_tests.exe"))) << folder;
+#else
   EXPECT_EQ(folder.back(), '/');
   EXPECT_TRUE(std::filesystem::exists(folder + "platform_tests")) << folder;
 
@@ -114,6 +130,7 @@ TEST(ProgramStart, ExecutableFolderHoldsThisProgramAndArgumentsStayUtf8) {
   char* values[] = {name, command, path};
   EXPECT_EQ(ProgramArguments(3, values), (std::vector<std::string>{"nest", "\xC3\xA7izim \xC4\x9F.svg"}));
   EXPECT_TRUE(ProgramArguments(0, values).empty());
+#endif
 }
 
 }  // namespace
