@@ -15,6 +15,8 @@ namespace lumar::hostsim {
 struct TDuktapeHeap::TAllocator {
   std::size_t Limit;
   std::size_t InUse = 0;
+  std::size_t Peak = 0;
+  bool Refused = false;  // an allocation failed since the current call began
 };
 
 namespace {
@@ -24,11 +26,16 @@ constexpr std::size_t kHeader = alignof(std::max_align_t);
 void* Allocate(void* udata, duk_size_t size) {
   auto* allocator = static_cast<TDuktapeHeap::TAllocator*>(udata);
   if (size == 0) return nullptr;
-  if (allocator->InUse + size > allocator->Limit) return nullptr;
-  auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
-  if (!block) return nullptr;
+  auto* block = allocator->InUse + size > allocator->Limit
+                    ? nullptr
+                    : static_cast<unsigned char*>(std::malloc(size + kHeader));
+  if (!block) {
+    allocator->Refused = true;
+    return nullptr;
+  }
   std::memcpy(block, &size, sizeof size);
   allocator->InUse += size;
+  allocator->Peak = std::max(allocator->Peak, allocator->InUse);
   return block + kHeader;
 }
 
@@ -52,11 +59,16 @@ void* Reallocate(void* udata, void* pointer, duk_size_t size) {
   auto* block = static_cast<unsigned char*>(pointer) - kHeader;
   std::size_t old = 0;
   std::memcpy(&old, block, sizeof old);
-  if (size > old && allocator->InUse + (size - old) > allocator->Limit) return nullptr;
-  auto* grown = static_cast<unsigned char*>(std::realloc(block, size + kHeader));
-  if (!grown) return nullptr;
+  auto* grown = size > old && allocator->InUse + (size - old) > allocator->Limit
+                    ? nullptr
+                    : static_cast<unsigned char*>(std::realloc(block, size + kHeader));
+  if (!grown) {
+    allocator->Refused = true;
+    return nullptr;
+  }
   std::memcpy(grown, &size, sizeof size);
   allocator->InUse = allocator->InUse - old + size;
+  allocator->Peak = std::max(allocator->Peak, allocator->InUse);
   return grown + kHeader;
 }
 
@@ -164,9 +176,16 @@ duk_ret_t DescribeErrorUnsafe(duk_context* ctx, void* udata) {
   return 1;
 }
 
-// Takes the error on top of the stack off it and raises it as EScriptError.
-[[noreturn]] void RaiseTopError(duk_context* ctx, const char* chunk) {
-  std::string text = "Bilinmeyen betik hatası";
+std::string OutOfMemory(std::size_t Limit) {
+  return "Betik motorunun belleği yetmedi (en çok " + std::to_string(Limit >> 20) +
+         " MB): çizim bu iş için çok büyük.";
+}
+
+// Takes the error on top of the stack off it and raises it as EScriptError. When the heap
+// refused memory during the call and the engine gave up ("alloc failed", or no text could be
+// had at all), the message says so in the user's words.
+[[noreturn]] void RaiseTopError(duk_context* ctx, const char* chunk, const TDuktapeHeap::TAllocator& Allocator) {
+  std::string text;
   if (duk_safe_call(ctx, DescribeErrorUnsafe, const_cast<char*>(chunk), 1, 1) == DUK_EXEC_SUCCESS &&
       duk_is_string(ctx, -1)) {
     duk_size_t length = 0;
@@ -174,7 +193,9 @@ duk_ret_t DescribeErrorUnsafe(duk_context* ctx, void* udata) {
     text = Cesu8ToUtf8(std::string(data, length));
   }
   duk_pop(ctx);
-  throw EScriptError(text);
+  if (Allocator.Refused && (text.empty() || text.find("alloc failed") != std::string::npos))
+    throw EScriptError(OutOfMemory(Allocator.Limit));
+  throw EScriptError(text.empty() ? "Bilinmeyen betik hatası" : text);
 }
 
 std::string TakeString(duk_context* ctx) {
@@ -204,19 +225,21 @@ TDuktapeHeap::~TDuktapeHeap() {
 
 std::string TDuktapeHeap::Evaluate(const std::string& Code, const std::string& ChunkName, bool ExposeHost) {
   TEvaluation job{&Code, ChunkName.c_str(), ExposeHost, false};
+  FAllocator->Refused = false;
   duk_int_t status = duk_safe_call(FContext, EvaluateUnsafe, &job, 0, 1);
   if (ExposeHost) {
     duk_safe_call(FContext, HideHostUnsafe, nullptr, 0, 1);
     duk_pop(FContext);
   }
-  if (status != DUK_EXEC_SUCCESS) RaiseTopError(FContext, ChunkName.c_str());
+  if (status != DUK_EXEC_SUCCESS) RaiseTopError(FContext, ChunkName.c_str(), *FAllocator);
   return TakeString(FContext);
 }
 
 void TDuktapeHeap::LoadHost(const std::string& Code, const std::string& ChunkName) {
   TEvaluation job{&Code, ChunkName.c_str(), false, true};
+  FAllocator->Refused = false;
   if (duk_safe_call(FContext, EvaluateUnsafe, &job, 0, 1) != DUK_EXEC_SUCCESS)
-    RaiseTopError(FContext, ChunkName.c_str());
+    RaiseTopError(FContext, ChunkName.c_str(), *FAllocator);
   duk_pop(FContext);
 }
 
@@ -225,12 +248,19 @@ std::string TDuktapeHeap::CallHost(const std::string& Function, const std::vecto
   arguments.reserve(Arguments.size());
   for (const auto& argument : Arguments) arguments.push_back(Utf8ToCesu8(argument));
   THostCall call{&Function, &arguments};
+  FAllocator->Refused = false;
   if (duk_safe_call(FContext, CallHostUnsafe, &call, 0, 1) != DUK_EXEC_SUCCESS)
-    RaiseTopError(FContext, "host");
+    RaiseTopError(FContext, "host", *FAllocator);
   return TakeString(FContext);
 }
 
 std::size_t TDuktapeHeap::BytesInUse() const { return FAllocator->InUse; }
+
+std::size_t TDuktapeHeap::PeakBytesInUse() const { return FAllocator->Peak; }
+
+bool TDuktapeHeap::MemoryRefused() const { return FAllocator->Refused; }
+
+std::string TDuktapeHeap::OutOfMemoryText() const { return OutOfMemory(FAllocator->Limit); }
 
 std::string Utf8ToCesu8(const std::string& Text) {
   // Most texts have no character beyond the BMP (lead bytes F0..F4) and pass as they are.

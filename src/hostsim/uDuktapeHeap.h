@@ -43,6 +43,13 @@ class TDuktapeHeap {
   std::string CallHost(const std::string& Function, const std::vector<std::string>& Arguments = {});
 
   std::size_t BytesInUse() const;
+  // The most bytes the heap has held at once since it was created.
+  std::size_t PeakBytesInUse() const;
+  // Whether the heap refused an allocation during the last call (the engine may have gone on
+  // after collecting garbage, or a script may have caught the engine's error).
+  bool MemoryRefused() const;
+  // The user's text for a heap that ran out of memory.
+  std::string OutOfMemoryText() const;
 
   struct TAllocator;
 
