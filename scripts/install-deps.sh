@@ -17,6 +17,7 @@ packages=(
   g++-mingw-w64-x86-64
   librsvg2-bin
   nodejs node-acorn
+  python3 openclipart-svg
 )
 
 missing=()

@@ -82,6 +82,11 @@ std::string Escape(const std::string& Text) {
   return SurrogatesAsReferences(std::move(out));
 }
 
+// Properties a style sheet may give an element that change what the copy draws.
+const char* const kStyledProperties[] = {"display", "visibility", "opacity", "fill", "fill-opacity", "fill-rule",
+                                         "stroke", "stroke-width", "stroke-opacity", "stroke-linecap",
+                                         "stroke-linejoin", "stroke-dasharray", "clip-rule", "clip-path", "mask"};
+
 bool IsIdCharacter(char Ch, bool First) {
   const bool letter = (Ch >= 'A' && Ch <= 'Z') || (Ch >= 'a' && Ch <= 'z') || Ch == '_';
   return First ? letter : letter || (Ch >= '0' && Ch <= '9') || Ch == '-' || Ch == '.';
@@ -297,6 +302,28 @@ void TWriter::WriteCopy(std::string& Out, const json& Item, const pugi::xml_node
   collect.Nodes = &nodes;
   nodes.push_back(copy);
   copy.traverse(collect);
+  if (!S.Sheet.Empty()) {
+    // Rules that matched through the element's former ancestors ("g.holes path") do not match
+    // in the result layer: what the style sheets gave each element goes into its own style.
+    std::vector<pugi::xml_node> originals;
+    collect.Nodes = &originals;
+    pugi::xml_node original = Element;
+    originals.push_back(original);
+    original.traverse(collect);
+    for (std::size_t i = 0; i < nodes.size() && i < originals.size(); ++i) {
+      std::string own = nodes[i].attribute("style").value();
+      for (const char* property : kStyledProperties) {
+        const std::string value = S.StyleValue(originals[i], property);
+        if (value.empty() || value == S.StyleWithoutSheets(originals[i], property)) continue;
+        if (!own.empty() && own.back() != ';') own += ';';
+        own += std::string(property) + ":" + value;
+      }
+      if (!own.empty()) {
+        if (!nodes[i].attribute("style")) nodes[i].append_attribute("style");
+        nodes[i].attribute("style").set_value(own.c_str());
+      }
+    }
+  }
   const std::string label = S.InkscapePrefix + ":label";
   for (pugi::xml_node& node : nodes) {
     pugi::xml_attribute id = node.attribute("id");

@@ -59,6 +59,11 @@ std::string TSvgSource::StyleValue(const pugi::xml_node& Node, const char* Prope
   return Sheet.Value(Node, Property, [this](const pugi::xml_node& N) { return LocalName(N); });
 }
 
+std::string TSvgSource::StyleWithoutSheets(const pugi::xml_node& Node, const char* Property) const {
+  static const TSvgStyleSheet kNoSheet;
+  return kNoSheet.Value(Node, Property, [this](const pugi::xml_node& N) { return LocalName(N); });
+}
+
 void TSvgSource::ReadStyleSheets() {
   struct TStyles : pugi::xml_tree_walker {
     const TSvgSource* Source;

@@ -59,6 +59,8 @@ class TSvgSource {
   // A property as the cascade gives it (uSvgStyleSheet.h): the style attribute, the file's
   // style sheets and the presentation attribute; "" when nothing declares it.
   std::string StyleValue(const pugi::xml_node& Node, const char* Property) const;
+  // The same without the style sheets: the style attribute, else the presentation attribute.
+  std::string StyleWithoutSheets(const pugi::xml_node& Node, const char* Property) const;
   // Reads the rules of every <style> element (of type text/css or without a type) into Sheet.
   void ReadStyleSheets();
 };
