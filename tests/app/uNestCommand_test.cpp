@@ -240,7 +240,7 @@ TEST_F(NestCommandTest, FailuresExitWithOneAndTheirMessage) {
 TEST_F(NestCommandTest, CarryOpenTakesGroupsWithMarksAndTheirCopiesKeepThem) {
   std::ofstream(FFolder / "marks.svg") << testing::kMarkedDrawing;
   EXPECT_EQ(Nest({"marks.svg", "--width", "200", "--height", "100", "--gap", "2", "--border", "2"}), 1);
-  EXPECT_EQ(Err, "lumar nest: tag - Yol kapali olmali ve kilavuz ya da kirpma yolu olmamali.\n");
+  EXPECT_EQ(Err, "lumar nest: plate - Yol kapali olmali ve kilavuz ya da kirpma yolu olmamali.\n");
   ASSERT_EQ(Nest({"marks.svg", "--carry-open", "--width", "200", "--height", "100", "--gap", "2", "--border", "2",
                   "--seconds", "1"}),
             0)

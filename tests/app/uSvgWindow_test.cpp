@@ -117,7 +117,7 @@ TEST_F(SvgWindowTest, CarryOptionReadsGroupsWithMarksAndTheirCopiesKeepThem) {
   ClickAndWait(Window->FConnect);
   QTest::mouseClick(Window->FRead, Qt::LeftButton);
   ASSERT_TRUE(testing::WaitUntil([&] { return !Window->Busy(); }));
-  EXPECT_EQ(Warnings, std::vector<std::string>{"tag - Yol kapali olmali ve kilavuz ya da kirpma yolu olmamali."});
+  EXPECT_EQ(Warnings, std::vector<std::string>{"plate - Yol kapali olmali ve kilavuz ya da kirpma yolu olmamali."});
   Warnings.clear();
 
   Window->FCarryOpen->setChecked(true);
