@@ -6,7 +6,7 @@ or exits with code 1 and one Turkish sentence on standard error; in both cases w
 time limit and the memory cap. Anything else fails: another exit code or a signal (a crash),
 the time limit (a hang), more memory than the cap, English text, a layout the checker refuses.
 
-    run_corpus_file.py LUMAR FILE.svg WORK_FOLDER [--seconds 5] [--timeout 90] [--memory-mb 1536]
+    run_corpus_file.py LUMAR FILE.svg WORK_FOLDER [--seconds 5] [--timeout 90] [--memory-mb 512]
 
 Prints one line: the outcome, seconds and peak memory. Exit code 0 pass, 1 fail, 77 when the
 file is not there (the corpus is not installed).
@@ -117,7 +117,7 @@ def main():
     parser.add_argument('work')
     parser.add_argument('--seconds', type=float, default=5)
     parser.add_argument('--timeout', type=int, default=90)
-    parser.add_argument('--memory-mb', type=int, default=1536)
+    parser.add_argument('--memory-mb', type=int, default=512)
     return run(parser.parse_args())
 
 
