@@ -115,7 +115,8 @@ void TIllustratorWorker::Serve(const TLumarRequest& Request, TLumarReply& Reply)
     case laRead:
       FParts.clear();
       FLayout = TNestResult{};
-      FParts = FDoc->ReadSelection(Request.Settings.FlattenTolerance, cancel, Reply.Description, Request.CarryOpen);
+      FParts =
+          FDoc->ReadSelection(Request.Settings.FlattenTolerance, cancel, Reply.Description, Request.CarryOpen);
       Reply.Parts = FParts;
       break;
     case laNest: {

@@ -323,7 +323,8 @@ int RunJob(const TNestOptions& Options, std::ostream& Out) {
 
   start = TClock::now();
   std::string document_name;
-  const std::vector<TNestPart> parts = document.ReadSelection(Options.Settings.FlattenTolerance, {}, document_name, Options.CarryOpen);
+  const std::vector<TNestPart> parts =
+      document.ReadSelection(Options.Settings.FlattenTolerance, {}, document_name, Options.CarryOpen);
   const double read_seconds = SecondsSince(start);
   Out << document_name << kMiddleDot << parts.size() << " parça okundu." << std::endl;
 

@@ -24,7 +24,8 @@ std::string FillRule(const TCascadeCase& Case) {
   EXPECT_TRUE(xml.load_string(text.c_str()));
   TSvgStyleSheet sheet;
   for (const pugi::xml_node& style : xml.document_element().children("style")) sheet.Add(style.text().get());
-  const pugi::xml_node target = xml.find_node([](const pugi::xml_node& N) { return std::strcmp(N.attribute("id").value(), "t") == 0; });
+  const pugi::xml_node target =
+      xml.find_node([](const pugi::xml_node& N) { return std::strcmp(N.attribute("id").value(), "t") == 0; });
   return sheet.Value(target, "fill-rule", [](const pugi::xml_node& N) { return std::string(N.name()); });
 }
 
