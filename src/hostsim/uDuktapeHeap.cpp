@@ -17,20 +17,39 @@ struct TDuktapeHeap::TAllocator {
   std::size_t InUse = 0;
   std::size_t Peak = 0;
   bool Refused = false;  // an allocation failed since the current call began
+  bool AtLimit = false;  // one of them because the heap was full, not the process's memory
+  int Refusals = 0;      // allocations failed since the current call began
+
+  void BeginCall() {
+    Refused = AtLimit = false;
+    Refusals = 0;
+  }
 };
 
 namespace {
 
 constexpr std::size_t kHeader = alignof(std::max_align_t);
+// The engine answers a failed allocation with a full garbage collection and tries again; on a
+// heap that stays nearly full every allocation then costs a whole collection, and a script
+// takes minutes to fail. After this many failures in one call every further allocation of the
+// call fails at once, so the script ends with the engine's out-of-memory error in seconds.
+constexpr int kRefusalsBeforeGivingUp = 4;
+
+bool GivenUp(const TDuktapeHeap::TAllocator& Allocator) { return Allocator.Refusals >= kRefusalsBeforeGivingUp; }
+
+void Refuse(TDuktapeHeap::TAllocator& Allocator, bool AtLimit) {
+  Allocator.Refused = true;
+  Allocator.AtLimit |= AtLimit;
+  ++Allocator.Refusals;
+}
 
 void* Allocate(void* udata, duk_size_t size) {
   auto* allocator = static_cast<TDuktapeHeap::TAllocator*>(udata);
   if (size == 0) return nullptr;
-  auto* block = allocator->InUse + size > allocator->Limit
-                    ? nullptr
-                    : static_cast<unsigned char*>(std::malloc(size + kHeader));
+  const bool at_limit = allocator->InUse + size > allocator->Limit;
+  auto* block = GivenUp(*allocator) || at_limit ? nullptr : static_cast<unsigned char*>(std::malloc(size + kHeader));
   if (!block) {
-    allocator->Refused = true;
+    Refuse(*allocator, at_limit);
     return nullptr;
   }
   std::memcpy(block, &size, sizeof size);
@@ -59,11 +78,12 @@ void* Reallocate(void* udata, void* pointer, duk_size_t size) {
   auto* block = static_cast<unsigned char*>(pointer) - kHeader;
   std::size_t old = 0;
   std::memcpy(&old, block, sizeof old);
-  auto* grown = size > old && allocator->InUse + (size - old) > allocator->Limit
+  const bool at_limit = size > old && allocator->InUse + (size - old) > allocator->Limit;
+  auto* grown = at_limit || (size > old && GivenUp(*allocator))
                     ? nullptr
                     : static_cast<unsigned char*>(std::realloc(block, size + kHeader));
   if (!grown) {
-    allocator->Refused = true;
+    Refuse(*allocator, at_limit);
     return nullptr;
   }
   std::memcpy(grown, &size, sizeof size);
@@ -176,14 +196,21 @@ duk_ret_t DescribeErrorUnsafe(duk_context* ctx, void* udata) {
   return 1;
 }
 
-std::string OutOfMemory(std::size_t Limit) {
-  return "Betik motorunun belleği yetmedi (en çok " + std::to_string(Limit >> 20) +
+// The engine's texts for giving up on a full heap: an allocation that failed, or one that
+// failed again while the error for it was being made.
+bool IsOutOfMemoryText(const std::string& Text) {
+  return Text.find("alloc failed") != std::string::npos || Text.find("error in error handling") != std::string::npos;
+}
+
+std::string OutOfMemory(const TDuktapeHeap::TAllocator& Allocator) {
+  if (!Allocator.AtLimit) return "Betik motoruna bellek kalmadı: çizim bu makinenin belleğine sığmıyor.";
+  return "Betik motorunun belleği yetmedi (en çok " + std::to_string(Allocator.Limit >> 20) +
          " MB): çizim bu iş için çok büyük.";
 }
 
 // Takes the error on top of the stack off it and raises it as EScriptError. When the heap
-// refused memory during the call and the engine gave up ("alloc failed", or no text could be
-// had at all), the message says so in the user's words.
+// refused memory during the call and the engine gave up (its out-of-memory texts, or no text
+// could be had at all), the message says so in the user's words.
 [[noreturn]] void RaiseTopError(duk_context* ctx, const char* chunk, const TDuktapeHeap::TAllocator& Allocator) {
   std::string text;
   if (duk_safe_call(ctx, DescribeErrorUnsafe, const_cast<char*>(chunk), 1, 1) == DUK_EXEC_SUCCESS &&
@@ -193,8 +220,7 @@ std::string OutOfMemory(std::size_t Limit) {
     text = Cesu8ToUtf8(std::string(data, length));
   }
   duk_pop(ctx);
-  if (Allocator.Refused && (text.empty() || text.find("alloc failed") != std::string::npos))
-    throw EScriptError(OutOfMemory(Allocator.Limit));
+  if (Allocator.Refused && (text.empty() || IsOutOfMemoryText(text))) throw EScriptError(OutOfMemory(Allocator));
   throw EScriptError(text.empty() ? "Bilinmeyen betik hatası" : text);
 }
 
@@ -225,7 +251,7 @@ TDuktapeHeap::~TDuktapeHeap() {
 
 std::string TDuktapeHeap::Evaluate(const std::string& Code, const std::string& ChunkName, bool ExposeHost) {
   TEvaluation job{&Code, ChunkName.c_str(), ExposeHost, false};
-  FAllocator->Refused = false;
+  FAllocator->BeginCall();
   duk_int_t status = duk_safe_call(FContext, EvaluateUnsafe, &job, 0, 1);
   if (ExposeHost) {
     duk_safe_call(FContext, HideHostUnsafe, nullptr, 0, 1);
@@ -237,7 +263,7 @@ std::string TDuktapeHeap::Evaluate(const std::string& Code, const std::string& C
 
 void TDuktapeHeap::LoadHost(const std::string& Code, const std::string& ChunkName) {
   TEvaluation job{&Code, ChunkName.c_str(), false, true};
-  FAllocator->Refused = false;
+  FAllocator->BeginCall();
   if (duk_safe_call(FContext, EvaluateUnsafe, &job, 0, 1) != DUK_EXEC_SUCCESS)
     RaiseTopError(FContext, ChunkName.c_str(), *FAllocator);
   duk_pop(FContext);
@@ -248,7 +274,7 @@ std::string TDuktapeHeap::CallHost(const std::string& Function, const std::vecto
   arguments.reserve(Arguments.size());
   for (const auto& argument : Arguments) arguments.push_back(Utf8ToCesu8(argument));
   THostCall call{&Function, &arguments};
-  FAllocator->Refused = false;
+  FAllocator->BeginCall();
   if (duk_safe_call(FContext, CallHostUnsafe, &call, 0, 1) != DUK_EXEC_SUCCESS)
     RaiseTopError(FContext, "host", *FAllocator);
   return TakeString(FContext);
@@ -260,7 +286,11 @@ std::size_t TDuktapeHeap::PeakBytesInUse() const { return FAllocator->Peak; }
 
 bool TDuktapeHeap::MemoryRefused() const { return FAllocator->Refused; }
 
-std::string TDuktapeHeap::OutOfMemoryText() const { return OutOfMemory(FAllocator->Limit); }
+bool TDuktapeHeap::RanOutOfMemory(const std::string& Result) const {
+  return FAllocator->Refused && IsOutOfMemoryText(Result);
+}
+
+std::string TDuktapeHeap::OutOfMemoryText() const { return OutOfMemory(*FAllocator); }
 
 std::string Utf8ToCesu8(const std::string& Text) {
   // Most texts have no character beyond the BMP (lead bytes F0..F4) and pass as they are.

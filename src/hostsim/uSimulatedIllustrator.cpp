@@ -79,10 +79,9 @@ std::string TSimulatedIllustrator::Run(const std::string& Code, const char* Chun
   try {
     FHeap.CallHost("prepareRun");
     std::string result = FHeap.Evaluate(Code, ChunkName, Fixture);
-    // A script that catches the engine's "alloc failed" (the bridge returns every error as its
-    // reply) ran out of memory all the same.
-    if (FHeap.MemoryRefused() && result.find("alloc failed") != std::string::npos)
-      throw EScriptError(FHeap.OutOfMemoryText());
+    // A script that catches the engine's out-of-memory error (the bridge returns every error as
+    // its reply) ran out of memory all the same.
+    if (FHeap.RanOutOfMemory(result)) throw EScriptError(FHeap.OutOfMemoryText());
     return result;
   } catch (const EScriptError& error) {
     RaiseScriptFailure(error);

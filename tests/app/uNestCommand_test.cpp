@@ -298,6 +298,42 @@ TEST_F(NestCommandTest, RefusesTooLargeFilesInSecondsWithBoundedMemory) {
   EXPECT_LT(usage.ru_maxrss, 400 * 1024);
 }
 
+// Whatever the memory a job is allowed (the address space, as ulimit -v sets it), it ends
+// within a minute and a half: a layout, or exit code 1 and a Turkish sentence. The limits
+// below run out in the reader's script, in the bridge's read and on our side.
+TEST_F(NestCommandTest, ASqueezedJobEndsInTurkishWhereverMemoryRunsOut) {
+  {
+    std::ofstream file(FFolder / "dense.svg");
+    file << "<svg xmlns='http://www.w3.org/2000/svg' width='2000mm' height='2000mm' viewBox='0 0 2000 2000'>\n";
+    for (int k = 0; k < 100; ++k) {
+      file << "<polygon points='";
+      for (int i = 0; i < 1000; ++i) {
+        const double a = 6.283185307179586 * i / 1000, r = 80 + 10 * std::cos(7 * a);
+        file << 100 + 180 * (k % 10) + r * std::cos(a) << ',' << 100 + 180 * (k / 10) + r * std::sin(a) << ' ';
+      }
+      file << "'/>\n";
+    }
+    file << "</svg>\n";
+  }
+  for (const int megabytes : {150, 250, 350}) {
+    SCOPED_TRACE(std::to_string(megabytes) + " MB");
+    const std::string command = "cd '" + FFolder.string() + "' && ulimit -v " + std::to_string(megabytes << 10) +
+                                " && timeout 90 '" + kExecutable.string() +
+                                "' nest dense.svg --no-improve --seconds 3 --width 2000 --height 2000 --gap 1"
+                                " --border 1 >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    const std::string err = ReadFile(FFolder / "err.txt");
+    EXPECT_TRUE(code == 0 || code == 1) << code << " " << err;
+    if (code == 1) {
+      EXPECT_EQ(err.rfind("lumar nest: ", 0), 0u) << err;
+      for (const char* english : {"alloc", "error", "terminate", "std::"})
+        EXPECT_EQ(err.find(english), std::string::npos) << err;
+    }
+  }
+}
+
 TEST(NestCommandPaths, PutsTheResultBesideTheInput) {
   struct {
     const char* Input;

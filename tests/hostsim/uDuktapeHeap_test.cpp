@@ -57,19 +57,22 @@ TEST(DuktapeHeap, RunningOutOfMemorySaysSoInTheUsersWords) {
   EXPECT_TRUE(heap.MemoryRefused());
   heap.Evaluate("s = null; all = null;", "cleanup");
   EXPECT_FALSE(heap.MemoryRefused());
-  // A script that ran short, recovered and then failed for its own reason keeps its text.
+  // A call that ran out stays out of memory: whatever it does next fails at once (a nearly full
+  // heap would otherwise make every allocation cost a whole collection), so its own error too.
   try {
-    heap.Evaluate("var a = []; try { for (;;) a.push(new Array(10000)); } catch (e) { a = null; }\n"
-                  "throw new Error('own');", "recovered");
+    heap.Evaluate("(function () { var a = []; try { for (;;) a.push(new Array(10000)); } catch (e) { a = null; }\n"
+                  "throw new Error('own'); })()", "recovered");
     FAIL() << "no error";
   } catch (const EScriptError& error) {
-    EXPECT_STREQ(error.what(), "Error: own (line 2)");
+    EXPECT_STREQ(error.what(), "Betik motorunun belleği yetmedi (en çok 16 MB): çizim bu iş için çok büyük.");
   }
-  // One that catches the engine's error completes; the heap tells that it ran out.
-  EXPECT_EQ(heap.Evaluate("var b = []; try { for (;;) b.push(new Array(10000)); } catch (e) { b = null; e.message }",
-                          "caught"),
-            "alloc failed");
-  EXPECT_TRUE(heap.MemoryRefused());
+  // The next call has the memory the last one freed.
+  try {
+    heap.Evaluate("throw new Error('own');", "after");
+    FAIL() << "no error";
+  } catch (const EScriptError& error) {
+    EXPECT_STREQ(error.what(), "Error: own (line 1)");
+  }
   EXPECT_GT(heap.PeakBytesInUse(), std::size_t(15) << 20);
   EXPECT_LE(heap.PeakBytesInUse(), std::size_t(16) << 20);
 }
