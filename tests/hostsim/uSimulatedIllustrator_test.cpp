@@ -100,6 +100,9 @@ TEST(SimulatedIllustratorMemory, AScriptThatRanOutOfMemoryFailsInTurkishEvenWhen
                     " return '{\"error\":\"' + e.message + '\"}'; } })()"),
             out_of_memory);
   EXPECT_EQ(app.DoJavaScript("'still usable'"), "still usable");
+  // The scripts filled the heap up to its cap, never past it.
+  EXPECT_GT(app.ScriptHeapPeakBytes(), std::size_t(40) << 20);
+  EXPECT_LE(app.ScriptHeapPeakBytes(), std::size_t(48) << 20);
 }
 
 TEST_F(SimulatedIllustrator, ReportsVersionDocumentsAndDocumentIdentity) {
