@@ -14,8 +14,8 @@
 // clip-path makes a clipped group, a <use> is a group holding what it references (a
 // <symbol>'s content fitted into the use's viewport), and text and image become items of
 // Illustrator's types TextFrame and RasterItem/PlacedItem. Names come from inkscape:label,
-// else the id. Every item and layer carries the
-// tag "<source id>:<element>" that lets the writer find its element again (uSvgExport.h).
+// else the id. Every item and layer carries the tag "<source id>:<element>" that lets the
+// writer find its element again (uSvgExport.h).
 
 #include <memory>
 #include <string>
@@ -35,7 +35,7 @@ inline constexpr int kMaxSvgDepth = 256;
 // both limits at once (20,000 polygons of 10 points) the whole job (open, read, nest, export,
 // write) took 38 s, 0.8 GB of memory and 482 MB of script heap; 200 polygons of 1,000
 // points, 17 s and 0.8 GB; 20,000 rectangles, 29 s and 0.5 GB. Above them the time and memory
-// grow in proportion (800,000 points: 1.5 GB, and the script heap overflows).
+// grow in proportion (800,000 points took 49 s and 1.5 GB before the script heap overflowed).
 inline constexpr std::size_t kMaxSvgPoints = 200000;
 inline constexpr std::size_t kMaxSvgItems = 20000;
 
