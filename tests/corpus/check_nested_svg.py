@@ -148,34 +148,78 @@ def declarations(text):
     return out
 
 
+COMPOUND = re.compile(r'([A-Za-z][\w-]*|\*)?((?:[.#][\w-]+)*)')
+
+
+def parse_compound(text):
+    """(type or None, ids, classes) of a compound selector such as path.a#b, or None."""
+    m = COMPOUND.fullmatch(text)
+    if not m or not (m.group(1) or m.group(2)):
+        return None
+    parts = re.findall(r'([.#])([\w-]+)', m.group(2))
+    tag = m.group(1) if m.group(1) and m.group(1) != '*' else None
+    return tag, [v for k, v in parts if k == '#'], [v for k, v in parts if k == '.']
+
+
 class Sheet:
-    """Rules of <style> elements: compound selectors of a type, ids and classes only."""
+    """Rules of <style> elements: type, id and class selectors, compounded and joined by
+    descendant or child combinators; a selector with anything else is left out."""
 
     def __init__(self, root):
         self.rules = []
+        self.parents = {child: parent for parent in root.iter() for child in parent}
         for style in (e for e in root.iter() if local(e) == 'style'):
             text = re.sub(r'/\*.*?\*/', ' ', ''.join(style.itertext()), flags=re.S)
             text = re.sub(r'@[^{;]*(;|\{[^}]*\})', ' ', text)
             for selectors, body in re.findall(r'([^{}]+)\{([^}]*)\}', text):
                 for selector in selectors.split(','):
-                    m = re.fullmatch(r'\s*([A-Za-z][\w-]*|\*)?((?:[.#][\w-]+)*)\s*', selector)
-                    if not m or not (m.group(1) or m.group(2)):
+                    # Compounds right to left, each with whether it must be the parent of the next.
+                    tokens = re.findall(r'>|[^\s>]+', selector)
+                    chain = []
+                    for token in reversed(tokens):
+                        if token == '>':
+                            if not chain or chain[-1][1]:
+                                chain = None
+                                break
+                            chain[-1] = (chain[-1][0], True)
+                            continue
+                        compound = parse_compound(token)
+                        if compound is None:
+                            chain = None
+                            break
+                        chain.append((compound, False))
+                    if not chain or chain[-1][1]:
                         continue
-                    parts = re.findall(r'([.#])([\w-]+)', m.group(2))
-                    ids = [v for k, v in parts if k == '#']
-                    classes = [v for k, v in parts if k == '.']
-                    tag = m.group(1) if m.group(1) and m.group(1) != '*' else None
-                    specificity = (len(ids), len(classes), 1 if tag else 0)
-                    self.rules.append((specificity, len(self.rules), tag, ids, classes, declarations(body)))
+                    specificity = (sum(len(c[1]) for c, _ in chain), sum(len(c[2]) for c, _ in chain),
+                                   sum(1 for c, _ in chain if c[0]))
+                    self.rules.append((specificity, len(self.rules), chain, declarations(body)))
+
+    @staticmethod
+    def matches_compound(compound, element):
+        tag, ids, classes = compound
+        own_classes = (element.get('class') or '').split()
+        return ((not tag or tag == local(element)) and all(i == element.get('id') for i in ids) and
+                all(c in own_classes for c in classes))
+
+    def matches(self, chain, index, element):
+        if not self.matches_compound(chain[index][0], element):
+            return False
+        if index + 1 == len(chain):
+            return True
+        # chain[index][1]: the element (right of a ">") must be a child of the next compound.
+        up = self.parents.get(element)
+        while up is not None:
+            if self.matches(chain, index + 1, up):
+                return True
+            if chain[index][1]:
+                return False
+            up = self.parents.get(up)
+        return False
 
     def value(self, element, name):
-        tag = local(element)
-        own_classes = (element.get('class') or '').split()
         best = {False: None, True: None}
-        for specificity, order, rtag, ids, classes, decls in self.rules:
-            if name not in decls or (rtag and rtag != tag):
-                continue
-            if any(i != element.get('id') for i in ids) or any(c not in own_classes for c in classes):
+        for specificity, order, chain, decls in self.rules:
+            if name not in decls or not self.matches(chain, 0, element):
                 continue
             value, important = decls[name]
             if best[important] is None or (specificity, order) >= best[important][0]:
