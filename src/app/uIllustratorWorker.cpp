@@ -78,7 +78,7 @@ void TIllustratorWorker::Execute() {
     try {
       Serve(request, reply);
     } catch (const std::exception& error) {
-      reply.ErrorText = error.what();
+      reply.ErrorText = FailureText(error);
     }
     Deliver(reply);
   }
@@ -113,7 +113,8 @@ void TIllustratorWorker::Serve(const TLumarRequest& Request, TLumarReply& Reply)
     case laRead:
       FParts.clear();
       FLayout = TNestResult{};
-      FParts = FDoc->ReadSelection(Request.Settings.FlattenTolerance, cancel, Reply.Description);
+      FParts =
+          FDoc->ReadSelection(Request.Settings.FlattenTolerance, cancel, Reply.Description, Request.CarryOpen);
       Reply.Parts = FParts;
       break;
     case laNest: {

@@ -32,6 +32,9 @@ struct TLumarRequest {
   bool AllowLaunch = false;
   // laRead uses FlattenTolerance, laNest the whole record.
   TNestSettings Settings;
+  // laRead only: open paths and text inside a selected group are not read but travel with
+  // the group's copy (TIllustratorDocument::ReadSelection).
+  bool CarryOpen = false;
   // laNest only: spend the time left after the placement runs on a better layout. A cancel
   // during that phase ends the nest with the best layout found, not with an error.
   bool Improve = false;

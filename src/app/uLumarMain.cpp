@@ -135,6 +135,8 @@ void TLumarMain::BuildControls() {
   FImprove = new QCheckBox(QStringLiteral("Yerleşimi iyileştir"), Header);
   FImprove->setGeometry(717, 149, 186, 25);
   FImprove->setChecked(true);
+  FCarryOpen = new QCheckBox(QStringLiteral("Açık yolları ve metinleri parçayla taşı"), Header);
+  FCarryOpen->setGeometry(625, 66, 300, 24);
 
   FRead = NewButton(Header, QStringLiteral("Seçili Vektörleri Oku"), 14, 149, 166);
   FNest = NewButton(Header, QStringLiteral("Yerleşimi Hesapla"), 189, 149, 155);
@@ -167,8 +169,9 @@ void TLumarMain::BuildControls() {
       {BorderLabel, "BorderLabel"}, {RotationLabel, "RotationLabel"}, {SecondsLabel, "SecondsLabel"},
       {FWidth, "FWidth"},         {FHeight, "FHeight"},             {FGap, "FGap"},
       {FBorder, "FBorder"},       {FRotation, "FRotation"},         {FSeconds, "FSeconds"},
-      {FHoles, "FHoles"},         {FRead, "FRead"},                 {FNest, "FNest"},
-      {FExport, "FExport"},       {FCancel, "FCancel"},             {Footer, "Footer"},
+      {FHoles, "FHoles"},         {FCarryOpen, "FCarryOpen"},       {FRead, "FRead"},
+      {FNest, "FNest"},           {FExport, "FExport"},             {FCancel, "FCancel"},
+      {Footer, "Footer"},
       {FStatus, "FStatus"},       {FSummary, "FSummary"},           {Sidebar, "Sidebar"},
       {PartsLabel, "PartsLabel"}, {FList, "FList"},                 {FPreview, "FPreview"}};
   for (const auto& [control, name] : names) control->setObjectName(QLatin1String(name));
@@ -232,6 +235,7 @@ void TLumarMain::ActionClick(QPushButton* Sender) {
   TLumarRequest request;
   request.Action = static_cast<TLumarAction>(Sender->property(kActionTag).toInt());
   request.Settings = DefaultNestSettings();
+  request.CarryOpen = FCarryOpen->isChecked();
   if (request.Action == laNest) {
     request.Improve = FImprove->isChecked();
     try {
@@ -312,7 +316,8 @@ void TLumarMain::RefreshControls() {
   FExport->setEnabled(idle && !FLayout.Placements.empty());
   FCancel->setEnabled(FBusy && FCanCancel);
   for (QWidget* control :
-       std::initializer_list<QWidget*>{FWidth, FHeight, FGap, FBorder, FRotation, FSeconds, FHoles, FImprove})
+       std::initializer_list<QWidget*>{FWidth, FHeight, FGap, FBorder, FRotation, FSeconds, FHoles, FImprove,
+                                       FCarryOpen})
     control->setEnabled(idle);
 }
 

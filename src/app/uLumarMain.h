@@ -79,6 +79,8 @@ class TLumarMain : public QWidget {
   QLineEdit* FSeconds;
   QCheckBox* FHoles;
   QCheckBox* FImprove;
+  // Open paths and text inside a selected group travel with the group's copy (read only).
+  QCheckBox* FCarryOpen;
   QPushButton* FRead;
   QPushButton* FNest;
   QPushButton* FExport;

@@ -16,6 +16,7 @@
 #include "hostsim/uSvgImport.h"
 #include "illustrator/uIllustratorConnection.h"
 #include "illustrator/uIllustratorDocument.h"
+#include "illustrator/uScriptText.h"
 #include "nesting/uNestEngine.h"
 #include "platform/uPlatform.h"
 
@@ -41,6 +42,7 @@ struct TNestOptions {
   TNestJobOptions Job;
   hostsim::TSvgSelection Selection;
   bool Timings = false;
+  bool CarryOpen = false;  // open paths and text inside a selected group travel with its copy
   bool Help = false;
   bool LiveProgress = false;  // redraw one progress line (standard output is a terminal)
 };
@@ -122,6 +124,8 @@ TNestOptions ParseArguments(const std::vector<std::string>& Args) {
       options.Settings.AllowInsideHoles = false;
     } else if (argument == "--timings" && !has_value) {
       options.Timings = true;
+    } else if (argument == "--carry-open" && !has_value) {
+      options.CarryOpen = true;
     } else if (argument == "--no-improve" && !has_value) {
       options.Job.Improve = false;
     } else if (argument == "--seed") {
@@ -270,7 +274,8 @@ int RunJob(const TNestOptions& Options, std::ostream& Out) {
   auto start = TClock::now();
   const std::shared_ptr<const hostsim::TSvgSource> source = hostsim::OpenSvgFile(*app, Options.Input, Options.Selection);
   const double import_seconds = SecondsSince(start);
-  for (const std::string& skipped : hostsim::SvgSkippedItems(*source)) Out << "Seçilmedi: " << skipped << "\n";
+  for (const std::string& skipped : hostsim::SvgSkippedItems(*source))
+    Out << "Seçilmedi: " << DisplayText(skipped) << "\n";
 
   TApartment apartment;
   std::string version;
@@ -280,7 +285,8 @@ int RunJob(const TNestOptions& Options, std::ostream& Out) {
 
   start = TClock::now();
   std::string document_name;
-  const std::vector<TNestPart> parts = document.ReadSelection(Options.Settings.FlattenTolerance, {}, document_name);
+  const std::vector<TNestPart> parts =
+      document.ReadSelection(Options.Settings.FlattenTolerance, {}, document_name, Options.CarryOpen);
   const double read_seconds = SecondsSince(start);
   Out << document_name << kMiddleDot << parts.size() << " parça okundu." << std::endl;
   for (const TNestPart& part : parts) {
@@ -354,6 +360,9 @@ std::string NestUsage() {
          "  --select all|layer=AD|id=KİMLİK,…\n"
          "                           okunacak nesneler (varsayılan: görünür, kilitsiz katmanların üst\n"
          "                           düzey nesneleri; gizli, kilitli, açık ve desteklenmeyen nesneler hariç)\n"
+         "  --carry-open             açık yolları ve metinleri parçayla taşı: seçili bir grubun içindeki\n"
+         "                           açık yollar ve metinler grubun kopyasıyla gider, parçanın dış hattı\n"
+         "                           grubun kapalı yollarından alınır\n"
          "  --preview ÇIKTI.png      yerleşimin önizlemesini PNG olarak yaz\n"
          "  --no-improve             hızlı yerleşimlerden sonra kalan süreyi iyileştirmeye harcama\n"
          "  --seed N                 iyileştirmenin rastgele seçimlerinin tohumu (varsayılan 1)\n"
@@ -396,7 +405,7 @@ int RunNestCommand(const std::vector<std::string>& Args, std::ostream& Out, std:
     return RunJob(options, Out);
   } catch (const std::exception& error) {
     Out.flush();
-    Err << "lumar nest: " << error.what() << "\n";
+    Err << "lumar nest: " << DisplayText(FailureText(error)) << "\n";
     return 1;
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 #include "app/uNestCommand.h"
 #include "geometry/uExceptions.h"
@@ -19,10 +20,14 @@ namespace lumar {
 
 namespace {
 
-// Points standard output (C and C++ streams) at the log file for the rest of the run.
+// Points standard output (C and C++ streams) at the log file for the rest of the run. The
+// file is created first on its own: a failed freopen would leave no standard output at all.
 class TLogRedirect {
  public:
   explicit TLogRedirect(const std::string& path) {
+    std::FILE* probe = std::fopen(path.c_str(), "wb");
+    if (!probe) throw Exception("Günlük dosyası oluşturulamadı: " + path);
+    std::fclose(probe);
     std::cout.flush();
     if (!std::freopen(path.c_str(), "wb", stdout)) throw Exception("Günlük dosyası oluşturulamadı: " + path);
   }
@@ -53,7 +58,13 @@ int RunTests(const std::vector<std::string>& Args, bool Live) {
   int exit_code = 1;
   const std::string log_path =
       Args.size() >= 2 ? Args[1] : platform::ExecutableFolder() + (Live ? "IllustratorTests.log" : "SelfTests.log");
-  TLogRedirect log(log_path);
+  std::optional<TLogRedirect> log;
+  try {
+    log.emplace(log_path);
+  } catch (const Exception& e) {
+    std::cerr << "lumar: " << e.what() << "\n";
+    return 1;
+  }
   try {
     if (Live) {
       const std::string prog_id = Args.size() >= 3 ? Args[2] : "";

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <memory>
 
 #include <QApplication>
@@ -75,11 +76,13 @@ int RunWindow(const std::vector<std::string>& Args, bool SmokeTest, const std::s
     exit_code = 1;
     try {
       WriteSingleLineLog(log_path, ErrorLine(error));
-    } catch (const std::exception&) {
-      // Nowhere left to report to but the box below.
+    } catch (const std::exception& unwritten) {
+      // The log cannot be created either: both go to standard error (and the box below).
+      std::cerr << "lumar: " << FailureText(error) << "\n";
+      if (std::string(unwritten.what()) != error.what()) std::cerr << "lumar: " << FailureText(unwritten) << "\n";
     }
     if (!SmokeTest && application)
-      QMessageBox::critical(nullptr, QStringLiteral("Lumar"), QString::fromStdString(error.what()));
+      QMessageBox::critical(nullptr, QStringLiteral("Lumar"), QString::fromStdString(FailureText(error)));
   }
   return exit_code;
 }

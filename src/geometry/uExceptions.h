@@ -1,5 +1,6 @@
 #pragma once
 
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -29,5 +30,13 @@ class EContourContact : public EGeometryError {
  public:
   using EGeometryError::EGeometryError;
 };
+
+// The user's sentence for any failure: ours as they are; a failed allocation and whatever
+// else a library raises (with its own text behind) in Turkish.
+inline std::string FailureText(const std::exception& Error) {
+  if (dynamic_cast<const Exception*>(&Error)) return Error.what();
+  if (dynamic_cast<const std::bad_alloc*>(&Error)) return "Bellek yetmedi: iş bu makinenin belleğine sığmıyor.";
+  return std::string("Beklenmeyen hata: ") + Error.what();
+}
 
 }  // namespace lumar

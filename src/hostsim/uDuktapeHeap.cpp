@@ -15,20 +15,46 @@ namespace lumar::hostsim {
 struct TDuktapeHeap::TAllocator {
   std::size_t Limit;
   std::size_t InUse = 0;
+  std::size_t Peak = 0;
+  bool Refused = false;  // an allocation failed since the current call began
+  bool AtLimit = false;  // one of them because the heap was full, not the process's memory
+  int Refusals = 0;      // allocations failed since the current call began
+
+  void BeginCall() {
+    Refused = AtLimit = false;
+    Refusals = 0;
+  }
 };
 
 namespace {
 
 constexpr std::size_t kHeader = alignof(std::max_align_t);
+// The engine answers a failed allocation with a full garbage collection and tries again; on a
+// heap that stays nearly full every allocation then costs a whole collection, and a script
+// takes minutes to fail. After this many failures in one call every further allocation of the
+// call fails at once, so the script ends with the engine's out-of-memory error in seconds.
+constexpr int kRefusalsBeforeGivingUp = 4;
+
+bool GivenUp(const TDuktapeHeap::TAllocator& Allocator) { return Allocator.Refusals >= kRefusalsBeforeGivingUp; }
+
+void Refuse(TDuktapeHeap::TAllocator& Allocator, bool AtLimit) {
+  Allocator.Refused = true;
+  Allocator.AtLimit |= AtLimit;
+  ++Allocator.Refusals;
+}
 
 void* Allocate(void* udata, duk_size_t size) {
   auto* allocator = static_cast<TDuktapeHeap::TAllocator*>(udata);
   if (size == 0) return nullptr;
-  if (allocator->InUse + size > allocator->Limit) return nullptr;
-  auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
-  if (!block) return nullptr;
+  const bool at_limit = allocator->InUse + size > allocator->Limit;
+  auto* block = GivenUp(*allocator) || at_limit ? nullptr : static_cast<unsigned char*>(std::malloc(size + kHeader));
+  if (!block) {
+    Refuse(*allocator, at_limit);
+    return nullptr;
+  }
   std::memcpy(block, &size, sizeof size);
   allocator->InUse += size;
+  allocator->Peak = std::max(allocator->Peak, allocator->InUse);
   return block + kHeader;
 }
 
@@ -52,11 +78,17 @@ void* Reallocate(void* udata, void* pointer, duk_size_t size) {
   auto* block = static_cast<unsigned char*>(pointer) - kHeader;
   std::size_t old = 0;
   std::memcpy(&old, block, sizeof old);
-  if (size > old && allocator->InUse + (size - old) > allocator->Limit) return nullptr;
-  auto* grown = static_cast<unsigned char*>(std::realloc(block, size + kHeader));
-  if (!grown) return nullptr;
+  const bool at_limit = size > old && allocator->InUse + (size - old) > allocator->Limit;
+  auto* grown = at_limit || (size > old && GivenUp(*allocator))
+                    ? nullptr
+                    : static_cast<unsigned char*>(std::realloc(block, size + kHeader));
+  if (!grown) {
+    Refuse(*allocator, at_limit);
+    return nullptr;
+  }
   std::memcpy(grown, &size, sizeof size);
   allocator->InUse = allocator->InUse - old + size;
+  allocator->Peak = std::max(allocator->Peak, allocator->InUse);
   return grown + kHeader;
 }
 
@@ -164,9 +196,23 @@ duk_ret_t DescribeErrorUnsafe(duk_context* ctx, void* udata) {
   return 1;
 }
 
-// Takes the error on top of the stack off it and raises it as EScriptError.
-[[noreturn]] void RaiseTopError(duk_context* ctx, const char* chunk) {
-  std::string text = "Bilinmeyen betik hatası";
+// The engine's texts for giving up on a full heap: an allocation that failed, or one that
+// failed again while the error for it was being made.
+bool IsOutOfMemoryText(const std::string& Text) {
+  return Text.find("alloc failed") != std::string::npos || Text.find("error in error handling") != std::string::npos;
+}
+
+std::string OutOfMemory(const TDuktapeHeap::TAllocator& Allocator) {
+  if (!Allocator.AtLimit) return "Betik motoruna bellek kalmadı: çizim bu makinenin belleğine sığmıyor.";
+  return "Betik motorunun belleği yetmedi (en çok " + std::to_string(Allocator.Limit >> 20) +
+         " MB): çizim bu iş için çok büyük.";
+}
+
+// Takes the error on top of the stack off it and raises it as EScriptError. When the heap
+// refused memory during the call and the engine gave up (its out-of-memory texts, or no text
+// could be had at all), the message says so in the user's words.
+[[noreturn]] void RaiseTopError(duk_context* ctx, const char* chunk, const TDuktapeHeap::TAllocator& Allocator) {
+  std::string text;
   if (duk_safe_call(ctx, DescribeErrorUnsafe, const_cast<char*>(chunk), 1, 1) == DUK_EXEC_SUCCESS &&
       duk_is_string(ctx, -1)) {
     duk_size_t length = 0;
@@ -174,7 +220,8 @@ duk_ret_t DescribeErrorUnsafe(duk_context* ctx, void* udata) {
     text = Cesu8ToUtf8(std::string(data, length));
   }
   duk_pop(ctx);
-  throw EScriptError(text);
+  if (Allocator.Refused && (text.empty() || IsOutOfMemoryText(text))) throw EScriptError(OutOfMemory(Allocator));
+  throw EScriptError(text.empty() ? "Bilinmeyen betik hatası" : text);
 }
 
 std::string TakeString(duk_context* ctx) {
@@ -204,19 +251,21 @@ TDuktapeHeap::~TDuktapeHeap() {
 
 std::string TDuktapeHeap::Evaluate(const std::string& Code, const std::string& ChunkName, bool ExposeHost) {
   TEvaluation job{&Code, ChunkName.c_str(), ExposeHost, false};
+  FAllocator->BeginCall();
   duk_int_t status = duk_safe_call(FContext, EvaluateUnsafe, &job, 0, 1);
   if (ExposeHost) {
     duk_safe_call(FContext, HideHostUnsafe, nullptr, 0, 1);
     duk_pop(FContext);
   }
-  if (status != DUK_EXEC_SUCCESS) RaiseTopError(FContext, ChunkName.c_str());
+  if (status != DUK_EXEC_SUCCESS) RaiseTopError(FContext, ChunkName.c_str(), *FAllocator);
   return TakeString(FContext);
 }
 
 void TDuktapeHeap::LoadHost(const std::string& Code, const std::string& ChunkName) {
   TEvaluation job{&Code, ChunkName.c_str(), false, true};
+  FAllocator->BeginCall();
   if (duk_safe_call(FContext, EvaluateUnsafe, &job, 0, 1) != DUK_EXEC_SUCCESS)
-    RaiseTopError(FContext, ChunkName.c_str());
+    RaiseTopError(FContext, ChunkName.c_str(), *FAllocator);
   duk_pop(FContext);
 }
 
@@ -225,12 +274,23 @@ std::string TDuktapeHeap::CallHost(const std::string& Function, const std::vecto
   arguments.reserve(Arguments.size());
   for (const auto& argument : Arguments) arguments.push_back(Utf8ToCesu8(argument));
   THostCall call{&Function, &arguments};
+  FAllocator->BeginCall();
   if (duk_safe_call(FContext, CallHostUnsafe, &call, 0, 1) != DUK_EXEC_SUCCESS)
-    RaiseTopError(FContext, "host");
+    RaiseTopError(FContext, "host", *FAllocator);
   return TakeString(FContext);
 }
 
 std::size_t TDuktapeHeap::BytesInUse() const { return FAllocator->InUse; }
+
+std::size_t TDuktapeHeap::PeakBytesInUse() const { return FAllocator->Peak; }
+
+bool TDuktapeHeap::MemoryRefused() const { return FAllocator->Refused; }
+
+bool TDuktapeHeap::RanOutOfMemory(const std::string& Result) const {
+  return FAllocator->Refused && IsOutOfMemoryText(Result);
+}
+
+std::string TDuktapeHeap::OutOfMemoryText() const { return OutOfMemory(*FAllocator); }
 
 std::string Utf8ToCesu8(const std::string& Text) {
   // Most texts have no character beyond the BMP (lead bytes F0..F4) and pass as they are.

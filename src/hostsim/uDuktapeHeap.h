@@ -24,6 +24,9 @@ class EScriptError : public Exception {
 // the engine is protected: script errors become EScriptError, never a crash. The heap refuses
 // allocations beyond its memory limit, which bounds runaway scripts that allocate; a script
 // that loops without allocating is not bounded (this Duktape build has no execution timeout).
+// A call that ran out of memory (the limit or the process's) fails with a Turkish text; after
+// 4 failed allocations in one call every further one fails at once, so a nearly full heap
+// cannot make each allocation cost a whole garbage collection for minutes.
 // Before any code runs, String() and Number.prototype.toString write numbers natively and the
 // global LumarNative offers native helpers to the host code (uDuktapeNatives.h).
 // Not thread-safe.
@@ -43,6 +46,17 @@ class TDuktapeHeap {
   std::string CallHost(const std::string& Function, const std::vector<std::string>& Arguments = {});
 
   std::size_t BytesInUse() const;
+  // The most bytes the heap has held at once since it was created.
+  std::size_t PeakBytesInUse() const;
+  // Whether the heap refused an allocation during the last call (the engine may have gone on
+  // after collecting garbage, or a script may have caught the engine's error).
+  bool MemoryRefused() const;
+  // Whether the last call ran out of memory although it completed with Result: the heap refused
+  // memory and Result holds the engine's out-of-memory text (a script caught the error).
+  bool RanOutOfMemory(const std::string& Result) const;
+  // The user's text for the last call's running out of memory: the heap's limit, or the
+  // process's memory.
+  std::string OutOfMemoryText() const;
 
   struct TAllocator;
 

@@ -5,8 +5,10 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "hostsim/uNumberText.h"
+#include "illustrator/uScriptText.h"
 
 namespace lumar::hostsim {
 namespace {
@@ -126,33 +128,31 @@ void ReplaceNumberToString(duk_context* ctx) {
 // keep their text in this buffer, which outlives any such unwinding.
 thread_local std::string tJsonText;
 
+// A JSON string in printable ASCII: every character outside U+0020..U+007E as its \u
+// escapes, lone surrogates included (uScriptText.h), so the text leaves the engine unchanged.
 void AppendJsonString(std::string& Out, const char* Text, duk_size_t Length) {
-  static const char kHex[] = "0123456789abcdef";
+  const std::string_view text(Text, Length);
   Out += '"';
-  for (duk_size_t i = 0; i < Length; ++i) {
+  for (std::size_t i = 0; i < Length;) {
     const unsigned char c = static_cast<unsigned char>(Text[i]);
-    if (c == '"' || c == '\\') {
-      Out += '\\';
+    if (c >= 0x20 && c < 0x7F) {
+      if (c == '"' || c == '\\') Out += '\\';
       Out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      switch (c) {
-        case '\b': Out += "\\b"; break;
-        case '\t': Out += "\\t"; break;
-        case '\n': Out += "\\n"; break;
-        case '\f': Out += "\\f"; break;
-        case '\r': Out += "\\r"; break;
-        default:
-          Out += "\\u00";
-          Out += kHex[c >> 4];
-          Out += kHex[c & 15];
-      }
-    } else if (c == 0xE2 && i + 2 < Length && static_cast<unsigned char>(Text[i + 1]) == 0x80 &&
-               (static_cast<unsigned char>(Text[i + 2]) & 0xFE) == 0xA8) {
-      Out += static_cast<unsigned char>(Text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";  // line separators
-      i += 2;
-    } else {
-      Out += static_cast<char>(c);
+      ++i;
+      continue;
     }
+    switch (c) {
+      case '\b': Out += "\\b"; ++i; continue;
+      case '\t': Out += "\\t"; ++i; continue;
+      case '\n': Out += "\\n"; ++i; continue;
+      case '\f': Out += "\\f"; ++i; continue;
+      case '\r': Out += "\\r"; ++i; continue;
+      default: break;
+    }
+    char32_t code = 0;
+    const std::size_t length = DecodeWtf8(text, i, code);
+    AppendUnicodeEscape(Out, length ? code : 0xFFFD, true);
+    i += length ? length : 1;
   }
   Out += '"';
 }

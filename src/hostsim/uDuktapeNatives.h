@@ -17,7 +17,8 @@ void InstallNumberText(duk_hthread* Context);
 // The global object "LumarNative" for the code loaded as the host (the object model), which
 // takes what it needs when it loads and removes the global before scripts run:
 //   json(value): JSON text of plain data (objects, arrays, strings, finite numbers written by
-//     NumberText, booleans, null), laid out as JSON.stringify lays it out;
+//     NumberText, booleans, null), laid out as JSON.stringify lays it out, except that strings
+//     are printable ASCII: other characters as \u escapes, unpaired surrogates too;
 //   numbers(text): the space-separated tokens of text, each decimal number as a number and
 //     any other token as its text.
 void InstallHostNatives(duk_hthread* Context);

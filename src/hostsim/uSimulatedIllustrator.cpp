@@ -10,8 +10,9 @@
 namespace lumar::hostsim {
 namespace {
 
-// Generous for thousands of items; stops scripts that allocate without end.
-constexpr std::size_t kHeapLimitBytes = std::size_t(1) << 30;
+// Stops scripts that allocate without end. An SVG document at the reader's limits
+// (uSvgImport.h) peaked at 482 MB through read and export; this leaves room above that.
+constexpr std::size_t kHeapLimitBytes = std::size_t(768) << 20;
 constexpr char kModelResource[] = "LUMAR_HOSTSIM_MODEL";
 
 [[noreturn]] void RaiseScriptFailure(const EScriptError& Error) {
@@ -32,8 +33,8 @@ void LogScript(const std::string& Code) {
 
 }  // namespace
 
-TSimulatedIllustrator::TSimulatedIllustrator(TSimulatedAppInfo Info)
-    : FInfo(std::move(Info)), FHeap(kHeapLimitBytes) {
+TSimulatedIllustrator::TSimulatedIllustrator(TSimulatedAppInfo Info, std::size_t HeapLimitBytes)
+    : FInfo(std::move(Info)), FHeap(HeapLimitBytes ? HeapLimitBytes : kHeapLimitBytes) {
   FHeap.LoadHost(platform::LoadRawResource(kModelResource), "illustrator_model.js");
   FHeap.CallHost("configure", {FInfo.Version, FInfo.BuildNumber, FInfo.Name, FInfo.Path});
 }
@@ -77,7 +78,11 @@ std::string TSimulatedIllustrator::Run(const std::string& Code, const char* Chun
   }
   try {
     FHeap.CallHost("prepareRun");
-    return FHeap.Evaluate(Code, ChunkName, Fixture);
+    std::string result = FHeap.Evaluate(Code, ChunkName, Fixture);
+    // A script that catches the engine's out-of-memory error (the bridge returns every error as
+    // its reply) ran out of memory all the same.
+    if (FHeap.RanOutOfMemory(result)) throw EScriptError(FHeap.OutOfMemoryText());
+    return result;
   } catch (const EScriptError& error) {
     RaiseScriptFailure(error);
   }
@@ -114,6 +119,11 @@ std::string TSimulatedIllustrator::DocumentState() {
 void TSimulatedIllustrator::Disconnect() {
   std::lock_guard<std::mutex> guard(FLock);
   FConnected = false;
+}
+
+std::size_t TSimulatedIllustrator::ScriptHeapPeakBytes() const {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FHeap.PeakBytesInUse();
 }
 
 std::int64_t TSimulatedIllustrator::ScriptCalls() const {

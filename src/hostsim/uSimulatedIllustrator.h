@@ -29,7 +29,10 @@ struct TSimulatedAppInfo {
 // Calls are serialised by a lock, as COM serialises calls into the application's apartment.
 class TSimulatedIllustrator final : public platform::IAutomationApp {
  public:
-  explicit TSimulatedIllustrator(TSimulatedAppInfo Info = {});
+  // HeapLimitBytes caps the script engine's memory; 0 takes the default, 768 MB. A script
+  // that runs out of it fails with the engine's out-of-memory text (TDuktapeHeap), also when
+  // the script caught the engine's error and returned it.
+  explicit TSimulatedIllustrator(TSimulatedAppInfo Info = {}, std::size_t HeapLimitBytes = 0);
   ~TSimulatedIllustrator() override;
 
   std::string Version() override;
@@ -61,6 +64,8 @@ class TSimulatedIllustrator final : public platform::IAutomationApp {
   std::string DocumentState();
   // After this, every call fails as a vanished COM server does (RPC_S_SERVER_UNAVAILABLE).
   void Disconnect();
+  // The most memory the script engine has held at once (bytes).
+  std::size_t ScriptHeapPeakBytes() const;
   // DoJavaScript calls so far, and the code of the last one.
   std::int64_t ScriptCalls() const;
   std::string LastScript() const;

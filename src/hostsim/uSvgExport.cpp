@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "hostsim/uSvgSource.h"
+#include "illustrator/uScriptText.h"
 #include "platform/uUtf8Path.h"
 
 namespace lumar::hostsim {
@@ -38,7 +39,30 @@ void WriteNumber(std::string& Out, double Value) {
   Out.append(buffer, result.ptr);
 }
 
-// Text for an attribute value between double quotes; characters XML 1.0 cannot hold are left out.
+// A lone surrogate of a WTF-8 text (an XML reader makes one of "&#xD800;") as that
+// character reference again, so the file stays UTF-8 and reads back as the same name.
+std::string SurrogatesAsReferences(std::string Text) {
+  if (Text.find('\xED') == std::string::npos) return Text;
+  std::string out;
+  out.reserve(Text.size() + 8);
+  for (std::size_t i = 0; i < Text.size();) {
+    char32_t code = 0;
+    const std::size_t length = static_cast<unsigned char>(Text[i]) == 0xED ? DecodeWtf8(Text, i, code) : 0;
+    if (length == 3 && code >= 0xD800 && code <= 0xDFFF) {
+      static const char* kHex = "0123456789ABCDEF";
+      out += "&#x";
+      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 0xF];
+      out += ';';
+      i += 3;
+    } else {
+      out += Text[i++];
+    }
+  }
+  return out;
+}
+
+// Text for an attribute value between double quotes; characters XML 1.0 cannot hold are left
+// out, lone surrogates are written as references.
 std::string Escape(const std::string& Text) {
   std::string out;
   out.reserve(Text.size());
@@ -55,8 +79,13 @@ std::string Escape(const std::string& Text) {
         if (static_cast<unsigned char>(ch) >= 0x20) out += ch;
     }
   }
-  return out;
+  return SurrogatesAsReferences(std::move(out));
 }
+
+// Properties a style sheet may give an element that change what the copy draws.
+const char* const kStyledProperties[] = {"display", "visibility", "opacity", "fill", "fill-opacity", "fill-rule",
+                                         "stroke", "stroke-width", "stroke-opacity", "stroke-linecap",
+                                         "stroke-linejoin", "stroke-dasharray", "clip-rule", "clip-path", "mask"};
 
 bool IsIdCharacter(char Ch, bool First) {
   const bool letter = (Ch >= 'A' && Ch <= 'Z') || (Ch >= 'a' && Ch <= 'z') || Ch == '_';
@@ -230,7 +259,7 @@ void TWriter::WriteCopy(std::string& Out, const json& Item, const pugi::xml_node
     if (node != root) ancestors = S.ElementTransform(node).Times(ancestors);
     for (const char* property : kInheritedProperties) {
       if (properties_found.count(property)) continue;
-      const std::string value = StyleValue(node, property);
+      const std::string value = S.StyleValue(node, property);
       if (value.empty() || value == "inherit") continue;
       properties_found.insert(property);
       style += std::string(property) + ":" + value + ";";
@@ -273,6 +302,28 @@ void TWriter::WriteCopy(std::string& Out, const json& Item, const pugi::xml_node
   collect.Nodes = &nodes;
   nodes.push_back(copy);
   copy.traverse(collect);
+  if (!S.Sheet.Empty()) {
+    // Rules that matched through the element's former ancestors ("g.holes path") do not match
+    // in the result layer: what the style sheets gave each element goes into its own style.
+    std::vector<pugi::xml_node> originals;
+    collect.Nodes = &originals;
+    pugi::xml_node original = Element;
+    originals.push_back(original);
+    original.traverse(collect);
+    for (std::size_t i = 0; i < nodes.size() && i < originals.size(); ++i) {
+      std::string own = nodes[i].attribute("style").value();
+      for (const char* property : kStyledProperties) {
+        const std::string value = S.StyleValue(originals[i], property);
+        if (value.empty() || value == S.StyleWithoutSheets(originals[i], property)) continue;
+        if (!own.empty() && own.back() != ';') own += ';';
+        own += std::string(property) + ":" + value;
+      }
+      if (!own.empty()) {
+        if (!nodes[i].attribute("style")) nodes[i].append_attribute("style");
+        nodes[i].attribute("style").set_value(own.c_str());
+      }
+    }
+  }
   const std::string label = S.InkscapePrefix + ":label";
   for (pugi::xml_node& node : nodes) {
     pugi::xml_attribute id = node.attribute("id");
@@ -312,7 +363,7 @@ void TWriter::WriteCopy(std::string& Out, const json& Item, const pugi::xml_node
   }
   std::ostringstream markup;
   copy.print(markup, "", pugi::format_raw, pugi::encoding_utf8);
-  Out += markup.str();
+  Out += SurrogatesAsReferences(markup.str());
   Out += "</g>\n";
 }
 
@@ -357,7 +408,7 @@ std::size_t RootEnd(const std::string& Text, bool& SelfClosing) {
 }  // namespace
 
 std::string WriteSvgText(const TSvgSource& Source, const std::string& DocumentState) {
-  const json state = json::parse(DocumentState);
+  const json state = ParseScriptJson(DocumentState);
   const std::string prefix = Source.TagPrefix();
   const json* document = nullptr;
   for (const json& candidate : state.at("documents")) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "hostsim/uSvgImportScript.h"
@@ -137,6 +138,11 @@ class TImporter {
   void ApplySelection(std::vector<TArt>& Layers);
   void SelectIn(TArt& Layer, bool Strict);
   double Tolerance(const TSvgMatrix& ToDocument) const;
+  // Counts an item with its points against the file's limits.
+  void Count(const TArt& Art);
+  // The geometry a <use> draws, as the children of its group: the referenced element, or a
+  // symbol's content fitted into the use's viewport, at (x, y) in the use's space.
+  void ExpandUse(const pugi::xml_node& Use, const TSvgMatrix& Ctm, const TInherited& Style, int Depth, TArt& Group);
 
   TSvgSource& S;
   const TSvgSelection& FSelection;
@@ -144,7 +150,19 @@ class TImporter {
   double FViewportWidth = 0;   // user units, for percentages
   double FViewportHeight = 0;
   int FLayerCounter = 0;
+  std::size_t FPoints = 0;
+  std::size_t FItems = 0;
+  std::set<pugi::xml_node> FExpanding;  // the targets of the <use> elements being expanded
 };
+
+void TImporter::Count(const TArt& Art) {
+  FPoints += Art.Points.size();
+  for (const TArt& path : Art.Children) FPoints += path.Points.size();
+  if (++FItems > kMaxSvgItems)
+    throw ESvgError("SVG dosyası çok büyük: en fazla " + std::to_string(kMaxSvgItems) + " nesne okunur.");
+  if (FPoints > kMaxSvgPoints)
+    throw ESvgError("SVG dosyası çok büyük: en fazla " + std::to_string(kMaxSvgPoints) + " yol noktası okunur.");
+}
 
 void TImporter::ReadNamespaces(const pugi::xml_node& Root) {
   for (const pugi::xml_attribute& attribute : Root.attributes()) {
@@ -217,17 +235,17 @@ void TImporter::ReadViewport(const pugi::xml_node& Root) {
 
 TInherited TImporter::Inherit(const pugi::xml_node& Node, const TInherited& Parent) const {
   TInherited style = Parent;
-  const std::string rule = StyleValue(Node, "fill-rule");
+  const std::string rule = S.StyleValue(Node, "fill-rule");
   if (rule == "evenodd") style.EvenOdd = true;
   if (rule == "nonzero") style.EvenOdd = false;
-  const std::string visibility = StyleValue(Node, "visibility");
+  const std::string visibility = S.StyleValue(Node, "visibility");
   if (visibility == "hidden" || visibility == "collapse") style.Invisible = true;
   if (visibility == "visible") style.Invisible = false;
-  const std::string fill = StyleValue(Node, "fill");
+  const std::string fill = S.StyleValue(Node, "fill");
   if (!fill.empty() && fill != "inherit") style.FillNone = fill == "none";
-  const std::string stroke = StyleValue(Node, "stroke");
+  const std::string stroke = S.StyleValue(Node, "stroke");
   if (!stroke.empty() && stroke != "inherit") style.StrokeNone = stroke == "none";
-  const std::string width = StyleValue(Node, "stroke-width");
+  const std::string width = S.StyleValue(Node, "stroke-width");
   if (!width.empty() && width != "inherit") {
     try {
       style.StrokeWidth = ParseLength(width, std::hypot(FViewportWidth, FViewportHeight) / std::sqrt(2.0), "stroke-width");
@@ -383,6 +401,66 @@ std::optional<TArt> TImporter::ClipMask(const std::string& Reference, const TSvg
   return std::nullopt;
 }
 
+void TImporter::ExpandUse(const pugi::xml_node& Use, const TSvgMatrix& Ctm, const TInherited& Style, int Depth,
+                          TArt& Group) {
+  std::string href = Trim(Use.attribute("href").value());
+  if (href.empty()) {
+    for (const pugi::xml_attribute& attribute : Use.attributes()) {
+      const char* name = attribute.name();
+      const char* colon = std::strchr(name, ':');
+      if (colon && std::strcmp(colon, ":href") == 0) href = Trim(attribute.value());
+    }
+  }
+  // Only references into this file are drawn.
+  const auto found = href.size() > 1 && href[0] == '#' ? FById.find(href.substr(1)) : FById.end();
+  if (found == FById.end()) return;
+  const pugi::xml_node target = found->second;
+  if (FExpanding.count(target) || target == Use)
+    ElementError(Use, "<use> kendisini içeren bir öğeye başvuruyor");
+  TSvgMatrix inner;
+  try {
+    auto length = [&](const char* Name, double Base) {
+      const char* text = Use.attribute(Name).value();
+      return text[0] ? ParseLength(text, Base, Name) : 0.0;
+    };
+    inner = Ctm.Times(Translation(length("x", FViewportWidth), length("y", FViewportHeight)));
+    if (S.LocalName(target) == "symbol" && target.attribute("viewBox")) {
+      const std::vector<double> box = ParseNumberList(target.attribute("viewBox").value());
+      if (box.size() != 4 || !(box[2] > 0) || !(box[3] > 0)) throw ESvgError("sembolün viewBox değeri geçersiz");
+      // The viewport: the use's width and height, else the symbol's, else the whole of it.
+      auto size = [&](const char* Name, double Whole) {
+        for (const pugi::xml_node& node : {Use, target}) {
+          const std::string text = Trim(node.attribute(Name).value());
+          if (!text.empty() && text != "auto") return ParseLength(text, Whole, Name);
+        }
+        return Whole;
+      };
+      inner = inner.Times(ViewBoxTransform(box, size("width", FViewportWidth), size("height", FViewportHeight),
+                                           target.attribute("preserveAspectRatio").value()));
+    }
+  } catch (const ESvgError& error) {
+    ElementError(Use, error.what());
+  }
+  FExpanding.insert(target);
+  if (S.LocalName(target) == "symbol") {
+    TInherited style = Style;
+    try {
+      style = Inherit(target, Style);
+    } catch (const ESvgError& error) {
+      ElementError(target, error.what());
+    }
+    for (const pugi::xml_node& child : target.children()) {
+      if (child.type() != pugi::node_element) continue;
+      std::optional<TArt> item = Walk(child, inner, style, Depth + 1, false);
+      if (item) Group.Children.push_back(std::move(*item));
+    }
+  } else {
+    std::optional<TArt> item = Walk(target, inner, Style, Depth + 1, false);
+    if (item) Group.Children.push_back(std::move(*item));
+  }
+  FExpanding.erase(target);
+}
+
 std::optional<TArt> TImporter::Walk(const pugi::xml_node& Node, const TSvgMatrix& ParentCtm, const TInherited& Parent,
                                     int Depth, bool AsLayer) {
   static const char* kContainers[] = {"g", "a", "switch", "svg"};
@@ -390,8 +468,9 @@ std::optional<TArt> TImporter::Walk(const pugi::xml_node& Node, const TSvgMatrix
   const bool container = std::find(std::begin(kContainers), std::end(kContainers), kind) != std::end(kContainers);
   static const char* kShapes[] = {"path", "rect", "circle", "ellipse", "line", "polyline", "polygon"};
   const bool shape = std::find(std::begin(kShapes), std::end(kShapes), kind) != std::end(kShapes);
-  const bool other = kind == "text" || kind == "image" || kind == "use";
-  if (!container && !shape && !other) return std::nullopt;  // defs, styles, metadata, foreign elements
+  const bool use = kind == "use";
+  const bool other = kind == "text" || kind == "image";
+  if (!container && !shape && !use && !other) return std::nullopt;  // defs, styles, metadata, foreign elements
   if (Depth > kMaxSvgDepth)
     throw ESvgError("SVG öğe derinliği sınırı aşıldı (en fazla " + std::to_string(kMaxSvgDepth) + " düzey).");
 
@@ -403,7 +482,7 @@ std::optional<TArt> TImporter::Walk(const pugi::xml_node& Node, const TSvgMatrix
     ctm = ParentCtm.Times(S.ElementTransform(Node));
     style = Inherit(Node, Parent);
     const TSvgMatrix to_document = S.ToDocument.Times(ctm);
-    art.Hidden = StyleValue(Node, "display") == "none" || style.Invisible;
+    art.Hidden = S.StyleValue(Node, "display") == "none" || style.Invisible;
     const std::string locked = S.SodipodiAttribute(Node, "insensitive").value();
     art.Locked = !locked.empty() && locked != "false" && locked != "0";
     art.Id = Node.attribute("id").value();
@@ -412,7 +491,7 @@ std::optional<TArt> TImporter::Walk(const pugi::xml_node& Node, const TSvgMatrix
     if (AsLayer) {
       art.Kind = TArt::akLayer;
       if (art.Name.empty()) art.Name = "Layer " + std::to_string(++FLayerCounter);
-    } else if (container) {
+    } else if (container || use) {
       art.Kind = TArt::akGroup;
     } else if (shape) {
       std::vector<TSvgSubpath> paths;
@@ -426,7 +505,7 @@ std::optional<TArt> TImporter::Walk(const pugi::xml_node& Node, const TSvgMatrix
       art = std::move(path);
     } else {
       art.Kind = TArt::akOther;
-      art.TypeName = kind == "text" ? "TextFrame" : kind == "use" ? "SymbolItem"
+      art.TypeName = kind == "text" ? "TextFrame"
                    : StartsWith(Node.attribute("href").value(), "data:") ||
                              StartsWith(Node.attribute("xlink:href").value(), "data:")
                        ? "RasterItem"
@@ -454,11 +533,17 @@ std::optional<TArt> TImporter::Walk(const pugi::xml_node& Node, const TSvgMatrix
       art.Bounds[2] = right;
       art.Bounds[3] = bottom;
     }
-    if (!AsLayer && kind != "svg") mask = ClipMask(StyleValue(Node, "clip-path"), ctm);
+    if (!AsLayer && kind != "svg") mask = ClipMask(S.StyleValue(Node, "clip-path"), ctm);
   } catch (const ESvgError& error) {
     ElementError(Node, error.what());
   }
   art.Tag = NewTag(Node);
+  Count(art);
+  if (mask) Count(*mask);
+  if (use) {
+    ExpandUse(Node, ctm, style, Depth, art);
+    if (art.Children.empty()) return std::nullopt;  // a reference to nothing draws nothing
+  }
 
   if (container) {
     const std::string groupmode = S.InkscapeAttribute(Node, "groupmode").value();
@@ -588,6 +673,7 @@ std::vector<std::string> TImporter::Run(const std::string& DocumentName, const s
   } ids;
   ids.Owner = this;
   S.Xml.traverse(ids);
+  S.ReadStyleSheets();
 
   TInherited style;
   try {

@@ -8,11 +8,14 @@
 // one layer behind them, nested <g> become groups, a <path> with one sub-path a path and
 // with several a compound path; rect, circle, ellipse and polygon are closed paths,
 // polyline, line and sub-paths without Z open ones. Transforms are composed down the tree.
-// fill-rule evenodd sets the paths' even-odd flag, display:none or visibility:hidden hides,
-// Inkscape's sodipodi:insensitive locks, a clip-path makes a clipped group, and text, image
-// and use become items of Illustrator's types TextFrame, RasterItem/PlacedItem and
-// SymbolItem. Names come from inkscape:label, else the id. Every item and layer carries the
-// tag "<source id>:<element>" that lets the writer find its element again (uSvgExport.h).
+// Properties come through the cascade of style attribute, <style> sheets and presentation
+// attributes (uSvgStyleSheet.h). fill-rule evenodd sets the paths' even-odd flag,
+// display:none or visibility:hidden hides, Inkscape's sodipodi:insensitive locks, a
+// clip-path makes a clipped group, a <use> is a group holding what it references (a
+// <symbol>'s content fitted into the use's viewport), and text and image become items of
+// Illustrator's types TextFrame and RasterItem/PlacedItem. Names come from inkscape:label,
+// else the id. Every item and layer carries the tag "<source id>:<element>" that lets the
+// writer find its element again (uSvgExport.h).
 
 #include <memory>
 #include <string>
@@ -27,6 +30,14 @@ namespace lumar::hostsim {
 inline constexpr std::size_t kMaxSvgBytes = std::size_t(32) << 20;
 // Nesting of container elements (groups, layers, nested svg) beyond this is refused.
 inline constexpr int kMaxSvgDepth = 256;
+// Files that would make more path points or items (paths, groups, layers, others) than these
+// are refused while they are read, in a fraction of a second, before anything is built. At
+// both limits at once (20,000 polygons of 10 points) the whole job (open, read, nest, export,
+// write) took 38 s, 0.8 GB of memory and 482 MB of script heap; 200 polygons of 1,000
+// points, 17 s and 0.8 GB; 20,000 rectangles, 29 s and 0.5 GB. Above them the time and memory
+// grow in proportion (800,000 points took 49 s and 1.5 GB before the script heap overflowed).
+inline constexpr std::size_t kMaxSvgPoints = 200000;
+inline constexpr std::size_t kMaxSvgItems = 20000;
 
 // Which items start out selected.
 //   Default: the top-level items of visible, unlocked layers (layers named

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "illustrator/uScriptText.h"
+
 namespace lumar::hostsim {
 
 namespace {
@@ -13,26 +15,23 @@ void WriteNumber(std::string& Out, double Value) {
   Out.append(buffer, result.ptr);
 }
 
-// A JavaScript string literal; the text is valid UTF-8.
+// A JavaScript string literal in printable ASCII: every other character as its \u escapes.
+// The text is WTF-8 (an XML reader writes "&#xD800;" as a lone surrogate); malformed bytes
+// become U+FFFD.
 void WriteString(std::string& Out, const std::string& Text) {
   Out += '\'';
-  for (std::size_t i = 0; i < Text.size(); ++i) {
+  for (std::size_t i = 0; i < Text.size();) {
     const unsigned char ch = static_cast<unsigned char>(Text[i]);
-    if (ch == '\\' || ch == '\'') {
-      Out += '\\';
+    if (ch >= 0x20 && ch < 0x7F) {
+      if (ch == '\\' || ch == '\'') Out += '\\';
       Out += static_cast<char>(ch);
-    } else if (ch < 0x20) {
-      static const char* kHex = "0123456789abcdef";
-      Out += "\\u00";
-      Out += kHex[ch >> 4];
-      Out += kHex[ch & 15];
-    } else if (ch == 0xE2 && i + 2 < Text.size() && static_cast<unsigned char>(Text[i + 1]) == 0x80 &&
-               (static_cast<unsigned char>(Text[i + 2]) == 0xA8 || static_cast<unsigned char>(Text[i + 2]) == 0xA9)) {
-      Out += static_cast<unsigned char>(Text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
-      i += 2;
-    } else {
-      Out += static_cast<char>(ch);
+      ++i;
+      continue;
     }
+    char32_t code = 0;
+    const std::size_t length = DecodeWtf8(Text, i, code);
+    AppendUnicodeEscape(Out, length ? code : 0xFFFD, true);
+    i += length ? length : 1;
   }
   Out += '\'';
 }

@@ -55,28 +55,34 @@ TSvgMatrix TSvgSource::ElementTransform(const pugi::xml_node& Node) const {
   return own.Times(inner);
 }
 
-std::string StyleValue(const pugi::xml_node& Node, const char* Property) {
-  const char* style = Node.attribute("style").value();
-  if (style[0]) {
-    const std::size_t length = std::strlen(Property);
-    std::string value;
-    bool found = false;
-    std::stringstream declarations(style);
-    std::string declaration;
-    while (std::getline(declarations, declaration, ';')) {
-      const std::size_t colon = declaration.find(':');
-      if (colon == std::string::npos) continue;
-      const std::string name = Trim(declaration.substr(0, colon));
-      if (name.size() != length || name != Property) continue;
-      value = Trim(declaration.substr(colon + 1));
-      found = true;  // the last declaration wins
+std::string TSvgSource::StyleValue(const pugi::xml_node& Node, const char* Property) const {
+  return Sheet.Value(Node, Property, [this](const pugi::xml_node& N) { return LocalName(N); });
+}
+
+std::string TSvgSource::StyleWithoutSheets(const pugi::xml_node& Node, const char* Property) const {
+  static const TSvgStyleSheet kNoSheet;
+  return kNoSheet.Value(Node, Property, [this](const pugi::xml_node& N) { return LocalName(N); });
+}
+
+void TSvgSource::ReadStyleSheets() {
+  struct TStyles : pugi::xml_tree_walker {
+    const TSvgSource* Source;
+    std::vector<pugi::xml_node> Found;
+    bool for_each(pugi::xml_node& Node) override {
+      if (Node.type() == pugi::node_element && Source->LocalName(Node) == "style") Found.push_back(Node);
+      return true;
     }
-    if (found) {
-      const std::size_t important = value.find("!important");
-      return important == std::string::npos ? value : Trim(value.substr(0, important));
-    }
+  } styles;
+  styles.Source = this;
+  Xml.traverse(styles);
+  for (const pugi::xml_node& style : styles.Found) {
+    const std::string type = Trim(style.attribute("type").value());
+    if (!type.empty() && type != "text/css") continue;
+    std::string text;
+    for (const pugi::xml_node& child : style.children())
+      if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
+    Sheet.Add(text);
   }
-  return Trim(Node.attribute(Property).value());
 }
 
 TSvgMatrix ViewBoxTransform(const std::vector<double>& ViewBox, double Width, double Height,

@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include "hostsim/uSvgGeometry.h"
+#include "hostsim/uSvgStyleSheet.h"
 
 namespace lumar::hostsim {
 
@@ -33,6 +34,7 @@ class TSvgSource {
   double ArtboardWidth = 0;   // points
   double ArtboardHeight = 0;  // points
   std::set<std::string> Ids;  // every id attribute of the file
+  TSvgStyleSheet Sheet;       // the rules of every <style> element
   // Whether unprefixed elements are SVG (the default namespace is SVG's or undeclared), the
   // prefixes the root binds to the SVG namespace, and those of Inkscape and Sodipodi.
   bool DefaultIsSvg = true;
@@ -54,11 +56,14 @@ class TSvgSource {
   // The element's own transform: its transform attribute and, for a nested <svg>, the
   // mapping of its viewport.
   TSvgMatrix ElementTransform(const pugi::xml_node& Node) const;
+  // A property as the cascade gives it (uSvgStyleSheet.h): the style attribute, the file's
+  // style sheets and the presentation attribute; "" when nothing declares it.
+  std::string StyleValue(const pugi::xml_node& Node, const char* Property) const;
+  // The same without the style sheets: the style attribute, else the presentation attribute.
+  std::string StyleWithoutSheets(const pugi::xml_node& Node, const char* Property) const;
+  // Reads the rules of every <style> element (of type text/css or without a type) into Sheet.
+  void ReadStyleSheets();
 };
-
-// A property from the style attribute, else from the presentation attribute; "" when absent.
-// Values are trimmed and lose "!important".
-std::string StyleValue(const pugi::xml_node& Node, const char* Property);
 
 // The viewBox to viewport map of preserveAspectRatio for a viewport of Width x Height.
 TSvgMatrix ViewBoxTransform(const std::vector<double>& ViewBox, double Width, double Height,

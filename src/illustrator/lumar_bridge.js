@@ -33,11 +33,13 @@ function lumarBridge(action, request) {
     return '\\u' + hex4(character.charCodeAt(0));
   }
 
-  var needsEscape = /["\\\u0000-\u001f\u2028\u2029]/;
-  var escapeAll = /["\\\u0000-\u001f\u2028\u2029]/g;
+  var needsEscape = /["\\\u0000-\u001f\u007f-\uffff]/;
+  var escapeAll = /["\\\u0000-\u001f\u007f-\uffff]/g;
 
-  // A JSON string: quote and reverse solidus escaped, control characters and the two line
-  // separators as lower-case \u escapes, everything else as it is.
+  // A JSON string in printable ASCII: quote and reverse solidus escaped, every other UTF-16
+  // code unit outside U+0020..U+007E as a lower-case \u escape, an unpaired surrogate too. The
+  // reply then passes every conversion between here and the program (the engine's string type,
+  // COM's) unchanged, and the export compares the same text.
   function quote(text) {
     var value = String(text);
     if (!needsEscape.test(value)) return '"' + value + '"';
@@ -224,7 +226,24 @@ function lumarBridge(action, request) {
     return out;
   }
 
-  function readArt(item, depth) {
+  // Whether an item inside a selected group travels with the group's copy without being read:
+  // with the carry option, open paths and text (engraving marks, labels).
+  function carried(item, carry) {
+    if (!carry) return false;
+    var type = String(item.typename);
+    if (type === 'TextFrame') return true;
+    if (type === 'PathItem') return !item.closed;
+    if (type === 'CompoundPathItem') {
+      var paths = item.pathItems;
+      for (var i = 0; i < paths.length; i++) if (paths[i].closed) return false;
+      return paths.length > 0;
+    }
+    return false;
+  }
+
+  // The outline of an item: a closed path, a compound path or a group of such, as a plain
+  // object. With carry, the members of a group that carried() names are left out of it.
+  function readArt(item, depth, carry) {
     var i, children;
     if (depth > 32) fail('Grup derinligi siniri asildi.');
     if (item.hidden || item.locked) fail('Gizli veya kilitli nesne.');
@@ -245,7 +264,10 @@ function lumarBridge(action, request) {
     if (type === 'CompoundPathItem') {
       var paths = item.pathItems;
       children = [];
-      for (i = 0; i < paths.length; i++) children.push(readArt(paths[i], depth + 1));
+      for (i = 0; i < paths.length; i++) {
+        if (carry && depth > 0 && !paths[i].closed) continue;
+        children.push(readArt(paths[i], depth + 1, carry));
+      }
       if (children.length === 0) fail('Bilesik yol bos.');
       return { kind: 'compound', children: children };
     }
@@ -253,8 +275,10 @@ function lumarBridge(action, request) {
       if (item.clipped) fail('Kirpma maskeli grup.');
       var members = directItems(item);
       children = [];
-      for (i = 0; i < members.length; i++) children.push(readArt(members[i], depth + 1));
-      if (children.length === 0) fail('Grup bos.');
+      for (i = 0; i < members.length; i++) {
+        if (!carried(members[i], carry)) children.push(readArt(members[i], depth + 1, carry));
+      }
+      if (children.length === 0) fail(members.length === 0 ? 'Grup bos.' : 'Grupta kapali yol yok.');
       return { kind: 'group', children: children };
     }
     fail('Desteklenmeyen nesne: ' + type);
@@ -295,7 +319,7 @@ function lumarBridge(action, request) {
   }
 
   // The selection as a snapshot object, with the selected items in a parallel list.
-  function capture(doc) {
+  function capture(doc, carry) {
     var factor;
     try {
       factor = doc.scaleFactor;
@@ -323,7 +347,7 @@ function lumarBridge(action, request) {
       var key, geometry;
       try {
         key = locator(item, doc);
-        geometry = readArt(item, 0);
+        geometry = readArt(item, 0, carry);
       } catch (inner) {
         fail(name + ' - ' + messageOf(inner));
       }
@@ -366,7 +390,7 @@ function lumarBridge(action, request) {
   }
 
   function exportNest(doc, job) {
-    var captured = capture(doc);
+    var captured = capture(doc, job.carry === true);
     if (json(captured.snapshot) !== String(job.snapshot)) {
       fail('Kaynak belge, calisma yuzeyi veya secim degisti. Secimi yeniden okuyun.');
     }
@@ -446,7 +470,10 @@ function lumarBridge(action, request) {
     app.coordinateSystem = CoordinateSystem.DOCUMENTCOORDINATESYSTEM;
     var doc = app.activeDocument;
     // What json({ snapshot: text }) writes, with the snapshot quoted the fast way.
-    if (action === 'read') return '{"snapshot":' + quoteJson(json(capture(doc).snapshot)) + '}';
+    if (action === 'read') {
+      var carry = request !== null && request !== undefined && request.carry === true;
+      return '{"snapshot":' + quoteJson(json(capture(doc, carry).snapshot)) + '}';
+    }
     if (action === 'export') return json(exportNest(doc, request));
     fail('Bilinmeyen Illustrator islemi.');
   } catch (error) {

@@ -10,6 +10,7 @@
 #include "geometry/uPolygonValidation.h"
 #include "geometry/uRegionResolve.h"
 #include "illustrator/uIllustratorDocumentPayload.h"
+#include "illustrator/uScriptText.h"
 
 namespace lumar {
 namespace {
@@ -120,7 +121,7 @@ std::string GuidPrefix(const std::string& Guid) {
 }  // namespace
 
 json ParseObject(const std::string& Text) {
-  json value = json::parse(Text, nullptr, false);
+  json value = ParseScriptJson(Text);
   if (!value.is_object()) throw Exception("Illustrator geçersiz veri döndürdü.");
   return value;
 }
@@ -272,7 +273,7 @@ json TIllustratorDocument::Invoke(const std::string& Action, const ordered_json&
   const std::string reply_text = FApp->DoJavaScript(BridgeCall(FScript, Action, payload));
   json reply = ParseObject(reply_text);
   const auto error = reply.find("error");
-  if (error != reply.end() && error->is_string()) throw Exception(error->get<std::string>());
+  if (error != reply.end() && error->is_string()) throw Exception(DisplayText(error->get<std::string>()));
   return reply;
 }
 
@@ -285,7 +286,7 @@ std::string TIllustratorDocument::Probe() {
 }
 
 std::vector<TNestPart> TIllustratorDocument::ReadSelection(double Tolerance, const TNestCancel& Cancel,
-                                                           std::string& DocumentName) {
+                                                           std::string& DocumentName, bool CarryOpen) {
   DocumentName.clear();
   FDocument.reset();
   FSnapshot.clear();
@@ -293,11 +294,13 @@ std::vector<TNestPart> TIllustratorDocument::ReadSelection(double Tolerance, con
   CheckCancel(Cancel);
 
   const platform::TObjectIdentity identity = DocumentIdentity();
-  std::string raw = TakeString(Invoke("read", nullptr), "snapshot");
+  ordered_json request = nullptr;
+  if (CarryOpen) request = ordered_json{{"carry", true}};
+  std::string raw = TakeString(Invoke("read", request), "snapshot");
   if (DocumentIdentity() != identity) throw Exception("Aktif belge değişti. Seçimi yeniden okuyun.");
 
   const json snapshot = ParseObject(raw);
-  DocumentName = StringOf(Member(snapshot, "document"));
+  DocumentName = DisplayText(StringOf(Member(snapshot, "document")));
   const json::array_t& parts = ArrayOf(Member(snapshot, "parts"));
   std::vector<TNestPart> result(parts.size());
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -305,7 +308,7 @@ std::vector<TNestPart> TIllustratorDocument::ReadSelection(double Tolerance, con
     TNestPart& part = result[i];
     part.SourceIndex = static_cast<std::int32_t>(i);
     part.SourceShapeID = static_cast<std::int32_t>(i) + 1;
-    part.Name = StringOf(Member(parts[i], "name"));
+    part.Name = DisplayText(StringOf(Member(parts[i], "name")));
     try {
       const TArtRegion read = ReadRegion(Member(parts[i], "geometry"), Tolerance, Cancel);
       const TBoundsD bounds = RegionBounds(read.Region);
@@ -319,6 +322,7 @@ std::vector<TNestPart> TIllustratorDocument::ReadSelection(double Tolerance, con
   }
 
   FSnapshot = std::move(raw);
+  FCarryOpen = CarryOpen;
   FDocument = identity;
   FParts = result;
   return result;
@@ -337,6 +341,7 @@ std::string TIllustratorDocument::ExportNest(const TNestResult& Layout) {
                             GuidPrefix(platform::CurrentPlatform().Com->NewGuid());
   ordered_json request = ordered_json::object();
   request["snapshot"] = FSnapshot;
+  if (FCarryOpen) request["carry"] = true;
   request["layer"] = layer;
   request["width"] = Layout.Settings.SheetWidth / MillimetresPerPoint;
   request["height"] = Layout.Settings.SheetHeight / MillimetresPerPoint;

@@ -37,9 +37,14 @@ class TIllustratorDocument {
 
   // The selected top-level items of the active document as parts, each shifted so that its
   // bounds start at (0, 0), with OriginMM the shift. Tolerance: curve flattening tolerance
-  // in mm. Cancel may be empty. DocumentName receives the document's name. Forgets the
+  // in mm. Cancel may be empty. DocumentName receives the document's name. Names are shown
+  // as they are, an unpaired surrogate as U+FFFD; the export finds the items again by the
+  // reply's own text, so nothing in a name can make it fail. With CarryOpen, open paths and
+  // text inside a selected group are not read but travel with the group's copy (engraving
+  // marks, labels): the part's outline comes from the group's closed members. Forgets the
   // previous read first; only a complete read is remembered for ExportNest.
-  std::vector<TNestPart> ReadSelection(double Tolerance, const TNestCancel& Cancel, std::string& DocumentName);
+  std::vector<TNestPart> ReadSelection(double Tolerance, const TNestCancel& Cancel, std::string& DocumentName,
+                                       bool CarryOpen = false);
 
   // Writes Layout, computed from the parts of the last read, into the same document as a
   // new layer beside the active artboard; returns "<layer> · <count> parça". Keeps the read,
@@ -54,11 +59,13 @@ class TIllustratorDocument {
   platform::TAutomationApp FApp;
   platform::TObjectIdentity FDocument;
   std::string FSnapshot;
+  bool FCarryOpen = false;  // how FSnapshot was read
   std::string FScript;
   std::vector<TNestPart> FParts;
 };
 
-// Parses a reply; anything but a JSON object raises "Illustrator geçersiz veri döndürdü.".
+// Parses a reply (ParseScriptJson: strings in WTF-8); anything but a JSON object raises
+// "Illustrator geçersiz veri döndürdü.".
 nlohmann::json ParseObject(const std::string& Text);
 // Raises ENestCancelled "İşlem iptal edildi." when Cancel is set and answers true.
 void CheckCancel(const TNestCancel& Cancel);

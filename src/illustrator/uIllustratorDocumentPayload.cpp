@@ -4,53 +4,10 @@
 #include <cmath>
 
 #include "geometry/uNestTypes.h"
+#include "illustrator/uScriptText.h"
 
 namespace lumar {
 namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-void AppendUnit(std::string& Out, unsigned Unit) {
-  char escape[6] = {'\\', 'u', kHexDigits[(Unit >> 12) & 0xF], kHexDigits[(Unit >> 8) & 0xF],
-                    kHexDigits[(Unit >> 4) & 0xF], kHexDigits[Unit & 0xF]};
-  Out.append(escape, sizeof escape);
-}
-
-void AppendCodePoint(std::string& Out, char32_t Code) {
-  if (Code > 0xFFFF) {
-    const char32_t v = Code - 0x10000;
-    AppendUnit(Out, 0xD800 + static_cast<unsigned>(v >> 10));
-    AppendUnit(Out, 0xDC00 + static_cast<unsigned>(v & 0x3FF));
-  } else {
-    AppendUnit(Out, static_cast<unsigned>(Code));
-  }
-}
-
-// Decodes one UTF-8 sequence at Text[At]; returns its length, or 0 when it is malformed
-// (overlong forms, surrogates and values beyond U+10FFFF included).
-std::size_t DecodeUtf8(const std::string& Text, std::size_t At, char32_t& Code) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(Text[i]); };
-  const unsigned char lead = byte(At);
-  std::size_t length;
-  char32_t minimum;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, minimum = 0x80, Code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, minimum = 0x800, Code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, minimum = 0x10000, Code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (At + length > Text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const unsigned char next = byte(At + i);
-    if ((next & 0xC0) != 0x80) return 0;
-    Code = (Code << 6) | (next & 0x3F);
-  }
-  if (Code < minimum || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF)) return 0;
-  return length;
-}
 
 void AppendString(std::string& Out, const std::string& Text) {
   Out.push_back('"');
@@ -80,17 +37,17 @@ void AppendString(std::string& Out, const std::string& Text) {
       default: break;
     }
     if (c < 0x20) {
-      AppendUnit(Out, c);
+      AppendUnicodeEscape(Out, c);
       ++i;
       continue;
     }
     char32_t code = 0;
-    const std::size_t length = DecodeUtf8(Text, i, code);
+    const std::size_t length = DecodeWtf8(Text, i, code);
     if (length == 0) {
-      AppendUnit(Out, 0xFFFD);
+      AppendUnicodeEscape(Out, 0xFFFD);
       ++i;
     } else {
-      AppendCodePoint(Out, code);
+      AppendUnicodeEscape(Out, code);
       i += length;
     }
   }

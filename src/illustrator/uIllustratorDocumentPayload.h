@@ -14,9 +14,10 @@ namespace lumar {
 // Compact JSON of Value (no whitespace; object members in their stored order). Strings:
 // '"', '\' and '/' behind a reverse solidus; backspace, tab, line feed, form feed and
 // carriage return as \b \t \n \f \r; every other UTF-16 code unit outside U+0020..U+007F as
-// \uXXXX with upper-case hex (characters beyond the BMP as their surrogate pair; malformed
-// UTF-8 as U+FFFD). Integers in plain decimal; doubles as ScriptNumber writes them.
-// Raises EGeometryError for a non-finite double.
+// \uXXXX with upper-case hex (characters beyond the BMP as their surrogate pair, a lone
+// surrogate of WTF-8 text (uScriptText.h) as itself, malformed UTF-8 as U+FFFD). Integers in
+// plain decimal; doubles as ScriptNumber writes them. Raises EGeometryError for a non-finite
+// double.
 std::string WritePayload(const nlohmann::ordered_json& Value);
 
 // A string literal of Text with the escaping above, quotes included.

@@ -39,7 +39,7 @@ std::ostream& operator<<(std::ostream& Out, const TEnabling& E) {
 TEnabling Enabling(const TLumarMain& W) {
   bool settings = true;
   for (QWidget* box : std::initializer_list<QWidget*>{W.FWidth, W.FHeight, W.FGap, W.FBorder, W.FRotation, W.FSeconds,
-                                                       W.FHoles, W.FImprove})
+                                                       W.FHoles, W.FImprove, W.FCarryOpen})
     settings = settings && box->isEnabled();
   return {W.FScan->isEnabled(),  W.FVersions->isEnabled(), W.FLaunch->isEnabled(),
           W.FConnect->isEnabled(), W.FRead->isEnabled(),   W.FNest->isEnabled(),

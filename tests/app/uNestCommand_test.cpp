@@ -5,10 +5,13 @@
 #include "app/uNestCommand.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -257,6 +260,103 @@ TEST_F(NestCommandTest, FailuresExitWithOneAndTheirMessage) {
   }
   EXPECT_FALSE(fs::exists(FFolder / "gaskets.nested.svg"));
   EXPECT_FALSE(fs::exists(FFolder / "broken.nested.svg"));
+}
+
+TEST_F(NestCommandTest, CarryOpenTakesGroupsWithMarksAndTheirCopiesKeepThem) {
+  std::ofstream(FFolder / "marks.svg") << testing::kMarkedDrawing;
+  EXPECT_EQ(Nest({"marks.svg", "--width", "200", "--height", "100", "--gap", "2", "--border", "2"}), 1);
+  EXPECT_EQ(Err, "lumar nest: plate - Yol kapali olmali ve kilavuz ya da kirpma yolu olmamali.\n");
+  ASSERT_EQ(Nest({"marks.svg", "--carry-open", "--width", "200", "--height", "100", "--gap", "2", "--border", "2",
+                  "--seconds", "1"}),
+            0)
+      << Err;
+  EXPECT_NE(Out.find("2 / 2 parça"), std::string::npos) << Out;
+  const std::string written = ReadFile(FFolder / "marks.nested.svg");
+  const std::string result = written.substr(written.find("NESTING_RESULT_"));
+  for (const char* mark : {"id=\"engraving-k", ">A1</text>", "id=\"mark-k"})
+    EXPECT_NE(result.find(mark), std::string::npos) << mark;
+  EXPECT_NE(NestUsage().find("--carry-open"), std::string::npos);
+}
+
+// Files beyond what the job can hold are refused while they are read, in a fraction of the
+// time and memory the job would take: a second, not a minute; megabytes, not gigabytes.
+TEST_F(NestCommandTest, RefusesTooLargeFilesInSecondsWithBoundedMemory) {
+  auto polygons = [&](const char* Name, int Count, int Points) {
+    std::ofstream file(FFolder / Name);
+    file << "<svg xmlns='http://www.w3.org/2000/svg' width='2000mm' height='2000mm' viewBox='0 0 2000 2000'>\n";
+    for (int k = 0; k < Count; ++k) {
+      file << "<polygon points='";
+      for (int i = 0; i < Points; ++i) {
+        const double a = 6.283185307179586 * i / Points;
+        file << 1000 + 900 * std::cos(a) << ',' << 1000 + 900 * std::sin(a) << ' ';
+      }
+      file << "'/>\n";
+    }
+    file << "</svg>\n";
+  };
+  polygons("points.svg", 800, 1000);  // 800,000 points in 800 polygons, about 16 MB
+  polygons("items.svg", 20001, 3);
+  {
+    std::ofstream file(FFolder / "bytes.svg");
+    file << "<svg xmlns='http://www.w3.org/2000/svg' width='9' height='9'><!--" << std::string(33 << 20, ' ')
+         << "--></svg>";
+  }
+  struct {
+    const char* File;
+    std::string Message;
+  } const cases[] = {
+      {"points.svg", "SVG dosyası çok büyük: en fazla 200000 yol noktası okunur."},
+      {"items.svg", "SVG dosyası çok büyük: en fazla 20000 nesne okunur."},
+      {"bytes.svg", "SVG dosyası çok büyük: en fazla 32 MB okunur."},
+  };
+  for (const auto& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    const int code = Nest({c.File});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(code, 1) << c.File;
+    EXPECT_EQ(Err, "lumar nest: " + c.Message + "\n") << c.File;
+    EXPECT_LT(seconds, 5) << c.File;
+  }
+  // The largest child's peak resident memory (Linux: kilobytes).
+  struct rusage usage {};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  EXPECT_LT(usage.ru_maxrss, 400 * 1024);
+}
+
+// Whatever the memory a job is allowed (the address space, as ulimit -v sets it), it ends
+// within a minute and a half: a layout, or exit code 1 and a Turkish sentence. The limits
+// below run out in the reader's script, in the bridge's read and on our side.
+TEST_F(NestCommandTest, ASqueezedJobEndsInTurkishWhereverMemoryRunsOut) {
+  {
+    std::ofstream file(FFolder / "dense.svg");
+    file << "<svg xmlns='http://www.w3.org/2000/svg' width='2000mm' height='2000mm' viewBox='0 0 2000 2000'>\n";
+    for (int k = 0; k < 100; ++k) {
+      file << "<polygon points='";
+      for (int i = 0; i < 1000; ++i) {
+        const double a = 6.283185307179586 * i / 1000, r = 80 + 10 * std::cos(7 * a);
+        file << 100 + 180 * (k % 10) + r * std::cos(a) << ',' << 100 + 180 * (k / 10) + r * std::sin(a) << ' ';
+      }
+      file << "'/>\n";
+    }
+    file << "</svg>\n";
+  }
+  for (const int megabytes : {150, 250, 350}) {
+    SCOPED_TRACE(std::to_string(megabytes) + " MB");
+    const std::string command = "cd '" + FFolder.string() + "' && ulimit -v " + std::to_string(megabytes << 10) +
+                                " && timeout 90 '" + kExecutable.string() +
+                                "' nest dense.svg --no-improve --seconds 3 --width 2000 --height 2000 --gap 1"
+                                " --border 1 >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    const std::string err = ReadFile(FFolder / "err.txt");
+    EXPECT_TRUE(code == 0 || code == 1) << code << " " << err;
+    if (code == 1) {
+      EXPECT_EQ(err.rfind("lumar nest: ", 0), 0u) << err;
+      for (const char* english : {"alloc", "error", "terminate", "std::"})
+        EXPECT_EQ(err.find(english), std::string::npos) << err;
+    }
+  }
 }
 
 TEST(NestCommandPaths, PutsTheResultBesideTheInput) {

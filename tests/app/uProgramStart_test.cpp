@@ -117,6 +117,25 @@ TEST_F(ProgramStartTest, FailedCheckEndsTheRunWithExitCodeOneAndItsLine) {
   }
 }
 
+// A log that cannot be created ends the run with exit code 1 and says so on standard error.
+TEST_F(ProgramStartTest, ALogThatCannotBeCreatedIsReportedInTurkish) {
+  for (const char* mode : {"--self-test", "--illustrator-test", "--ui-test"}) {
+    SCOPED_TRACE(mode);
+    const fs::path err = Log("err.txt");
+    const std::string command = "QT_QPA_PLATFORM=offscreen '" + kExecutable.string() + "' " + mode +
+                                " /no/such/dir/x.log >/dev/null 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream file(err);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("lumar: Günlük dosyası oluşturulamadı: /no/such/dir/x.log\n"), std::string::npos)
+        << text.str();
+    EXPECT_EQ(text.str().find("terminate"), std::string::npos) << text.str();
+  }
+}
+
 TEST_F(ProgramStartTest, UiTestWritesExactlyOneLine) {
   const fs::path beside = kExecutable.parent_path() / "Startup.log";
   fs::remove(beside);

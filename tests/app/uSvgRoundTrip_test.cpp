@@ -14,12 +14,15 @@
 #include <fstream>
 #include <memory>
 
+#include <pugixml.hpp>
+
 #include "app/uExampleFiles.h"
 #include "geometry/uPolygon.h"
 #include "hostsim/uSimulatedIllustrator.h"
 #include "hostsim/uSvgExport.h"
 #include "hostsim/uSvgImport.h"
 #include "illustrator/uIllustratorDocument.h"
+#include "illustrator/uScriptText.h"
 #include "nesting/uNestEngine.h"
 
 namespace lumar {
@@ -132,6 +135,118 @@ TEST_P(SvgRoundTrip, CopiesAreTheirPlacementsAndTheLayoutStillPassesTheAudit) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
   EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0, 1000u);
   fs::remove_all(folder);
+}
+
+// Names of every kind, as a file can spell them, survive read -> nest -> export -> write: the
+// copies in the written file carry the very names of their sources, and the parts list shows
+// them, with U+FFFD for a lone surrogate.
+TEST(SvgRoundTripNames, SurviveUnpairedSurrogatesQuotesAndSeparators) {
+  struct TName {
+    const char* Markup;  // as written in the file
+    std::string Read;    // what an XML reader makes of it (WTF-8)
+    std::string Shown;   // in the parts list
+  };
+  const TName names[] = {
+      {"plain", "plain", "plain"},
+      {"\xC3\x87" "ark \xC4\x9Fi\xC5\x9F", "\xC3\x87" "ark \xC4\x9Fi\xC5\x9F", "\xC3\x87" "ark \xC4\x9Fi\xC5\x9F"},
+      {"emoji \xF0\x9F\x98\x80", "emoji \xF0\x9F\x98\x80", "emoji \xF0\x9F\x98\x80"},
+      {"high &#xD800; alone", "high \xED\xA0\x80 alone", "high \xEF\xBF\xBD alone"},
+      {"&#xDC00;low first", "\xED\xB0\x80low first", "\xEF\xBF\xBDlow first"},
+      {"reversed &#xDE00;&#xD83D;", "reversed \xED\xB8\x80\xED\xA0\xBD", "reversed \xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"q&quot;'\\ &amp; &lt;x&gt;", "q\"'\\ & <x>", "q\"'\\ & <x>"},
+      {"line&#x2028;sep&#x2029;", "line\xE2\x80\xA8sep\xE2\x80\xA9", "line\xE2\x80\xA8sep\xE2\x80\xA9"},
+  };
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                    "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" "
+                    "width=\"200mm\" height=\"200mm\" viewBox=\"0 0 200 200\">\n";
+  for (std::size_t i = 0; i < std::size(names); ++i)
+    svg += "<rect inkscape:label=\"" + std::string(names[i].Markup) + "\" x=\"" + std::to_string(i * 22) +
+           "\" y=\"0\" width=\"20\" height=\"10\"/>\n";
+  svg += "</svg>\n";
+
+  auto app = std::make_shared<hostsim::TSimulatedIllustrator>();
+  const auto source = hostsim::OpenSvgText(*app, svg, "");
+  TIllustratorDocument document(app);
+  std::string name;
+  TNestSettings settings = DefaultNestSettings();
+  settings.SheetWidth = 200;
+  settings.SheetHeight = 200;
+  settings.TimeLimitSeconds = 1;
+  const std::vector<TNestPart> parts = document.ReadSelection(settings.FlattenTolerance, {}, name);
+  ASSERT_EQ(parts.size(), std::size(names));
+  // Each part's name as shown, and the name its copy must carry.
+  std::vector<std::string> expected;
+  for (const TNestPart& part : parts) {
+    const auto name = std::find_if(std::begin(names), std::end(names),
+                                   [&](const TName& Name) { return Name.Shown == part.Name; });
+    ASSERT_NE(name, std::end(names)) << part.Name;
+    expected.push_back(name->Read);
+  }
+  TNestJobOptions job;
+  job.Improve = false;
+  const TNestResult layout = CalculateNest(parts, settings, job, {}, {}, {});
+  ASSERT_EQ(layout.Placements.size(), parts.size());
+  ASSERT_NO_THROW(document.ExportNest(layout));
+  const std::string written = hostsim::WriteSvgText(*source, app->DocumentState());
+  EXPECT_TRUE(IsValidUtf8(written));
+
+  // The copies' names, read from the written file by an XML reader.
+  pugi::xml_document xml;
+  ASSERT_TRUE(xml.load_string(written.c_str()));
+  const pugi::xml_node layer = xml.document_element().last_child();
+  ASSERT_EQ(std::string(layer.attribute("inkscape:label").value()).rfind("NESTING_RESULT_", 0), 0u);
+  std::vector<std::string> copied;
+  for (const pugi::xml_node& copy : layer.children("g")) {
+    const std::string label = copy.attribute("inkscape:label").value();
+    // The copied element keeps its own markup, name included.
+    EXPECT_EQ(std::string(copy.first_child().attribute("inkscape:label").value()), label);
+    copied.push_back(label);
+  }
+  // Every placed part's name exactly once (the file lists the copies back to front).
+  std::vector<std::string> placed;
+  for (const TNestPlacement& placement : layout.Placements) placed.push_back(expected[placement.PartIndex]);
+  std::sort(copied.begin(), copied.end());
+  std::sort(placed.begin(), placed.end());
+  EXPECT_EQ(copied, placed);
+}
+
+// With the carry option, the open paths and text of a selected group are not read: the part is
+// the group's closed members, and the marks travel with the group's copy.
+TEST(SvgRoundTripMarks, TravelWithTheirGroupWhenCarried) {
+  auto app = std::make_shared<hostsim::TSimulatedIllustrator>();
+  const auto source = hostsim::OpenSvgText(*app, testing::kMarkedDrawing, "");
+  TIllustratorDocument document(app);
+  std::string name;
+  try {
+    document.ReadSelection(0.1, {}, name);
+    ADD_FAILURE() << "read without the option";
+  } catch (const Exception& error) {
+    EXPECT_STREQ(error.what(), "plate - Yol kapali olmali ve kilavuz ya da kirpma yolu olmamali.");
+  }
+
+  const std::vector<TNestPart> parts = document.ReadSelection(0.1, {}, name, true);
+  ASSERT_EQ(parts.size(), 2u);
+  for (const TNestPart& part : parts) {
+    // The rectangle alone, and the disc alone (flattened within 0.1 mm).
+    if (part.Name == "tag")
+      EXPECT_NEAR(RegionArea(part.Geometry), 800, 1e-6);
+    else
+      EXPECT_NEAR(RegionArea(part.Geometry), 3.14159265 * 225, 6) << part.Name;
+  }
+  TNestSettings settings = DefaultNestSettings();
+  settings.SheetWidth = 200;
+  settings.SheetHeight = 100;
+  settings.Clearance = 2;
+  settings.BorderGap = 2;
+  TNestJobOptions job;
+  job.Improve = false;
+  const TNestResult layout = CalculateNest(parts, settings, job, {}, {}, {});
+  ASSERT_EQ(layout.Placements.size(), 2u);
+  ASSERT_NO_THROW(document.ExportNest(layout));
+  const std::string written = hostsim::WriteSvgText(*source, app->DocumentState());
+  const std::string result = written.substr(written.find("NESTING_RESULT_"));
+  for (const char* mark : {"id=\"engraving-k", "id=\"label-k", ">A1</text>", "id=\"mark-k"})
+    EXPECT_NE(result.find(mark), std::string::npos) << mark;
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, SvgRoundTrip,

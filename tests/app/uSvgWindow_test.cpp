@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,8 +41,8 @@ class SvgWindowTest : public ::testing::Test {
     fs::remove_all(FFolder);
   }
 
-  void Open() {
-    const auto after_export = OpenSvgForWindow((FFolder / "brackets.svg").string(), Machine.App);
+  void Open(const std::string& File = "brackets.svg") {
+    const auto after_export = OpenSvgForWindow((FFolder / File).string(), Machine.App);
     Window = std::make_unique<TLumarMain>(QLocale::c());
     Window->ShowWarning = [this](const QString& Text) { Warnings.push_back(Text.toStdString()); };
     Window->AfterExport = after_export;
@@ -99,6 +100,35 @@ TEST_F(SvgWindowTest, EveryExportSavesTheDocumentBesideItsFile) {
   fs::create_directories(saved / "blocking");
   ClickAndWait(Window->FExport);
   EXPECT_NE(Status().find(" · SVG dosyası yazılamadı: " + saved.string()), std::string::npos) << Status();
+}
+
+// "Açık yolları ve metinleri parçayla taşı": off, a group with marks is refused; on, it is
+// read from its closed members and its copy keeps the marks.
+TEST_F(SvgWindowTest, CarryOptionReadsGroupsWithMarksAndTheirCopiesKeepThem) {
+  std::ofstream(FFolder / "marks.svg") << testing::kMarkedDrawing;
+  Open("marks.svg");
+  EXPECT_EQ(Window->FCarryOpen->text().toStdString(), "Açık yolları ve metinleri parçayla taşı");
+  EXPECT_FALSE(Window->FCarryOpen->isChecked());
+  Window->FWidth->setText("200");
+  Window->FHeight->setText("100");
+  Window->FGap->setText("2");
+  Window->FBorder->setText("2");
+  Window->FSeconds->setText("1");
+  ClickAndWait(Window->FConnect);
+  QTest::mouseClick(Window->FRead, Qt::LeftButton);
+  ASSERT_TRUE(testing::WaitUntil([&] { return !Window->Busy(); }));
+  EXPECT_EQ(Warnings, std::vector<std::string>{"plate - Yol kapali olmali ve kilavuz ya da kirpma yolu olmamali."});
+  Warnings.clear();
+
+  Window->FCarryOpen->setChecked(true);
+  ClickAndWait(Window->FRead);
+  ASSERT_EQ(Window->Parts().size(), 2u);
+  ClickAndWait(Window->FNest);
+  ClickAndWait(Window->FExport);
+  const std::string saved = ReadFile(FFolder / "marks.nested.svg");
+  const std::string result = saved.substr(saved.find("NESTING_RESULT_"));
+  EXPECT_NE(result.find(">A1</text>"), std::string::npos);
+  EXPECT_NE(result.find("id=\"mark-k"), std::string::npos);
 }
 
 }  // namespace

@@ -45,6 +45,38 @@ TEST(DuktapeHeap, MemoryLimitStopsAllocatingScriptsAndTheHeapSurvives) {
   EXPECT_LT(heap.BytesInUse(), std::size_t(16) << 20);
 }
 
+TEST(DuktapeHeap, RunningOutOfMemorySaysSoInTheUsersWords) {
+  TDuktapeHeap heap(16 << 20);
+  const char* greedy = "var s = 'x'; var all = []; for (;;) { s = s + s; all.push(s); }";
+  try {
+    heap.Evaluate(greedy, "greedy");
+    FAIL() << "no error";
+  } catch (const EScriptError& error) {
+    EXPECT_STREQ(error.what(), "Betik motorunun belleği yetmedi (en çok 16 MB): çizim bu iş için çok büyük.");
+  }
+  EXPECT_TRUE(heap.MemoryRefused());
+  heap.Evaluate("s = null; all = null;", "cleanup");
+  EXPECT_FALSE(heap.MemoryRefused());
+  // A call that ran out stays out of memory: whatever it does next fails at once (a nearly full
+  // heap would otherwise make every allocation cost a whole collection), so its own error too.
+  try {
+    heap.Evaluate("(function () { var a = []; try { for (;;) a.push(new Array(10000)); } catch (e) { a = null; }\n"
+                  "throw new Error('own'); })()", "recovered");
+    FAIL() << "no error";
+  } catch (const EScriptError& error) {
+    EXPECT_STREQ(error.what(), "Betik motorunun belleği yetmedi (en çok 16 MB): çizim bu iş için çok büyük.");
+  }
+  // The next call has the memory the last one freed.
+  try {
+    heap.Evaluate("throw new Error('own');", "after");
+    FAIL() << "no error";
+  } catch (const EScriptError& error) {
+    EXPECT_STREQ(error.what(), "Error: own (line 1)");
+  }
+  EXPECT_GT(heap.PeakBytesInUse(), std::size_t(15) << 20);
+  EXPECT_LE(heap.PeakBytesInUse(), std::size_t(16) << 20);
+}
+
 TEST(DuktapeHeap, HostCallsPassTextBothWays) {
   TDuktapeHeap heap(64 << 20);
   heap.LoadHost("({ echo: function (a, b) { return a + '|' + b + '|' + a.length; } })", "model");
@@ -83,19 +115,21 @@ TEST(DuktapeHeap, NativeNumberTextKeepsTheEnginesFunctions) {
 }
 
 // The host's JSON writer gives what JSON.stringify gives, for the plain data the model's state
-// text holds.
+// text holds, except that every character outside printable ASCII is escaped.
 TEST(DuktapeHeap, HostJsonWriterMatchesJsonStringify) {
   TDuktapeHeap heap(64 << 20);
   const char* const values[] = {
       "null", "true", "-0", "0.1 + 0.2", "1e21", "-5e-324", "NaN", "-Infinity", "'plain'",
-      R"('q\"b\\s/ \u0001\b\t\n\f\r\u001f \u00e7 \u2028 \u2029 \ud83d\ude00')",
+      R"('q\"b\\s/ \u0001\b\t\n\f\r\u001f \u007f \u00e7 \u2028 \u2029 \ud83d\ude00 \ud800 x\udfff')",
       "[]", "{}", "[1, [2, [3.5, null]], undefined, function () {}]",
       "{ a: 1, b: undefined, c: function () {}, d: { e: [true, false], f: '' }, 10: 'ten', g: NaN }",
       "(function () { var a = []; a[3] = 'hole'; return a; })()",
   };
   for (const char* value : values) {
-    EXPECT_EQ(heap.Evaluate(std::string("var v = ") + value + "; LumarNative.json(v) === JSON.stringify(v) || "
-                            "LumarNative.json(v) + ' vs ' + JSON.stringify(v)", "json"),
+    EXPECT_EQ(heap.Evaluate(std::string("var v = ") + value + "; var ascii = JSON.stringify(v);"
+                            "if (ascii !== undefined) ascii = ascii.replace(/[\\u007f-\\uffff]/g, function (c) {"
+                            "  return '\\\\u' + ('000' + c.charCodeAt(0).toString(16)).slice(-4); });"
+                            "LumarNative.json(v) === ascii || LumarNative.json(v) + ' vs ' + ascii", "json"),
               "true")
         << value;
   }

@@ -82,6 +82,29 @@ TEST_F(SimulatedIllustrator, ScriptFailuresBecomeComErrorsWithTheScriptsText) {
   EXPECT_EQ(Js("'still usable'"), "still usable");
 }
 
+// The bridge returns every error as its reply, the engine's "alloc failed" included; the
+// application still reports the script as failed, in the user's words.
+TEST(SimulatedIllustratorMemory, AScriptThatRanOutOfMemoryFailsInTurkishEvenWhenItCaughtTheError) {
+  TSimulatedIllustrator app({}, std::size_t(48) << 20);
+  const std::string out_of_memory = "Betik motorunun belleği yetmedi (en çok 48 MB): çizim bu iş için çok büyük.";
+  auto failure = [&](const char* Code) -> std::string {
+    try {
+      app.DoJavaScript(Code);
+    } catch (const platform::EOleSysError& error) {
+      return error.what();
+    }
+    return "no error";
+  };
+  EXPECT_EQ(failure("(function () { var a = []; for (;;) a.push(new Array(10000)); })()"), out_of_memory);
+  EXPECT_EQ(failure("(function () { var b = []; try { for (;;) b.push(new Array(10000)); } catch (e) { b = null;"
+                    " return '{\"error\":\"' + e.message + '\"}'; } })()"),
+            out_of_memory);
+  EXPECT_EQ(app.DoJavaScript("'still usable'"), "still usable");
+  // The scripts filled the heap up to its cap, never past it.
+  EXPECT_GT(app.ScriptHeapPeakBytes(), std::size_t(40) << 20);
+  EXPECT_LE(app.ScriptHeapPeakBytes(), std::size_t(48) << 20);
+}
+
 TEST_F(SimulatedIllustrator, ReportsVersionDocumentsAndDocumentIdentity) {
   EXPECT_EQ(App.Version(), "29.0.0");
   EXPECT_EQ(Js("app.version + ' ' + app.buildNumber + ' ' + app.name"),

@@ -103,6 +103,28 @@ TEST_F(SvgExport, CopiesLandWhereTheModelMovedTheirItems) {
   EXPECT_EQ(reread->at("children").size(), 5u);
 }
 
+// A copy no longer sits where its style sheet rules matched it; it carries what they gave it.
+TEST_F(SvgExport, CopiesKeepWhatTheStyleSheetsGaveThem) {
+  const auto source = Open(SvgInPoints("<style>g.holes path{fill-rule:evenodd} #ring{fill:#f00 !important}</style>"
+                                       "<g id='layer'><g class='holes'><path id='ring' fill='#00f' style='stroke:#000'"
+                                       " d='M0 0h30v30h-30z M10 10h10v10h-10z'/></g></g>"),
+                           {TSvgSelection::skIds, {"ring"}});
+  ASSERT_EQ(Js(ExportScript({0}, 100, 0)), "1");
+  const std::string written = WriteSvgText(*source, App.DocumentState());
+  const std::string result = written.substr(written.find("NESTING_RESULT_T"));
+  EXPECT_NE(result.find("style=\"stroke:#000;fill:#f00;fill-rule:evenodd\""), std::string::npos) << result;
+  TSimulatedIllustrator reopened;
+  OpenSvgText(reopened, written, "", {TSvgSelection::skLayer, {"NESTING_RESULT_T"}});
+  const json again = json::parse(reopened.DocumentState()).at("documents").at(0);
+  // The result layer is in front, so the copy's wrapper (named after the item) is found first.
+  ASSERT_EQ(again.at("layers").at(0).at("name"), "NESTING_RESULT_T");
+  const json* wrapper = Find(again, "ring");
+  ASSERT_NE(wrapper, nullptr);
+  const json& copy = wrapper->at("children").at(0);
+  ASSERT_EQ(copy.at("type"), "CompoundPathItem");
+  for (const json& path : copy.at("children")) EXPECT_EQ(path.at("evenodd"), true);
+}
+
 TEST_F(SvgExport, LeavesTheFileAsItWasAroundTheNewLayer) {
   const auto source = Open(kParts);
   Js(ExportScript({0, 0, 0, 0}, 0, 0));

@@ -53,7 +53,7 @@ TEST_F(SvgImport, TurnsEveryElementKindIntoItsItem) {
       {"<image id='a' x='1' y='2' width='3' height='4' href='data:image/png;base64,AAAA'/>", "RasterItem", true, -1,
        {1, -2, 4, -6}},
       {"<image id='a' x='1' y='2' width='3' height='4' href='photo.png'/>", "PlacedItem", true, -1, {1, -2, 4, -6}},
-      {"<use id='a' href='#b' x='7' y='8'/><circle id='b' r='1'/>", "SymbolItem", true, -1, {7, -8, 7, -8}},
+      {"<use id='a' href='#b' x='7' y='8'/><circle id='b' r='1'/>", "GroupItem", true, -1, {6, -7, 8, -9}},
   };
   for (const auto& c : cases) {
     TSimulatedIllustrator app;
@@ -140,6 +140,71 @@ TEST_F(SvgImport, ReadsTheFillRuleFromAttributeStyleOrParent) {
   EXPECT_EQ(Item("plain").at("evenodd"), false);
   const json compound = Item("compound");
   for (const json& path : compound.at("children")) EXPECT_EQ(path.at("evenodd"), true);
+}
+
+// Illustrator's own SVG export puts the fill rule and display in a style sheet.
+TEST_F(SvgImport, ReadsStyleSheetRulesAsTheCascadeOrdersThem) {
+  Open(SvgInPoints("<style type='text/css'><![CDATA[ .st0{fill-rule:evenodd;clip-rule:evenodd;} .st1{display:none;}"
+                   " #strong{fill-rule:nonzero} g.holes path{fill-rule:evenodd} ]]></style>"
+                   "<style type='text/less'>path{display:none}</style>"
+                   "<path id='class' class='st0' d='M0 0h9v9h-9z M2 2h2v2h-2z'/>"
+                   "<path id='hidden' class='st1' d='M0 0h9v9z'/>"
+                   "<path id='strong' class='st0' d='M0 0h9v9z'/>"
+                   "<path id='inline-beats-sheet' class='st1' style='display:inline' d='M0 0h9v9z'/>"
+                   "<path id='sheet-beats-attribute' class='st0' fill-rule='nonzero' d='M0 0h9v9z'/>"
+                   "<g class='holes'><path id='descendant' d='M0 0h9v9z'/></g>"
+                   "<g class='st0'><path id='inherits' d='M0 0h9v9z'/></g>"));
+  for (const json& path : Item("class").at("children")) EXPECT_EQ(path.at("evenodd"), true);
+  EXPECT_EQ(Item("class").at("hidden"), false);  // the sheet of another language is not read
+  EXPECT_EQ(Item("hidden").at("hidden"), true);
+  EXPECT_EQ(Item("strong").at("evenodd"), false);
+  EXPECT_EQ(Item("inline-beats-sheet").at("hidden"), false);
+  EXPECT_EQ(Item("sheet-beats-attribute").at("evenodd"), true);
+  EXPECT_EQ(Item("descendant").at("evenodd"), true);
+  EXPECT_EQ(Item("inherits").at("evenodd"), true);
+}
+
+TEST_F(SvgImport, ExpandsUseAndSymbolIntoTheirGeometry) {
+  Open(SvgInPoints("<defs><symbol id='sym' viewBox='0 0 10 10'><rect id='in-symbol' width='10' height='5'/></symbol>"
+                   "<rect id='plain' width='4' height='2' transform='translate(1 1)'/>"
+                   "<g id='pair'><rect width='1' height='1'/><rect x='2' width='1' height='1'/></g></defs>"
+                   "<g id='layer'>"
+                   "<use id='of-symbol' href='#sym' x='100' y='10' width='20' height='20'/>"
+                   "<use id='of-shape' xlink:href='#plain' x='50' y='0' transform='rotate(90)' "
+                   "xmlns:xlink='http://www.w3.org/1999/xlink'/>"
+                   "<use id='of-group' href='#pair' x='10' y='50' style='fill-rule:evenodd'/>"
+                   "<use id='of-use' href='#of-group' y='10'/>"
+                   "<use id='dangling' href='#nothing'/></g>"));
+  // Bounds of the layer's own item of that name (the expanded copies carry their names too).
+  auto bounds = [&](const std::string& Name) {
+    return Numbers(Js("var l = app.activeDocument.layers[0], r;"
+                      "for (var i = 0; i < l.pageItems.length; i++)"
+                      "  if (l.pageItems[i].name === '" + Name + "' && l.pageItems[i].parent === l)"
+                      "    r = l.pageItems[i].geometricBounds;"
+                      "r"));
+  };
+  // The symbol's 10-unit viewBox fills the 20-unit viewport at (100, 10).
+  ExpectNear(bounds("of-symbol"), {100, -10, 120, -20}, 1e-9, "of-symbol");
+  // (50, 0) first, then the rectangle's own move, all turned by 90 degrees.
+  ExpectNear(bounds("of-shape"), {-3, -51, -1, -55}, 1e-9, "of-shape");
+  ExpectNear(bounds("of-group"), {10, -50, 13, -51}, 1e-9, "of-group");
+  ExpectNear(bounds("of-use"), {10, -60, 13, -61}, 1e-9, "of-use");
+  EXPECT_EQ(Item("of-symbol").at("type"), "GroupItem");
+  // What a <use> refers to inherits from the use, not from where it is defined.
+  const json group = Item("of-group").at("children").at(0);
+  for (const json& rect : group.at("children")) EXPECT_EQ(rect.at("evenodd"), true);
+  const json document = Document();
+  EXPECT_EQ(Find(document, "dangling"), nullptr);
+  // Definitions draw nothing by themselves.
+  EXPECT_EQ(Js("app.activeDocument.layers[0].pageItems.length"), "4");
+}
+
+TEST_F(SvgImport, RefusesAUseThatContainsItself) {
+  for (const char* body : {"<g id='loop'><use href='#loop'/></g>", "<use id='self' href='#self'/>",
+                           "<use id='a' href='#b'/><use id='b' href='#a'/>"}) {
+    const std::string error = OpenError(SvgInPoints(body));
+    EXPECT_NE(error.find("<use> kendisini içeren bir öğeye başvuruyor"), std::string::npos) << body << ": " << error;
+  }
 }
 
 TEST_F(SvgImport, HidesLocksAndClipsAsTheFileSays) {

@@ -10,6 +10,7 @@
 
 #include "illustrator/uIllustratorDocument.h"
 #include "illustrator/uIllustratorDocumentPayload.h"
+#include "illustrator/uScriptText.h"
 
 namespace lumar {
 namespace {
@@ -30,9 +31,9 @@ TEST_P(PayloadStrings, AreWrittenAsPrintableAscii) {
   const std::string written = ScriptString(GetParam().Text);
   EXPECT_EQ(written, "\"" + GetParam().Expected + "\"");
   for (char c : written) EXPECT_TRUE(c >= 0x20 && c <= 0x7F) << static_cast<int>(c);
-  // What a JSON reader makes of it is the text itself (malformed input aside).
+  // What the reader of script text makes of it is the text itself (malformed input aside).
   if (std::string(GetParam().Label) != "MalformedUtf8") {
-    EXPECT_EQ(ordered_json::parse(written).get<std::string>(), GetParam().Text);
+    EXPECT_EQ(ParseScriptJson(written).get<std::string>(), GetParam().Text);
   }
 }
 
@@ -46,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TEscapeCase{"TurkishLetters", "\xC3\x87\xC4\x9F\xC4\xB1\xC5\x9F", "\\u00C7\\u011F\\u0131\\u015F"},
                       TEscapeCase{"LineSeparators", "\xE2\x80\xA8\xE2\x80\xA9", "\\u2028\\u2029"},
                       TEscapeCase{"BeyondTheBasicPlane", "\xF0\x9F\x98\x80", "\\uD83D\\uDE00"},
+                      TEscapeCase{"LoneSurrogates", "\xED\xB0\x80x\xED\xA0\x80", "\\uDC00x\\uD800"},
                       TEscapeCase{"CodeInjection", "\"); app.documents.add(); (\"",
                                   "\\\"); app.documents.add(); (\\\""},
                       TEscapeCase{"MalformedUtf8", "a\xFF\xC3", "a\\uFFFD\\uFFFD"}),
