@@ -1,4 +1,5 @@
 #include "formats/dxf/uDxfRead.h"
+#include "formats/dxf/uDxfText.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,35 @@ TEST(DxfRead, LayersKeepTheirStateAndOtherEntitiesAreListed) {
   EXPECT_EQ(d.LeftOut, (std::vector<std::string>{"TEXT #1, katman Open (metin)", "POINT #3, katman Open (nokta)"}));
 }
 
+TEST(DxfRead, EntitiesAreNumberedByTheirPlaceInTheFile) {
+  // dxflib passes over MLINE; the circle after it is still the second entity, and an old
+  // style POLYLINE with its vertices is one entity.
+  const std::string text = TDxf()
+                               .Section("ENTITIES")
+                               .G(0, "MLINE").G(8, "0").G(10, 0.0).G(20, 0.0)
+                               .Circle("0", 0, 0, 1)
+                               .G(0, "POLYLINE").G(8, "0").G(66, 1).G(70, 1)
+                               .G(0, "VERTEX").G(8, "0").G(10, 10.0).G(20, 0.0)
+                               .G(0, "VERTEX").G(8, "0").G(10, 20.0).G(20, 0.0)
+                               .G(0, "VERTEX").G(8, "0").G(10, 20.0).G(20, 10.0)
+                               .G(0, "SEQEND").G(8, "0")
+                               .Circle("0", 50, 0, 1)
+                               .End()
+                               .Text();
+  const std::vector<TDxfEntitySpan> spans = EntitySpans(ReadDxfGroups(text));
+  ASSERT_EQ(spans.size(), 4u);
+  EXPECT_EQ(spans[2].Type, "POLYLINE");
+  EXPECT_EQ(spans[2].End, spans[3].First);
+  const TDxfDrawing d = ReadDxf(text);
+  EXPECT_EQ(d.EntityCount, 4);
+  ASSERT_EQ(d.Loops.size(), 3u) << ::testing::PrintToString(d.LeftOut);
+  EXPECT_EQ(d.Loops[0].Entities, (std::vector<std::int32_t>{1}));
+  EXPECT_EQ(d.Loops[1].Entities, (std::vector<std::int32_t>{2}));
+  EXPECT_NEAR(Area(d.Loops[1]), 50, 1e-9);
+  EXPECT_EQ(d.Loops[2].Entities, (std::vector<std::int32_t>{3}));
+  EXPECT_EQ(d.LeftOut, (std::vector<std::string>{"MLINE #1, katman  (desteklenmeyen öğe)"}));
+}
+
 TEST(DxfRead, SplinesByControlPointsOrFitPoints) {
   // A closed cubic through control points with a clamped knot vector, and a closed curve
   // through four fit points.
@@ -267,7 +297,10 @@ TEST(DxfRead, HostileFilesEndInTheirOwnMessage) {
       {"Empty", "", "Dosya bir DXF çizimi değil."},
       {"Binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 21) + "garbage",
        "İkili (binary) DXF okunmuyor; dosyayı ASCII DXF olarak kaydedin."},
-      {"Truncated", circle.substr(0, circle.size() / 2), "DXF dosyası eksik: dosya sonu (EOF) bulunamadı."},
+      {"Truncated", circle.substr(0, circle.size() - 2), "DXF dosyası eksik: dosya sonu (EOF) bulunamadı."},
+      {"CutAfterACode", circle.substr(0, circle.find("ENTITIES") + 9) + "0\n", "DXF dosyası eksik: son grubun değeri yok."},
+      {"NotACode", "0\nSECTION\n2\nENTITIES\nxx\nLINE\n0\nENDSEC\n0\nEOF\n",
+       "DXF dosyası bozuk: satır 5 bir grup kodu değil."},
       {"HugeCoordinates", TDxf().Section("ENTITIES").Circle("0", 1e300, 0, 1).End().Text(),
        "DXF koordinatları çok büyük (katman 0): en fazla 1000000 mm okunur."},
       {"HugeInMetres", TDxf().Units(6).Section("ENTITIES").Circle("0", 2000, 0, 1).End().Text(),

@@ -12,6 +12,7 @@
 #include <dl_dxf.h>
 
 #include "formats/dxf/uDxfCurves.h"
+#include "formats/dxf/uDxfText.h"
 
 namespace lumar::formats {
 namespace {
@@ -48,9 +49,13 @@ TPointD StartOf(const std::vector<TCurveSegment>& S) { return S.front().P0; }
 double Distance(const TPointD& A, const TPointD& B) { return std::hypot(A.X - B.X, A.Y - B.Y); }
 
 // Collects entities, blocks, layers and units as dxflib reports them. Polylines and splines
-// arrive in several calls; they are finished when anything else arrives.
+// arrive in several calls; they are finished when anything else arrives. Model-space
+// entities take the numbers of their places in the file (Spans): dxflib passes over types it
+// does not know, which stand in Model as left out.
 class TCollector final : public DL_CreationAdapter {
  public:
+  explicit TCollector(const std::vector<TDxfEntitySpan>& Spans) : FSpans(Spans) {}
+
   std::vector<TEntity> Model;
   std::map<std::string, TBlock> Blocks;  // by upper-case name
   std::vector<TDxfLayer> Layers;
@@ -75,7 +80,6 @@ class TCollector final : public DL_CreationAdapter {
     Finish();
     FBlock = nullptr;
   }
-  void endSection() override { Finish(); }
   void endSequence() override { Finish(); }
 
   void setVariableInt(const std::string& Key, int Value, int) override {
@@ -154,7 +158,6 @@ class TCollector final : public DL_CreationAdapter {
   void addText(const DL_TextData&) override { Other("TEXT", "metin"); }
   void addMText(const DL_MTextData&) override { Other("MTEXT", "metin"); }
   void addArcAlignedText(const DL_ArcAlignedTextData&) override { Other("ARCALIGNEDTEXT", "metin"); }
-  void addAttribute(const DL_AttributeData&) override { Other("ATTRIB", "metin"); }
   void addDimAlign(const DL_DimensionData&, const DL_DimAlignedData&) override { Other("DIMENSION", "ölçü"); }
   void addDimLinear(const DL_DimensionData&, const DL_DimLinearData&) override { Other("DIMENSION", "ölçü"); }
   void addDimRadial(const DL_DimensionData&, const DL_DimRadialData&) override { Other("DIMENSION", "ölçü"); }
@@ -172,8 +175,13 @@ class TCollector final : public DL_CreationAdapter {
   void add3dFace(const DL_3dFaceData&) override { Other("3DFACE", "üç boyutlu"); }
   void addImage(const DL_ImageData&) override { Other("IMAGE", "resim"); }
 
-  // Finishes a polyline or spline still open.
-  void Finish() {
+  // Finishes a polyline or spline still open, and (at the end) lists what dxflib passed over.
+  void Finish(bool AtEnd = false) {
+    if (AtEnd) {
+      Finish();
+      while (Model.size() < FSpans.size()) Model.push_back(Unknown(FSpans[Model.size()]));
+      return;
+    }
     if (FPolyline) {
       TPendingPolyline p = std::move(*FPolyline);
       FPolyline.reset();
@@ -283,8 +291,31 @@ class TCollector final : public DL_CreationAdapter {
     Push(std::move(entity));
   }
 
-  void Push(TEntity Entity) { (FBlock ? FBlock->Entities : Model).push_back(std::move(Entity)); }
+  static TEntity Unknown(const TDxfEntitySpan& Span) {
+    TEntity entity;
+    entity.Type = Span.Type;
+    entity.LeftOut = "desteklenmeyen öğe";
+    return entity;
+  }
 
+  void Push(TEntity Entity) {
+    if (FBlock) {
+      FBlock->Entities.push_back(std::move(Entity));
+      return;
+    }
+    // The next span of this type; the ones before it are types dxflib passed over.
+    const auto matches = [&](const std::string& Type) {
+      return Type == Entity.Type || (Entity.Type == "POLYLINE" && Type == "LWPOLYLINE");
+    };
+    std::size_t next = Model.size();
+    while (next < FSpans.size() && !matches(FSpans[next].Type)) ++next;
+    if (next == FSpans.size()) return;  // not in the ENTITIES section
+    while (Model.size() < next) Model.push_back(Unknown(FSpans[Model.size()]));
+    Entity.Type = FSpans[next].Type;
+    Model.push_back(std::move(Entity));
+  }
+
+  const std::vector<TDxfEntitySpan>& FSpans;
   TBlock* FBlock = nullptr;
   std::optional<TPendingPolyline> FPolyline;
   std::optional<TPendingSpline> FSpline;
@@ -448,7 +479,7 @@ double MillimetresPerUnit(int Units, bool& Assumed) {
 }
 
 // The first group of an ASCII DXF file: code 0 (after comments) with SECTION.
-void RequireAsciiDxf(const std::string& Text) {
+std::vector<TDxfGroup> AsciiDxfGroups(const std::string& Text) {
   if (Text.rfind("AutoCAD Binary DXF", 0) == 0)
     throw EDxfError("İkili (binary) DXF okunmuyor; dosyayı ASCII DXF olarak kaydedin.");
   std::istringstream in(Text);
@@ -466,21 +497,22 @@ void RequireAsciiDxf(const std::string& Text) {
     section = true;
   }
   if (!section) throw EDxfError("Dosya bir DXF çizimi değil.");
+  std::vector<TDxfGroup> groups = ReadDxfGroups(Text);
   // A file cut short lacks the end-of-file marker.
-  const std::size_t tail = Text.find_last_not_of(" \t\r\n");
-  if (tail == std::string::npos || tail < 2 || Text.compare(tail - 2, 3, "EOF") != 0)
+  if (groups.back().Code != 0 || groups.back().Value != "EOF")
     throw EDxfError("DXF dosyası eksik: dosya sonu (EOF) bulunamadı.");
+  return groups;
 }
 
 }  // namespace
 
 TDxfDrawing ReadDxf(const std::string& Text, const TDxfReadOptions& Options) {
-  RequireAsciiDxf(Text);
-  TCollector collector;
+  const std::vector<TDxfEntitySpan> spans = EntitySpans(AsciiDxfGroups(Text));
+  TCollector collector(spans);
   std::istringstream stream(Text);
   DL_Dxf dxf;
   if (!dxf.in(stream, &collector)) throw EDxfError("DXF dosyası okunamadı.");
-  collector.Finish();
+  collector.Finish(true);
 
   TDxfDrawing drawing;
   drawing.MillimetresPerUnit = MillimetresPerUnit(collector.Units, drawing.UnitsAssumed);
