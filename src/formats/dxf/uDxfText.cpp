@@ -24,12 +24,16 @@ std::vector<TDxfGroup> ReadDxfGroups(const std::string& Text) {
     const std::string code = Trimmed(Text, at, code_end);
     if (code.empty() && code_end >= Text.size()) break;  // trailing blank line
     TDxfGroup group;
+    group.Begin = at;
     const auto parsed = std::from_chars(code.data(), code.data() + code.size(), group.Code);
     if (code.empty() || parsed.ec != std::errc() || parsed.ptr != code.data() + code.size())
       throw EDxfError("DXF dosyası bozuk: satır " + std::to_string(line) + " bir grup kodu değil.");
     if (code_end + 1 >= Text.size()) throw EDxfError("DXF dosyası eksik: son grubun değeri yok.");
     const std::size_t value_end = std::min(Text.find('\n', code_end + 1), Text.size());
     group.Value = Trimmed(Text, code_end + 1, value_end);
+    group.ValueBegin = code_end + 1;
+    group.ValueEnd = value_end > group.ValueBegin && Text[value_end - 1] == '\r' ? value_end - 1 : value_end;
+    group.End = std::min(value_end + 1, Text.size());
     groups.push_back(std::move(group));
     at = value_end + 1;
     line += 2;

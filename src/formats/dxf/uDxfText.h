@@ -12,7 +12,11 @@ namespace lumar::formats {
 
 struct TDxfGroup {
   int Code = 0;
-  std::string Value;  // without surrounding spaces and line ends
+  std::string Value;       // without surrounding spaces and line ends
+  std::size_t Begin = 0;   // where the group's code line starts in the text
+  std::size_t End = 0;     // just after the value line's end (its line feed, when it has one)
+  std::size_t ValueBegin = 0;  // the value line, without its line end
+  std::size_t ValueEnd = 0;
 };
 
 // One entity of the ENTITIES section: its groups [First, End), with the VERTEX, ATTRIB and
