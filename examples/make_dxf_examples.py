@@ -69,7 +69,8 @@ def splines(folder):
     doc, msp = new(4)
     control = [(0, 0), (40, -10), (80, 0), (90, 40), (60, 70), (20, 60), (-10, 30), (0, 0)]
     msp.add_open_spline(control, degree=3)
-    msp.add_spline([(120, 0), (170, 10), (180, 50), (140, 70), (110, 40)]).closed = True
+    # Through fit points only, ending where it starts (CAD programs work out the control points).
+    msp.add_spline([(120, 0), (170, 10), (180, 50), (140, 70), (110, 40), (120, 0)])
     save(doc, folder, "splines.dxf")
 
 

@@ -155,14 +155,23 @@ TEST(DxfCurves, InconsistentSplinesAreRefused) {
 }
 
 TEST(DxfCurves, FitPointCurvesPassThroughTheirPoints) {
-  const std::vector<TPointD> points{{0, 0}, {10, 5}, {20, 0}, {30, 8}};
-  for (const bool closed : {false, true}) {
-    const auto s = FitPointSegments(points, closed);
-    ASSERT_EQ(s.size(), closed ? 4u : 3u);
+  const std::vector<TPointD> open{{0, 0}, {10, 5}, {20, 0}, {30, 8}, {45, 2}};
+  std::vector<TPointD> closed = open;
+  closed.push_back(open.front());
+  for (const auto& points : {open, closed}) {
+    const auto s = FitPointSegments(points);
+    ASSERT_EQ(s.size(), points.size() - 1);
     ExpectConnected(s);
-    for (std::size_t i = 0; i < s.size(); ++i) ExpectNear(s[i].P0, points[i], 0);
-    if (closed) ExpectNear(s.back().P3, points.front(), 0);
+    for (std::size_t i = 0; i < s.size(); ++i) ExpectNear(s[i].P0, points[i], 1e-9);
+    ExpectNear(s.back().P3, points.back(), 1e-9);
   }
+  // Given end tangents set the directions the curve leaves and arrives in.
+  const auto s = FitPointSegments(open, {0, 1}, {1, 0});
+  EXPECT_NEAR(s.front().P1.X, 0, 1e-9);
+  EXPECT_GT(s.front().P1.Y, 0);
+  EXPECT_NEAR(s.back().P2.Y, open.back().Y, 1e-9);
+  EXPECT_LT(s.back().P2.X, open.back().X);
+  EXPECT_THROW(FitPointSegments({{1, 1}, {1, 1}}), EGeometryError);
 }
 
 TEST(DxfCurves, AffineMapsCompose) {

@@ -226,42 +226,122 @@ std::vector<TCurveSegment> SplineSegments(int Degree, const std::vector<double>&
   return out;
 }
 
-std::vector<TCurveSegment> FitPointSegments(const std::vector<TPointD>& Points, bool Closed) {
-  std::vector<TPointD> points = Points;
-  if (Closed && points.size() > 1 && Length(Minus(points.front(), points.back())) == 0) points.pop_back();
-  const std::size_t n = points.size();
-  if (n < 2) RaiseBadSpline();
-  const std::size_t segments = Closed ? n : n - 1;
-  std::vector<double> chord(segments);
-  for (std::size_t i = 0; i < segments; ++i) {
-    chord[i] = Length(Minus(points[(i + 1) % n], points[i]));
-    if (chord[i] == 0) RaiseBadSpline();
-  }
-  // Tangent per unit of chord length at each point.
-  std::vector<TPointD> tangent(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const bool has_before = Closed || i > 0;
-    const bool has_after = Closed || i + 1 < n;
-    const std::size_t before = (i + segments - 1) % segments;
-    const std::size_t after = i % segments;
-    const TPointD in = has_before ? Times(Minus(points[i], points[(i + n - 1) % n]), 1 / chord[before]) : TPointD{};
-    const TPointD out = has_after ? Times(Minus(points[(i + 1) % n], points[i]), 1 / chord[after]) : TPointD{};
-    if (!has_before) {
-      tangent[i] = out;
-    } else if (!has_after) {
-      tangent[i] = in;
-    } else {
-      const double a = chord[before], b = chord[after];
-      tangent[i] = Plus(Times(in, b / (a + b)), Times(out, a / (a + b)));
+namespace {
+
+// The cubic B-spline basis functions at U over Knots (Count of them), by Cox-de Boor.
+std::vector<double> CubicBasis(const std::vector<double>& Knots, std::size_t Count, double U) {
+  std::vector<double> n(Knots.size() - 1, 0.0);
+  // The span holding U; the last non-empty one for the end of the domain.
+  std::size_t span = 3;
+  while (span + 1 < Count && Knots[span + 1] <= U) ++span;
+  n[span] = 1;
+  for (std::size_t p = 1; p <= 3; ++p)
+    for (std::size_t i = 0; i + p + 1 < Knots.size(); ++i) {
+      const double a = Knots[i + p] > Knots[i] ? (U - Knots[i]) / (Knots[i + p] - Knots[i]) * n[i] : 0;
+      const double b =
+          Knots[i + p + 1] > Knots[i + 1] ? (Knots[i + p + 1] - U) / (Knots[i + p + 1] - Knots[i + 1]) * n[i + 1] : 0;
+      n[i] = a + b;
+    }
+  n.resize(Count);
+  return n;
+}
+
+// Solves A x = B for two right-hand sides (x and y) by Gaussian elimination with pivoting.
+std::vector<TPointD> Solve(std::vector<std::vector<double>> A, std::vector<TPointD> B) {
+  const std::size_t n = A.size();
+  for (std::size_t c = 0; c < n; ++c) {
+    std::size_t pivot = c;
+    for (std::size_t r = c + 1; r < n; ++r)
+      if (std::fabs(A[r][c]) > std::fabs(A[pivot][c])) pivot = r;
+    if (std::fabs(A[pivot][c]) < 1e-14) RaiseBadSpline();
+    std::swap(A[c], A[pivot]);
+    std::swap(B[c], B[pivot]);
+    for (std::size_t r = c + 1; r < n; ++r) {
+      const double f = A[r][c] / A[c][c];
+      if (f == 0) continue;
+      for (std::size_t k = c; k < n; ++k) A[r][k] -= f * A[c][k];
+      B[r] = Minus(B[r], Times(B[c], f));
     }
   }
-  std::vector<TCurveSegment> out;
-  for (std::size_t i = 0; i < segments; ++i) {
-    const std::size_t j = (i + 1) % n;
-    out.push_back(Cubic(points[i], Plus(points[i], Times(tangent[i], chord[i] / 3)),
-                        Minus(points[j], Times(tangent[j], chord[i] / 3)), points[j]));
+  std::vector<TPointD> x(n);
+  for (std::size_t r = n; r-- > 0;) {
+    TPointD sum = B[r];
+    for (std::size_t k = r + 1; k < n; ++k) sum = Minus(sum, Times(x[k], A[r][k]));
+    x[r] = Times(sum, 1 / A[r][r]);
   }
-  return out;
+  return x;
+}
+
+double Cross(const TPointD& A, const TPointD& B) { return A.X * B.Y - A.Y * B.X; }
+
+// The end tangents' directions from five points around each end, as CAD programs estimate
+// them when the file stores none.
+std::pair<TPointD, TPointD> EstimatedEndTangents(const std::vector<TPointD>& P) {
+  const std::size_t n = P.size();
+  // q[i + 1] = P[i] - P[i - 1] for i = 1 .. n - 1, extended linearly by two at each end.
+  std::vector<TPointD> q(n + 3);
+  for (std::size_t i = 1; i < n; ++i) q[i + 1] = Minus(P[i], P[i - 1]);
+  const auto extend = [](const TPointD& A, const TPointD& B) { return Minus(Times(A, 2), B); };
+  if (n == 2) {
+    q[1] = q[2];
+    q[3] = q[2];
+  } else {
+    q[1] = extend(q[2], q[3]);
+    q[n + 1] = extend(q[n], q[n - 1]);
+  }
+  q[0] = extend(q[1], q[2]);
+  q[n + 2] = extend(q[n + 1], q[n]);
+  const auto tangent = [&](std::size_t k) {  // at point k, with q shifted by one
+    const double a = std::fabs(Cross(q[k], q[k + 1])), b = std::fabs(Cross(q[k + 2], q[k + 3]));
+    const double alpha = a + b > 0 ? a / (a + b) : 0.5;
+    return Plus(Times(q[k + 1], 1 - alpha), Times(q[k + 2], alpha));
+  };
+  return {tangent(0), tangent(n - 1)};
+}
+
+}  // namespace
+
+std::vector<TCurveSegment> FitPointSegments(const std::vector<TPointD>& Points, const TPointD& StartTangent,
+                                            const TPointD& EndTangent) {
+  std::vector<TPointD> points;
+  for (const TPointD& p : Points)
+    if (points.empty() || Length(Minus(p, points.back())) > 0) points.push_back(p);
+  const std::size_t count = points.size();
+  if (count < 2) RaiseBadSpline();
+  // Parameters by chord length, "natural" knots, and the first derivatives at both ends as two
+  // more conditions: a cubic with count + 2 control points through every point.
+  std::vector<double> t{0};
+  for (std::size_t i = 1; i < count; ++i) t.push_back(t.back() + Length(Minus(points[i], points[i - 1])));
+  const double total = t.back();
+  for (double& u : t) u /= total;
+  t.back() = 1;
+  const std::size_t n = count - 1;
+  std::vector<double> knots(4, 0.0);
+  for (std::size_t i = 1; i < n; ++i) knots.push_back(t[i]);
+  knots.insert(knots.end(), 4, 1.0);
+  const std::size_t controls = n + 3;
+
+  auto [start, end] = EstimatedEndTangents(points);
+  if (Length(StartTangent) > 0) start = StartTangent;
+  if (Length(EndTangent) > 0) end = EndTangent;
+  const auto scaled = [&](const TPointD& V) { return Length(V) > 0 ? Times(V, total / Length(V)) : V; };
+
+  std::vector<std::vector<double>> rows;
+  std::vector<TPointD> right;
+  for (std::size_t k = 0; k < count; ++k) {
+    rows.push_back(CubicBasis(knots, controls, t[k]));
+    right.push_back(points[k]);
+  }
+  std::vector<double> first(controls, 0.0), last(controls, 0.0);
+  first[0] = -1;
+  first[1] = 1;
+  last[controls - 2] = -1;
+  last[controls - 1] = 1;
+  rows.insert(rows.begin() + 1, first);
+  right.insert(right.begin() + 1, Times(scaled(start), knots[4] / 3));
+  rows.insert(rows.end() - 1, last);
+  right.insert(right.end() - 1, Times(scaled(end), (1 - knots[knots.size() - 5]) / 3));
+  return SplineSegments(3, knots, Solve(std::move(rows), std::move(right)), {});
 }
 
 }  // namespace lumar::formats

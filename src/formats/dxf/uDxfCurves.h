@@ -50,9 +50,10 @@ std::vector<TCurveSegment> SplineSegments(int Degree, const std::vector<double>&
                                           const std::vector<TPointD>& Controls, const std::vector<double>& Weights,
                                           int SamplesPerSpan = 16);
 
-// A smooth curve through Points: cubics whose tangent at each point averages the chords on
-// either side, weighted by their lengths (Catmull-Rom on chord lengths). Closed joins the
-// last point to the first as smoothly; open ends take their chord's direction.
-std::vector<TCurveSegment> FitPointSegments(const std::vector<TPointD>& Points, bool Closed);
+// The curve CAD programs draw through fit points when a SPLINE stores no control points: a
+// cubic B-spline through every point, parameters by chord length, with the given first
+// derivatives' directions at the ends (estimated from five points at each end when zero).
+std::vector<TCurveSegment> FitPointSegments(const std::vector<TPointD>& Points, const TPointD& StartTangent = {},
+                                            const TPointD& EndTangent = {});
 
 }  // namespace lumar::formats

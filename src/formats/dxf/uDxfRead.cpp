@@ -124,6 +124,8 @@ class TCollector final : public DL_CreationAdapter {
     FSpline = TPendingSpline{};
     FSpline->Degree = static_cast<int>(D.degree);
     FSpline->Flags = D.flags;
+    FSpline->StartTangent = {D.tangentStartX, D.tangentStartY};
+    FSpline->EndTangent = {D.tangentEndX, D.tangentEndY};
     Begin(FSpline->Entity, "SPLINE");
   }
   void addKnot(const DL_KnotData& D) override {
@@ -222,7 +224,7 @@ class TCollector final : public DL_CreationAdapter {
           if (!s.Controls.empty()) {
             piece.Segments = SplineSegments(s.Degree, s.Knots, s.Controls, s.Weights);
           } else {
-            piece.Segments = FitPointSegments(s.Fits, closed);
+            piece.Segments = FitPointSegments(s.Fits, s.StartTangent, s.EndTangent);
           }
           s.Entity.Piece = std::move(piece);
         } catch (const EGeometryError& error) {
@@ -252,6 +254,7 @@ class TCollector final : public DL_CreationAdapter {
     std::vector<TPointD> Controls;
     std::vector<double> Weights;
     std::vector<TPointD> Fits;
+    TPointD StartTangent, EndTangent;
   };
 
   // Whether the entity's extrusion points down (its own coordinates mirrored in x), and
