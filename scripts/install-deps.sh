@@ -13,6 +13,7 @@ packages=(
   duktape-dev
   qt6-base-dev
   libpugixml-dev
+  libdxflib-dev python3-ezdxf python3-shapely
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix dpkg-dev
   wine wine64

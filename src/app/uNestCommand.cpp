@@ -11,6 +11,7 @@
 
 #include "app/uNestSummary.h"
 #include "app/uPreviewImage.h"
+#include "formats/dxf/uDxfDocument.h"
 #include "hostsim/uSimulatedHost.h"
 #include "hostsim/uSvgExport.h"
 #include "hostsim/uSvgImport.h"
@@ -35,6 +36,7 @@ class EUsageError : public Exception {
 };
 
 struct TNestOptions {
+  double JoinTolerance = formats::TDxfReadOptions{}.JoinToleranceMM;
   std::string Input;
   std::string Output;
   std::string Preview;
@@ -111,6 +113,10 @@ TNestOptions ParseArguments(const std::vector<std::string>& Args) {
     } else if (argument == "-o" || argument == "--output") {
       options.Output = take_value();
       if (options.Output.empty()) throw EUsageError("Çıktı dosyasının adı boş olamaz.");
+    } else if (argument == "--join-tolerance") {
+      options.JoinTolerance = ParseNumber(take_value(), "Birleştirme toleransı");
+      if (!(options.JoinTolerance >= 0 && options.JoinTolerance <= 10))
+        throw EUsageError("Birleştirme toleransı 0 ile 10 mm arasında olmalı.");
     } else if (argument == "--preview") {
       options.Preview = take_value();
       if (options.Preview.empty()) throw EUsageError("Önizleme dosyasının adı boş olamaz.");
@@ -148,7 +154,7 @@ TNestOptions ParseArguments(const std::vector<std::string>& Args) {
     }
   }
   if (options.Help) return options;
-  if (options.Input.empty()) throw EUsageError("Girdi SVG dosyası verilmedi.");
+  if (options.Input.empty()) throw EUsageError("Girdi SVG veya DXF dosyası verilmedi.");
   try {
     ValidateNestSettings(options.Settings);
   } catch (const EGeometryError& error) {
@@ -267,15 +273,46 @@ class TImproveProgress {
   double FLastLine = -1;
 };
 
+// A drawing file opened in the simulated Illustrator: what the opening left out or assumed,
+// and how the document is written back.
+struct TOpenedDrawing {
+  std::vector<std::string> Skipped;
+  std::vector<std::string> Notes;
+  std::function<void(const std::string& Path)> Save;
+};
+
+TOpenedDrawing OpenDrawing(const std::shared_ptr<hostsim::TSimulatedIllustrator>& App, const std::string& Path,
+                           const hostsim::TSvgSelection& Selection, double JoinTolerance) {
+  TOpenedDrawing opened;
+  if (IsDxfPath(Path)) {
+    formats::TDxfOpenOptions options;
+    options.Read.JoinToleranceMM = JoinTolerance;
+    if (Selection.Kind == hostsim::TSvgSelection::skIds)
+      throw formats::EDxfError("DXF dosyalarında kimlikle seçim yok; --select all veya --select layer=AD kullanın.");
+    options.SelectAll = Selection.Kind == hostsim::TSvgSelection::skAll;
+    if (Selection.Kind == hostsim::TSvgSelection::skLayer) options.Layers = Selection.Names;
+    const std::shared_ptr<const formats::TDxfSource> source = formats::OpenDxfFile(*App, Path, options);
+    opened.Skipped = formats::DxfSkippedItems(*source);
+    if (formats::DxfUnitsAssumed(*source))
+      opened.Notes.push_back("DXF biriminde ($INSUNITS) bilgi yok; milimetre kabul edildi.");
+    opened.Save = [App, source](const std::string& Output) { formats::SaveDxfFile(*App, *source, Output); };
+  } else {
+    const std::shared_ptr<const hostsim::TSvgSource> source = hostsim::OpenSvgFile(*App, Path, Selection);
+    opened.Skipped = hostsim::SvgSkippedItems(*source);
+    opened.Save = [App, source](const std::string& Output) { hostsim::SaveSvgFile(*App, *source, Output); };
+  }
+  return opened;
+}
+
 int RunJob(const TNestOptions& Options, std::ostream& Out) {
   const std::shared_ptr<hostsim::TSimulatedIllustrator> app = BuiltInApplication();
   TOpenDocument opened(*app);
 
   auto start = TClock::now();
-  const std::shared_ptr<const hostsim::TSvgSource> source = hostsim::OpenSvgFile(*app, Options.Input, Options.Selection);
+  const TOpenedDrawing drawing = OpenDrawing(app, Options.Input, Options.Selection, Options.JoinTolerance);
   const double import_seconds = SecondsSince(start);
-  for (const std::string& skipped : hostsim::SvgSkippedItems(*source))
-    Out << "Seçilmedi: " << DisplayText(skipped) << "\n";
+  for (const std::string& note : drawing.Notes) Out << note << "\n";
+  for (const std::string& skipped : drawing.Skipped) Out << "Seçilmedi: " << DisplayText(skipped) << "\n";
 
   TApartment apartment;
   std::string version;
@@ -323,7 +360,7 @@ int RunJob(const TNestOptions& Options, std::ostream& Out) {
   Out << "Aktarıldı" << kMiddleDot << receipt << "\n";
 
   start = TClock::now();
-  hostsim::SaveSvgFile(*app, *source, Options.Output);
+  drawing.Save(Options.Output);
   const double write_seconds = SecondsSince(start);
   Out << "Kaydedildi: " << Options.Output << std::endl;
 
@@ -345,10 +382,11 @@ int RunJob(const TNestOptions& Options, std::ostream& Out) {
 
 std::string NestUsage() {
   const TNestSettings d = DefaultNestSettings();
-  return "Kullanım: lumar nest GİRDİ.svg [seçenekler]\n"
-         "SVG dosyasındaki kapalı vektörleri bir levhaya yerleştirir ve sonucu yeni bir katman olarak yazar.\n"
-         "  -o, --output ÇIKTI.svg   sonuç dosyası (varsayılan: GİRDİ.nested.svg; girdi ancak burada\n"
-         "                           adı verilirse değiştirilir)\n"
+  return "Kullanım: lumar nest GİRDİ.svg|GİRDİ.dxf [seçenekler]\n"
+         "SVG veya DXF dosyasındaki kapalı şekilleri bir levhaya yerleştirir ve sonucu yeni bir katman\n"
+         "olarak yazar.\n"
+         "  -o, --output ÇIKTI       sonuç dosyası (varsayılan: GİRDİ.nested.svg / GİRDİ.nested.dxf;\n"
+         "                           girdi ancak burada adı verilirse değiştirilir)\n"
          "  --width MM               levha eni (varsayılan " + Default(d.SheetWidth) + ")\n"
          "  --height MM              levha boyu (varsayılan " + Default(d.SheetHeight) + ")\n"
          "  --gap MM                 parça aralığı (varsayılan " + Default(d.Clearance) + ")\n"
@@ -357,6 +395,8 @@ std::string NestUsage() {
          "  --seconds SN             süre sınırı (varsayılan " + Default(d.TimeLimitSeconds) + ")\n"
          "  --tolerance MM           eğri düzleştirme toleransı (varsayılan " + Default(d.FlattenTolerance) + ")\n"
          "  --no-holes               parçaları başka parçaların deliklerine yerleştirme\n"
+         "  --join-tolerance MM      DXF: uçları bu kadar yakın çizgi ve yayları kapalı şekle\n"
+         "                           birleştir (varsayılan 0.01)\n"
          "  --select all|layer=AD|id=KİMLİK,…\n"
          "                           okunacak nesneler (varsayılan: görünür, kilitsiz katmanların üst\n"
          "                           düzey nesneleri; gizli, kilitli, açık ve desteklenmeyen nesneler hariç)\n"
@@ -377,16 +417,24 @@ std::string NestUsage() {
 
 std::string DefaultNestedPath(const std::string& Input) {
   std::string base = Input;
+  if (IsDxfPath(base)) return base.substr(0, base.size() - 4) + ".nested.dxf";
   if (IsSvgPath(base)) base.resize(base.size() - 4);
   return base + ".nested.svg";
 }
 
-bool IsSvgPath(const std::string& Argument) {
+namespace {
+
+bool HasExtension(const std::string& Argument, const char* Extension) {
   if (Argument.size() < 5) return false;
   std::string tail = Argument.substr(Argument.size() - 4);
   std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char Ch) { return std::tolower(Ch); });
-  return tail == ".svg";
+  return tail == Extension;
 }
+
+}  // namespace
+
+bool IsSvgPath(const std::string& Argument) { return HasExtension(Argument, ".svg"); }
+bool IsDxfPath(const std::string& Argument) { return HasExtension(Argument, ".dxf"); }
 
 int RunNestCommand(const std::vector<std::string>& Args, std::ostream& Out, std::ostream& Err, bool LiveProgress) {
   TNestOptions options;
@@ -420,12 +468,11 @@ std::function<std::string(const std::string& Status)> OpenSvgForWindow(const std
 
 std::function<std::string(const std::string& Status)> OpenSvgForWindow(
     const std::string& Path, std::shared_ptr<hostsim::TSimulatedIllustrator> App) {
-  const std::shared_ptr<hostsim::TSimulatedIllustrator> app = std::move(App);
-  const std::shared_ptr<const hostsim::TSvgSource> source = hostsim::OpenSvgFile(*app, Path);
+  const TOpenedDrawing drawing = OpenDrawing(App, Path, {}, formats::TDxfReadOptions{}.JoinToleranceMM);
   const std::string output = DefaultNestedPath(Path);
-  return [app, source, output](const std::string& Status) {
+  return [drawing, output](const std::string& Status) {
     try {
-      hostsim::SaveSvgFile(*app, *source, output);
+      drawing.Save(output);
       return Status + kMiddleDot + "Kaydedildi: " + output;
     } catch (const std::exception& error) {
       return Status + kMiddleDot + error.what();

@@ -29,11 +29,13 @@ int RunNestCommand(const std::vector<std::string>& Args);
 // The usage text of "lumar nest".
 std::string NestUsage();
 
-// "dir/name.svg" -> "dir/name.nested.svg" (any other extension is kept before ".nested.svg").
+// "dir/name.svg" -> "dir/name.nested.svg", "dir/name.dxf" -> "dir/name.nested.dxf" (any
+// other extension is kept before ".nested.svg").
 std::string DefaultNestedPath(const std::string& Input);
 
-// Whether the argument names an SVG file (ends in ".svg", letter case ignored).
+// Whether the argument names an SVG or a DXF file (by its extension, letter case ignored).
 bool IsSvgPath(const std::string& Argument);
+bool IsDxfPath(const std::string& Argument);
 
 // For the window: opens Path in the built-in simulated Illustrator as the active document
 // (default selection). The result, called with the window's status text after each

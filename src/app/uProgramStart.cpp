@@ -90,7 +90,7 @@ int RunProgram(const std::vector<std::string>& Args) {
   if (SameSwitch(first, "--illustrator-test")) return RunTests(Args, true);
   if (SameSwitch(first, "--self-test")) return RunTests(Args, false);
   if (SameSwitch(first, "nest")) return RunNestCommand(Args);
-  if (IsSvgPath(first)) return RunWindow(Args, false, first);
+  if (IsSvgPath(first) || IsDxfPath(first)) return RunWindow(Args, false, first);
   return RunWindow(Args, SameSwitch(first, "--ui-test"));
 }
 

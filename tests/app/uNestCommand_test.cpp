@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -206,7 +207,7 @@ TEST_F(NestCommandTest, BadArgumentsExitWithTwoAndTheUsage) {
     std::vector<std::string> Arguments;
     std::string Message;
   } const cases[] = {
-      {{}, "Girdi SVG dosyası verilmedi."},
+      {{}, "Girdi SVG veya DXF dosyası verilmedi."},
       {{"gaskets.svg", "--width"}, "--width için bir değer gerekli."},
       {{"gaskets.svg", "--width", "abc"}, "Levha eni için geçerli bir sayı girin."},
       {{"gaskets.svg", "--height", "12mm"}, "Levha boyu için geçerli bir sayı girin."},
@@ -218,6 +219,7 @@ TEST_F(NestCommandTest, BadArgumentsExitWithTwoAndTheUsage) {
       {{"gaskets.svg", "other.svg"}, "Fazla argüman: other.svg"},
       {{"gaskets.svg", "--select", "everything"}, "Seçim geçersiz: \"everything\" (all, layer=AD veya id=KİMLİK,… olmalı)."},
       {{"gaskets.svg", "-o", ""}, "Çıktı dosyasının adı boş olamaz."},
+      {{"plates.dxf", "--join-tolerance", "11"}, "Birleştirme toleransı 0 ile 10 mm arasında olmalı."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Nest(c.Arguments), 2) << c.Message;
@@ -359,6 +361,41 @@ TEST_F(NestCommandTest, ASqueezedJobEndsInTurkishWhereverMemoryRunsOut) {
   }
 }
 
+// DXF files that cannot be nested end with exit code 1 and their own Turkish message, and
+// nothing is written.
+TEST_F(NestCommandTest, BadDxfFilesExitWithOneAndTheirMessage) {
+  const std::string circle = "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n5\n0\nENDSEC\n0\nEOF\n";
+  const std::string self_insert =
+      "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n0\nINSERT\n8\n0\n2\nB\n10\n0\n20\n0\n"
+      "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nB\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+  struct {
+    const char* File;
+    std::string Text;
+    std::string Message;
+  } const cases[] = {
+      {"words.dxf", "just words\n", "Dosya bir DXF çizimi değil."},
+      {"binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0", 21), "İkili (binary) DXF okunmuyor"},
+      {"cut.dxf", circle.substr(0, circle.size() - 5), "DXF dosyası eksik"},
+      {"huge.dxf", "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n1e300\n20\n0\n40\n5\n0\nENDSEC\n0\nEOF\n",
+       "DXF koordinatları çok büyük"},
+      {"loop.dxf", self_insert, "DXF bloğu kendini ekliyor: B."},
+      {"empty.dxf", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n", "DXF dosyasında kapalı şekil yok."},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(FFolder / c.File, std::ios::binary) << c.Text;
+    EXPECT_EQ(Nest({c.File}), 1) << c.File;
+    EXPECT_EQ(Err.compare(0, 12 + c.Message.size(), "lumar nest: " + c.Message), 0) << c.File << ": " << Err;
+    EXPECT_FALSE(fs::exists(FFolder / (std::string(c.File).substr(0, std::strlen(c.File) - 4) + ".nested.dxf")));
+  }
+  // A drawing without units is taken as millimetres, and the command says so.
+  std::ofstream(FFolder / "circle.dxf", std::ios::binary) << circle;
+  EXPECT_EQ(Nest({"circle.dxf", "--width", "100", "--height", "100", "--seconds", "1", "--no-improve"}), 0) << Err;
+  EXPECT_NE(Out.find("DXF biriminde ($INSUNITS) bilgi yok; milimetre kabul edildi."), std::string::npos) << Out;
+  EXPECT_TRUE(fs::exists(FFolder / "circle.nested.dxf"));
+  EXPECT_EQ(Nest({"circle.dxf", "--select", "id=a"}), 1);
+  EXPECT_NE(Err.find("DXF dosyalarında kimlikle seçim yok"), std::string::npos) << Err;
+}
+
 TEST(NestCommandPaths, PutsTheResultBesideTheInput) {
   struct {
     const char* Input;
@@ -368,6 +405,7 @@ TEST(NestCommandPaths, PutsTheResultBesideTheInput) {
       {"dir/parts.SVG", "dir/parts.nested.svg"},
       {"parts.nested.svg", "parts.nested.nested.svg"},
       {"drawing.ai", "drawing.ai.nested.svg"},
+      {"dir/plates.DXF", "dir/plates.nested.dxf"},
   };
   for (const auto& c : cases) EXPECT_EQ(DefaultNestedPath(c.Input), c.Output) << c.Input;
   EXPECT_TRUE(IsSvgPath("a.svg"));
@@ -376,6 +414,8 @@ TEST(NestCommandPaths, PutsTheResultBesideTheInput) {
   EXPECT_FALSE(IsSvgPath("svg"));
   EXPECT_FALSE(IsSvgPath("nest"));
   EXPECT_FALSE(IsSvgPath("a.svgz"));
+  EXPECT_TRUE(IsDxfPath("a.Dxf"));
+  EXPECT_FALSE(IsDxfPath("a.svg"));
 }
 
 }  // namespace
