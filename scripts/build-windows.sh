@@ -5,7 +5,7 @@
 #
 # The libraries Debian ships only for Linux are built first, from Debian's own source
 # packages (the versions installed for the Linux build), into build-windows/deps/prefix:
-# Clipper (libpolyclipping), Duktape and pugixml are fetched with apt-get source through a
+# Clipper (libpolyclipping), Duktape, pugixml and dxflib are fetched with apt-get source through a
 # temporary deb-src list (the system's apt sources and lists stay untouched); GoogleTest
 # comes from /usr/src/googletest. CGAL, Boost and nlohmann/json are header-only: the prefix's
 # include folder links just those folders of /usr/include.
@@ -34,7 +34,7 @@ source_of() { dpkg-query -W -f='${source:Package}=${source:Version}' "$1"; }
 
 fetch_sources() {
   local wanted=() spec
-  for binary in libpolyclipping-dev duktape-dev libpugixml-dev; do
+  for binary in libpolyclipping-dev duktape-dev libpugixml-dev libdxflib-dev; do
     spec=$(source_of "$binary")
     [ -f "$deps/src/${spec%%=*}.stamp" ] || wanted+=("$spec")
   done
@@ -101,6 +101,13 @@ build_libraries() {
     cp "$dir/src/duktape.h" "$dir/src/duk_config.h" "$prefix/include/"
     static_library duktape "$cc" -O2 -std=c99 -- "$dir/src/duktape.c"
     write_pc duktape 2.7.0 "$prefix/include"
+  fi
+  if [ ! -f "$prefix/lib/libdxflib.a" ]; then
+    dir=$(source_dir dxflib libdxflib-dev)
+    mkdir -p "$prefix/include/dxflib"
+    cp "$dir"/src/*.h "$prefix/include/dxflib/"
+    static_library dxflib "$cxx" -O2 -- "$dir"/src/*.cpp
+    write_pc dxflib 3.26.4 "$prefix/include/dxflib"
   fi
   if [ ! -f "$prefix/lib/libpugixml.a" ]; then
     dir=$(source_dir pugixml libpugixml-dev)
