@@ -13,8 +13,8 @@
 #include "app/uPreviewImage.h"
 #include "formats/dxf/uDxfDocument.h"
 #include "hostsim/uSimulatedHost.h"
-#include "hostsim/uSvgExport.h"
-#include "hostsim/uSvgImport.h"
+#include "formats/svg/uSvgExport.h"
+#include "formats/svg/uSvgImport.h"
 #include "illustrator/uIllustratorConnection.h"
 #include "illustrator/uIllustratorDocument.h"
 #include "illustrator/uScriptText.h"
@@ -42,7 +42,7 @@ struct TNestOptions {
   std::string Preview;
   TNestSettings Settings = DefaultNestSettings();
   TNestJobOptions Job;
-  hostsim::TSvgSelection Selection;
+  formats::TSvgSelection Selection;
   bool Timings = false;
   bool CarryOpen = false;  // open paths and text inside a selected group travel with its copy
   bool Help = false;
@@ -122,8 +122,8 @@ TNestOptions ParseArguments(const std::vector<std::string>& Args) {
       if (options.Preview.empty()) throw EUsageError("Önizleme dosyasının adı boş olamaz.");
     } else if (argument == "--select") {
       try {
-        options.Selection = hostsim::ParseSvgSelection(take_value());
-      } catch (const hostsim::ESvgError& error) {
+        options.Selection = formats::ParseSvgSelection(take_value());
+      } catch (const formats::ESvgError& error) {
         throw EUsageError(error.what());
       }
     } else if (argument == "--no-holes" && !has_value) {
@@ -282,24 +282,24 @@ struct TOpenedDrawing {
 };
 
 TOpenedDrawing OpenDrawing(const std::shared_ptr<hostsim::TSimulatedIllustrator>& App, const std::string& Path,
-                           const hostsim::TSvgSelection& Selection, double JoinTolerance) {
+                           const formats::TSvgSelection& Selection, double JoinTolerance) {
   TOpenedDrawing opened;
   if (IsDxfPath(Path)) {
     formats::TDxfOpenOptions options;
     options.Read.JoinToleranceMM = JoinTolerance;
-    if (Selection.Kind == hostsim::TSvgSelection::skIds)
+    if (Selection.Kind == formats::TSvgSelection::skIds)
       throw formats::EDxfError("DXF dosyalarında kimlikle seçim yok; --select all veya --select layer=AD kullanın.");
-    options.SelectAll = Selection.Kind == hostsim::TSvgSelection::skAll;
-    if (Selection.Kind == hostsim::TSvgSelection::skLayer) options.Layers = Selection.Names;
+    options.SelectAll = Selection.Kind == formats::TSvgSelection::skAll;
+    if (Selection.Kind == formats::TSvgSelection::skLayer) options.Layers = Selection.Names;
     const std::shared_ptr<const formats::TDxfSource> source = formats::OpenDxfFile(*App, Path, options);
     opened.Skipped = formats::DxfSkippedItems(*source);
     if (formats::DxfUnitsAssumed(*source))
       opened.Notes.push_back("DXF biriminde ($INSUNITS) bilgi yok; milimetre kabul edildi.");
     opened.Save = [App, source](const std::string& Output) { formats::SaveDxfFile(*App, *source, Output); };
   } else {
-    const std::shared_ptr<const hostsim::TSvgSource> source = hostsim::OpenSvgFile(*App, Path, Selection);
-    opened.Skipped = hostsim::SvgSkippedItems(*source);
-    opened.Save = [App, source](const std::string& Output) { hostsim::SaveSvgFile(*App, *source, Output); };
+    const std::shared_ptr<const formats::TSvgSource> source = formats::OpenSvgFile(*App, Path, Selection);
+    opened.Skipped = formats::SvgSkippedItems(*source);
+    opened.Save = [App, source](const std::string& Output) { formats::SaveSvgFile(*App, *source, Output); };
   }
   return opened;
 }

@@ -1,6 +1,6 @@
 #include "standin/uStandInObjects.h"
 
-#include "hostsim/uSvgImport.h"
+#include "formats/svg/uSvgImport.h"
 #include "platform/uComErrors.h"
 
 namespace lumar::standin {
@@ -87,7 +87,7 @@ void TApplicationObject::Call(int Member, WORD Flags, const TArguments& Argument
       return SetText(Result, FApp->DoJavaScript(Arguments.Text(0)));
     case amOpen:
       RequireMethod(Flags);
-      hostsim::OpenSvgFile(*FApp, Arguments.Text(0));
+      formats::OpenSvgFile(*FApp, Arguments.Text(0));
       return SetObject(Result, ActiveDocument());
     case amQuit:
       RequireMethod(Flags);

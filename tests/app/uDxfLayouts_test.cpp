@@ -13,7 +13,7 @@
 #include "formats/dxf/uDxfDocument.h"
 #include "geometry/uPolygon.h"
 #include "hostsim/uSimulatedIllustrator.h"
-#include "hostsim/uSvgImport.h"
+#include "formats/svg/uSvgImport.h"
 #include "illustrator/uIllustratorDocument.h"
 #include "nesting/uNestEngine.h"
 
@@ -55,7 +55,7 @@ TEST_P(DxfLayouts, AreTheLayoutsOfTheirSvgEquivalents) {
   formats::OpenDxfFile(*dxf_app, (kExamples / "dxf" / (name + ".dxf")).string());
   const TNestResult from_dxf = Nest(dxf_app, settings);
   auto svg_app = std::make_shared<hostsim::TSimulatedIllustrator>();
-  hostsim::OpenSvgFile(*svg_app, (kExamples / "dxf" / (name + ".svg")).string());
+  formats::OpenSvgFile(*svg_app, (kExamples / "dxf" / (name + ".svg")).string());
   const TNestResult from_svg = Nest(svg_app, settings);
 
   ASSERT_FALSE(from_dxf.Placements.empty());

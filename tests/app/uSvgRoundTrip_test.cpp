@@ -19,8 +19,9 @@
 #include "app/uExampleFiles.h"
 #include "geometry/uPolygon.h"
 #include "hostsim/uSimulatedIllustrator.h"
-#include "hostsim/uSvgExport.h"
-#include "hostsim/uSvgImport.h"
+#include "formats/svg/uSvgExport.h"
+#include "formats/uDocumentScripts.h"
+#include "formats/svg/uSvgImport.h"
 #include "illustrator/uIllustratorDocument.h"
 #include "illustrator/uScriptText.h"
 #include "nesting/uNestEngine.h"
@@ -77,7 +78,7 @@ TEST_P(SvgRoundTrip, CopiesAreTheirPlacementsAndTheLayoutStillPassesTheAudit) {
   settings.TimeLimitSeconds = 2;
 
   auto app = std::make_shared<hostsim::TSimulatedIllustrator>();
-  const auto source = hostsim::OpenSvgFile(*app, (kExamples / example.File).string());
+  const auto source = formats::OpenSvgFile(*app, (kExamples / example.File).string());
   TIllustratorDocument document(app);
   std::string name;
   const std::vector<TNestPart> parts = document.ReadSelection(settings.FlattenTolerance, {}, name);
@@ -85,7 +86,7 @@ TEST_P(SvgRoundTrip, CopiesAreTheirPlacementsAndTheLayoutStillPassesTheAudit) {
   const TNestResult layout = CalculateNest(parts, settings, {}, {}, {});
   ASSERT_FALSE(layout.Placements.empty());
   document.ExportNest(layout);
-  const std::string written = hostsim::WriteSvgText(*source, app->DocumentState());
+  const std::string written = formats::WriteSvgText(*source, app->DocumentState());
   const double artboard_right = std::stod(app->DoJavaScript("app.activeDocument.artboards[0].artboardRect[2]"));
 
   // The frame's lower-left corner in the document: 20 mm right of the artboard, its top level
@@ -93,7 +94,7 @@ TEST_P(SvgRoundTrip, CopiesAreTheirPlacementsAndTheLayoutStillPassesTheAudit) {
   const TPointD corner{artboard_right * MillimetresPerPoint + 20, -example.Height};
 
   auto reopened = std::make_shared<hostsim::TSimulatedIllustrator>();
-  hostsim::OpenSvgText(*reopened, written, "", {hostsim::TSvgSelection::skAll, {}});
+  formats::OpenSvgText(*reopened, written, "", {formats::TSvgSelection::skAll, {}});
   // Select the copies: every item of the new (frontmost) layer but the frame.
   ASSERT_EQ(reopened->DoJavaScript("var d = app.activeDocument, l = d.layers[0], n = 0; d.selection = null;"
                                    "for (var i = 0; i < l.pageItems.length; i++)"
@@ -129,7 +130,7 @@ TEST_P(SvgRoundTrip, CopiesAreTheirPlacementsAndTheLayoutStillPassesTheAudit) {
   const fs::path folder = fs::temp_directory_path() / ("lumar_render_" + std::to_string(::getpid()));
   fs::create_directories(folder);
   const fs::path svg = folder / example.File, png = folder / "render.png";
-  hostsim::WriteFileReplacing(svg.string(), written);
+  ASSERT_EQ(formats::WriteDrawingFile(svg.string(), written), "");
   const std::string command = "rsvg-convert '" + svg.string() + "' -o '" + png.string() + "' 2>&1";
   const int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
@@ -165,14 +166,14 @@ TEST(SvgRoundTripNames, SurviveUnpairedSurrogatesQuotesAndSeparators) {
   svg += "</svg>\n";
 
   auto app = std::make_shared<hostsim::TSimulatedIllustrator>();
-  const auto source = hostsim::OpenSvgText(*app, svg, "");
+  const auto source = formats::OpenSvgText(*app, svg, "");
   TIllustratorDocument document(app);
-  std::string name;
+  std::string document_name;
   TNestSettings settings = DefaultNestSettings();
   settings.SheetWidth = 200;
   settings.SheetHeight = 200;
   settings.TimeLimitSeconds = 1;
-  const std::vector<TNestPart> parts = document.ReadSelection(settings.FlattenTolerance, {}, name);
+  const std::vector<TNestPart> parts = document.ReadSelection(settings.FlattenTolerance, {}, document_name);
   ASSERT_EQ(parts.size(), std::size(names));
   // Each part's name as shown, and the name its copy must carry.
   std::vector<std::string> expected;
@@ -187,7 +188,7 @@ TEST(SvgRoundTripNames, SurviveUnpairedSurrogatesQuotesAndSeparators) {
   const TNestResult layout = CalculateNest(parts, settings, job, {}, {}, {});
   ASSERT_EQ(layout.Placements.size(), parts.size());
   ASSERT_NO_THROW(document.ExportNest(layout));
-  const std::string written = hostsim::WriteSvgText(*source, app->DocumentState());
+  const std::string written = formats::WriteSvgText(*source, app->DocumentState());
   EXPECT_TRUE(IsValidUtf8(written));
 
   // The copies' names, read from the written file by an XML reader.
@@ -214,7 +215,7 @@ TEST(SvgRoundTripNames, SurviveUnpairedSurrogatesQuotesAndSeparators) {
 // the group's closed members, and the marks travel with the group's copy.
 TEST(SvgRoundTripMarks, TravelWithTheirGroupWhenCarried) {
   auto app = std::make_shared<hostsim::TSimulatedIllustrator>();
-  const auto source = hostsim::OpenSvgText(*app, testing::kMarkedDrawing, "");
+  const auto source = formats::OpenSvgText(*app, testing::kMarkedDrawing, "");
   TIllustratorDocument document(app);
   std::string name;
   try {
@@ -243,7 +244,7 @@ TEST(SvgRoundTripMarks, TravelWithTheirGroupWhenCarried) {
   const TNestResult layout = CalculateNest(parts, settings, job, {}, {}, {});
   ASSERT_EQ(layout.Placements.size(), 2u);
   ASSERT_NO_THROW(document.ExportNest(layout));
-  const std::string written = hostsim::WriteSvgText(*source, app->DocumentState());
+  const std::string written = formats::WriteSvgText(*source, app->DocumentState());
   const std::string result = written.substr(written.find("NESTING_RESULT_"));
   for (const char* mark : {"id=\"engraving-k", "id=\"label-k", ">A1</text>", "id=\"mark-k"})
     EXPECT_NE(result.find(mark), std::string::npos) << mark;

@@ -5,23 +5,19 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <numbers>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "formats/dxf/uDxfText.h"
+#include "formats/uDocumentScripts.h"
 #include "geometry/uBezierFlatten.h"
 #include "geometry/uPolygon.h"
-#include "hostsim/uSvgExport.h"
-#include "hostsim/uSvgImportScript.h"
 #include "platform/uUtf8Path.h"
 
 namespace lumar::formats {
 
-using hostsim::TArt;
-using hostsim::TArtPoint;
 using nlohmann::json;
 
 // What writing back needs of an opened file.
@@ -123,7 +119,7 @@ std::vector<TOutline> Nest(const std::vector<const TDxfLoop*>& Loops) {
 
 struct TDocumentFrame {
   TPointD Origin;  // mm
-  hostsim::TSvgPoint At(const TPointD& P) const {
+  TSvgPoint At(const TPointD& P) const {
     return {(P.X - Origin.X) / kMillimetresPerPoint, (P.Y - Origin.Y) / kMillimetresPerPoint};
   }
 };
@@ -578,38 +574,18 @@ std::shared_ptr<const TDxfSource> OpenDxfText(hostsim::TSimulatedIllustrator& Ap
   if (!Path.empty()) name = platform::Utf8Text(platform::Utf8Path(Path).filename());
   const double width = (all.MaxX - all.MinX) / kMillimetresPerPoint;
   const double height = (all.MaxY - all.MinY) / kMillimetresPerPoint;
-  try {
-    for (const std::string& script : hostsim::DocumentScripts(name, Path, std::max(width, 1.0), std::max(height, 1.0), layers))
-      App.RunFixtureScript(script);
-  } catch (const Exception& error) {
-    // A document left half built would be taken for the file.
-    try {
-      App.RunFixtureScript("if (this.__lumar) { if (__lumar.d) __lumar.d.close(SaveOptions.DONOTSAVECHANGES);"
-                           " delete this.__lumar; }");
-    } catch (const Exception&) {
-      // The failure below says what went wrong.
-    }
-    throw EDxfError(std::string("DXF belgesi açılamadı: ") + error.what());
-  }
+  const std::string failure =
+      BuildDocument(App, DocumentScripts(name, Path, std::max(width, 1.0), std::max(height, 1.0), layers));
+  if (!failure.empty()) throw EDxfError("DXF belgesi açılamadı: " + failure);
   return source;
 }
 
 std::shared_ptr<const TDxfSource> OpenDxfFile(hostsim::TSimulatedIllustrator& App, const std::string& Path,
                                               const TDxfOpenOptions& Options) {
+  const std::string text = ReadDrawingFile<EDxfError>(Path, kMaxDxfBytes, "DXF");
   std::error_code error;
-  const std::filesystem::path path = platform::Utf8Path(Path);
-  const auto size = std::filesystem::file_size(path, error);
-  if (error) throw EDxfError("DXF dosyası açılamadı: " + Path);
-  if (size > kMaxDxfBytes)
-    throw EDxfError("DXF dosyası çok büyük: en fazla " + std::to_string(kMaxDxfBytes >> 20) + " MB okunur.");
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw EDxfError("DXF dosyası açılamadı: " + Path);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  file.read(text.data(), static_cast<std::streamsize>(size));
-  if (file.gcount() != static_cast<std::streamsize>(size)) throw EDxfError("DXF dosyası okunamadı: " + Path);
-  std::error_code absolute_error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, absolute_error);
-  return OpenDxfText(App, text, absolute_error ? Path : platform::Utf8Text(absolute), Options);
+  const std::filesystem::path absolute = std::filesystem::absolute(platform::Utf8Path(Path), error);
+  return OpenDxfText(App, text, error ? Path : platform::Utf8Text(absolute), Options);
 }
 
 const std::vector<std::string>& DxfSkippedItems(const TDxfSource& Source) { return Source.Skipped; }
@@ -628,11 +604,8 @@ std::string WriteDxfText(const TDxfSource& Source, const std::string& DocumentSt
 
 void SaveDxfFile(hostsim::TSimulatedIllustrator& App, const TDxfSource& Source, const std::string& Path) {
   const std::string text = WriteDxfText(Source, App.DocumentState());
-  try {
-    hostsim::WriteFileReplacing(Path, text);
-  } catch (const Exception& error) {
-    throw EDxfError(std::string("DXF dosyası yazılamadı: ") + Path + " (" + error.what() + ").");
-  }
+  const std::string failure = WriteDrawingFile(Path, text);
+  if (!failure.empty()) throw EDxfError("DXF dosyası yazılamadı: " + Path + " (" + failure + ").");
 }
 
 }  // namespace lumar::formats

@@ -1,13 +1,13 @@
-#include "hostsim/uSvgImport.h"
+#include "formats/svg/uSvgImport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <sstream>
 
-#include "hostsim/uSvgFixture.h"
+#include "formats/uSvgFixture.h"
 
-namespace lumar::hostsim {
+namespace lumar::formats {
 namespace {
 
 using nlohmann::json;
@@ -400,4 +400,4 @@ TEST_F(SvgImport, NamesTheDocumentAfterItsFile) {
 }
 
 }  // namespace
-}  // namespace lumar::hostsim
+}  // namespace lumar::formats

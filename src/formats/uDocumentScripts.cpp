@@ -1,10 +1,12 @@
-#include "hostsim/uSvgImportScript.h"
+#include "formats/uDocumentScripts.h"
 
+#include <atomic>
 #include <charconv>
+#include <random>
 
 #include "illustrator/uScriptText.h"
 
-namespace lumar::hostsim {
+namespace lumar::formats {
 
 namespace {
 
@@ -217,4 +219,43 @@ std::vector<std::string> DocumentScripts(const std::string& DocumentName, const 
   return writer.Finish("delete this.__lumar;'opened'");
 }
 
-}  // namespace lumar::hostsim
+std::string BuildDocument(hostsim::TSimulatedIllustrator& App, const std::vector<std::string>& Scripts) {
+  try {
+    for (const std::string& script : Scripts) App.RunFixtureScript(script);
+    return "";
+  } catch (const Exception& error) {
+    try {
+      App.RunFixtureScript("if (this.__lumar) { if (__lumar.d) __lumar.d.close(SaveOptions.DONOTSAVECHANGES);"
+                           " delete this.__lumar; }");
+    } catch (const Exception&) {
+      // The failure returned says what went wrong; a document that would not close stays open.
+    }
+    return error.what();
+  }
+}
+
+std::string WriteDrawingFile(const std::string& Path, const std::string& Text) {
+  // A name no other writer picks: a random number per process and a count within it.
+  static const std::string process = std::to_string(std::random_device{}());
+  static std::atomic<int> counter{0};
+  const std::filesystem::path target = platform::Utf8Path(Path);
+  std::filesystem::path temporary = target;
+  temporary += ".tmp-" + process + "-" + std::to_string(++counter);
+  auto fail = [&](const std::string& Reason) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return Reason;
+  };
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    if (!file) return fail("geçici dosya oluşturulamadı");
+    file.write(Text.data(), static_cast<std::streamsize>(Text.size()));
+    file.flush();
+    if (!file) return fail("yazma hatası");
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, target, error);
+  return error ? fail(error.message()) : "";
+}
+
+}  // namespace lumar::formats

@@ -1,4 +1,4 @@
-#include "hostsim/uSvgExport.h"
+#include "formats/svg/uSvgExport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 
 #include <pugixml.hpp>
 
-#include "hostsim/uSvgFixture.h"
+#include "formats/uSvgFixture.h"
 
-namespace lumar::hostsim {
+namespace lumar::formats {
 namespace {
 
 using nlohmann::json;
@@ -229,4 +229,4 @@ TEST_F(SvgExport, SavesThroughATemporaryFile) {
 }
 
 }  // namespace
-}  // namespace lumar::hostsim
+}  // namespace lumar::formats

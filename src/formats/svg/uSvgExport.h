@@ -16,9 +16,11 @@
 #include <string>
 
 #include "hostsim/uSimulatedIllustrator.h"
-#include "hostsim/uSvgGeometry.h"
+#include "formats/svg/uSvgGeometry.h"
 
-namespace lumar::hostsim {
+namespace lumar::formats {
+
+using hostsim::TSimulatedIllustrator;
 
 class TSvgSource;
 
@@ -31,7 +33,4 @@ std::string WriteSvgText(const TSvgSource& Source, const std::string& DocumentSt
 // Raises ESvgError with the path on failure.
 void SaveSvgFile(TSimulatedIllustrator& App, const TSvgSource& Source, const std::string& Path);
 
-// The same writing step for any text.
-void WriteFileReplacing(const std::string& Path, const std::string& Text);
-
-}  // namespace lumar::hostsim
+}  // namespace lumar::formats

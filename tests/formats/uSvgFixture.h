@@ -11,10 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "hostsim/uSimulatedIllustrator.h"
-#include "hostsim/uSvgExport.h"
-#include "hostsim/uSvgImport.h"
+#include "formats/svg/uSvgExport.h"
+#include "formats/svg/uSvgImport.h"
 
-namespace lumar::hostsim {
+namespace lumar::formats {
 
 // A root whose user unit is one point: document coordinates are (x, -y).
 inline std::string SvgInPoints(const std::string& Body, const std::string& Extra = "") {
@@ -71,4 +71,4 @@ class SvgTest : public ::testing::Test {
   TSimulatedIllustrator App;
 };
 
-}  // namespace lumar::hostsim
+}  // namespace lumar::formats

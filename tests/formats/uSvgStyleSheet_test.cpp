@@ -1,12 +1,12 @@
 // The cascade of style attribute, <style> sheets and presentation attributes.
 
-#include "hostsim/uSvgStyleSheet.h"
+#include "formats/svg/uSvgStyleSheet.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-namespace lumar::hostsim {
+namespace lumar::formats {
 namespace {
 
 struct TCascadeCase {
@@ -67,4 +67,4 @@ TEST(SvgStyleSheet, CascadesByImportanceOriginSpecificityAndOrder) {
 }
 
 }  // namespace
-}  // namespace lumar::hostsim
+}  // namespace lumar::formats

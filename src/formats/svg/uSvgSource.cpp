@@ -1,10 +1,10 @@
-#include "hostsim/uSvgSource.h"
+#include "formats/svg/uSvgSource.h"
 
 #include <algorithm>
 #include <cstring>
 #include <sstream>
 
-namespace lumar::hostsim {
+namespace lumar::formats {
 
 namespace {
 
@@ -107,4 +107,4 @@ TSvgMatrix ViewBoxTransform(const std::vector<double>& ViewBox, double Width, do
   return {sx, 0, 0, sy, dx - ViewBox[0] * sx, dy - ViewBox[1] * sy};
 }
 
-}  // namespace lumar::hostsim
+}  // namespace lumar::formats

@@ -22,9 +22,11 @@
 #include <vector>
 
 #include "hostsim/uSimulatedIllustrator.h"
-#include "hostsim/uSvgGeometry.h"
+#include "formats/svg/uSvgGeometry.h"
 
-namespace lumar::hostsim {
+namespace lumar::formats {
+
+using hostsim::TSimulatedIllustrator;
 
 // Files above this size are refused before parsing.
 inline constexpr std::size_t kMaxSvgBytes = std::size_t(32) << 20;
@@ -72,4 +74,4 @@ std::shared_ptr<const TSvgSource> OpenSvgText(TSimulatedIllustrator& App, const 
 int SvgSelectedCount(const TSvgSource& Source);
 const std::vector<std::string>& SvgSkippedItems(const TSvgSource& Source);
 
-}  // namespace lumar::hostsim
+}  // namespace lumar::formats

@@ -1,11 +1,11 @@
-#include "hostsim/uSvgGeometry.h"
+#include "formats/svg/uSvgGeometry.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numbers>
 
-namespace lumar::hostsim {
+namespace lumar::formats {
 
 TSvgMatrix TSvgMatrix::Times(const TSvgMatrix& Inner) const {
   const TSvgMatrix& m = Inner;
@@ -491,4 +491,4 @@ TSvgSubpath PolylinePath(const std::vector<double>& Coordinates, bool Closed) {
   return path;
 }
 
-}  // namespace lumar::hostsim
+}  // namespace lumar::formats

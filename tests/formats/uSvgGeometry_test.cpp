@@ -1,4 +1,4 @@
-#include "hostsim/uSvgGeometry.h"
+#include "formats/svg/uSvgGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <numbers>
 #include <random>
 
-namespace lumar::hostsim {
+namespace lumar::formats {
 namespace {
 
 TSvgPoint CubicAt(const TSvgCubic& C, double T) {
@@ -274,4 +274,4 @@ TEST(SvgShapes, RoundedRectanglesAndEllipsesStayOnTheirCurves) {
 }
 
 }  // namespace
-}  // namespace lumar::hostsim
+}  // namespace lumar::formats

@@ -1,9 +1,9 @@
-#include "hostsim/uSvgStyleSheet.h"
+#include "formats/svg/uSvgStyleSheet.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace lumar::hostsim {
+namespace lumar::formats {
 
 namespace {
 
@@ -276,4 +276,4 @@ std::string TSvgStyleSheet::Value(const pugi::xml_node& Node, const char* Proper
   return Trim(Node.attribute(Property).value());
 }
 
-}  // namespace lumar::hostsim
+}  // namespace lumar::formats

@@ -12,10 +12,10 @@
 
 #include <pugixml.hpp>
 
-#include "hostsim/uSvgGeometry.h"
-#include "hostsim/uSvgStyleSheet.h"
+#include "formats/svg/uSvgGeometry.h"
+#include "formats/svg/uSvgStyleSheet.h"
 
-namespace lumar::hostsim {
+namespace lumar::formats {
 
 inline constexpr char kSvgNamespace[] = "http://www.w3.org/2000/svg";
 inline constexpr char kInkscapeNamespace[] = "http://www.inkscape.org/namespaces/inkscape";
@@ -69,4 +69,4 @@ class TSvgSource {
 TSvgMatrix ViewBoxTransform(const std::vector<double>& ViewBox, double Width, double Height,
                             const std::string& PreserveAspectRatio);
 
-}  // namespace lumar::hostsim
+}  // namespace lumar::formats

@@ -1,23 +1,19 @@
-#include "hostsim/uSvgExport.h"
+#include "formats/svg/uSvgExport.h"
 
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <random>
 #include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
-#include "hostsim/uSvgSource.h"
+#include "formats/svg/uSvgSource.h"
+#include "formats/uDocumentScripts.h"
 #include "illustrator/uScriptText.h"
-#include "platform/uUtf8Path.h"
 
-namespace lumar::hostsim {
+namespace lumar::formats {
 
 namespace {
 
@@ -439,32 +435,9 @@ std::string WriteSvgText(const TSvgSource& Source, const std::string& DocumentSt
   return out;
 }
 
-void WriteFileReplacing(const std::string& Path, const std::string& Text) {
-  // A name no other writer picks: a random number per process and a count within it.
-  static const std::string process = std::to_string(std::random_device{}());
-  static std::atomic<int> counter{0};
-  const std::filesystem::path target = platform::Utf8Path(Path);
-  std::filesystem::path temporary = target;
-  temporary += ".tmp-" + process + "-" + std::to_string(++counter);
-  auto fail = [&](const std::string& Reason) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return ESvgError("SVG dosyası yazılamadı: " + Path + " (" + Reason + ").");
-  };
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) throw fail("geçici dosya oluşturulamadı");
-    file.write(Text.data(), static_cast<std::streamsize>(Text.size()));
-    file.flush();
-    if (!file) throw fail("yazma hatası");
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, target, error);
-  if (error) throw fail(error.message());
-}
-
 void SaveSvgFile(TSimulatedIllustrator& App, const TSvgSource& Source, const std::string& Path) {
-  WriteFileReplacing(Path, WriteSvgText(Source, App.DocumentState()));
+  const std::string failure = WriteDrawingFile(Path, WriteSvgText(Source, App.DocumentState()));
+  if (!failure.empty()) throw ESvgError("SVG dosyası yazılamadı: " + Path + " (" + failure + ").");
 }
 
-}  // namespace lumar::hostsim
+}  // namespace lumar::formats

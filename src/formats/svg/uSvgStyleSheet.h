@@ -23,7 +23,7 @@
 
 #include <pugixml.hpp>
 
-namespace lumar::hostsim {
+namespace lumar::formats {
 
 // One declaration of a style attribute or a rule: name lower case, value trimmed and without
 // its "!important", which sets Important.
@@ -73,4 +73,4 @@ class TSvgStyleSheet {
   std::map<std::string, std::vector<std::size_t>> FByKey;
 };
 
-}  // namespace lumar::hostsim
+}  // namespace lumar::formats

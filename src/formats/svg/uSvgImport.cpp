@@ -1,4 +1,4 @@
-#include "hostsim/uSvgImport.h"
+#include "formats/svg/uSvgImport.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,11 +11,11 @@
 #include <set>
 #include <sstream>
 
-#include "hostsim/uSvgImportScript.h"
-#include "hostsim/uSvgSource.h"
+#include "formats/uDocumentScripts.h"
+#include "formats/svg/uSvgSource.h"
 #include "platform/uUtf8Path.h"
 
-namespace lumar::hostsim {
+namespace lumar::formats {
 
 namespace {
 
@@ -767,39 +767,17 @@ std::shared_ptr<const TSvgSource> OpenSvgText(TSimulatedIllustrator& App, const 
     name = platform::Utf8Text(path.filename());
   }
   TImporter importer(*source, Selection);
-  const std::vector<std::string> scripts = importer.Run(name, file);
-  try {
-    for (const std::string& script : scripts) App.RunFixtureScript(script);
-  } catch (const Exception& error) {
-    // A document left half built would be taken for the file.
-    try {
-      App.RunFixtureScript("if (this.__lumar) { if (__lumar.d) __lumar.d.close(SaveOptions.DONOTSAVECHANGES);"
-                           " delete this.__lumar; }");
-    } catch (const Exception&) {
-      // The failure below says what went wrong; a document that would not close stays open.
-    }
-    throw ESvgError(std::string("SVG belgesi açılamadı: ") + error.what());
-  }
+  const std::string failure = BuildDocument(App, importer.Run(name, file));
+  if (!failure.empty()) throw ESvgError("SVG belgesi açılamadı: " + failure);
   return source;
 }
 
 std::shared_ptr<const TSvgSource> OpenSvgFile(TSimulatedIllustrator& App, const std::string& Path,
                                               const TSvgSelection& Selection) {
-  std::error_code error;
-  const std::filesystem::path path = platform::Utf8Path(Path);
-  const auto size = std::filesystem::file_size(path, error);
-  if (error) throw ESvgError("SVG dosyası açılamadı: " + Path);
-  if (size > kMaxSvgBytes)
-    throw ESvgError("SVG dosyası çok büyük: en fazla " + std::to_string(kMaxSvgBytes >> 20) + " MB okunur.");
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw ESvgError("SVG dosyası açılamadı: " + Path);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  file.read(text.data(), static_cast<std::streamsize>(size));
-  if (file.gcount() != static_cast<std::streamsize>(size)) throw ESvgError("SVG dosyası okunamadı: " + Path);
-  return OpenSvgText(App, text, Path, Selection);
+  return OpenSvgText(App, ReadDrawingFile<ESvgError>(Path, kMaxSvgBytes, "SVG"), Path, Selection);
 }
 
 int SvgSelectedCount(const TSvgSource& Source) { return Source.SelectedCount; }
 const std::vector<std::string>& SvgSkippedItems(const TSvgSource& Source) { return Source.Skipped; }
 
-}  // namespace lumar::hostsim
+}  // namespace lumar::formats

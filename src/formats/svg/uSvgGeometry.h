@@ -10,7 +10,7 @@
 
 #include "geometry/uExceptions.h"
 
-namespace lumar::hostsim {
+namespace lumar::formats {
 
 // Anything in an SVG file that cannot be read or written; the message is the user's text.
 class ESvgError : public Exception {
@@ -78,4 +78,4 @@ TSvgSubpath EllipsePath(double Cx, double Cy, double Rx, double Ry, double ArcTo
 // Straight segments through the points (x0 y0 x1 y1 …).
 TSvgSubpath PolylinePath(const std::vector<double>& Coordinates, bool Closed);
 
-}  // namespace lumar::hostsim
+}  // namespace lumar::formats
