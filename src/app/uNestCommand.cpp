@@ -462,11 +462,11 @@ int RunNestCommand(const std::vector<std::string>& Args) {
   return RunNestCommand(Args, std::cout, std::cerr, StandardOutputIsTerminal());
 }
 
-std::function<std::string(const std::string& Status)> OpenSvgForWindow(const std::string& Path) {
-  return OpenSvgForWindow(Path, BuiltInApplication());
+std::function<std::string(const std::string& Status)> OpenDrawingForWindow(const std::string& Path) {
+  return OpenDrawingForWindow(Path, BuiltInApplication());
 }
 
-std::function<std::string(const std::string& Status)> OpenSvgForWindow(
+std::function<std::string(const std::string& Status)> OpenDrawingForWindow(
     const std::string& Path, std::shared_ptr<hostsim::TSimulatedIllustrator> App) {
   const TOpenedDrawing drawing = OpenDrawing(App, Path, {}, formats::TDxfReadOptions{}.JoinToleranceMM);
   const std::string output = DefaultNestedPath(Path);

@@ -37,13 +37,13 @@ std::string DefaultNestedPath(const std::string& Input);
 bool IsSvgPath(const std::string& Argument);
 bool IsDxfPath(const std::string& Argument);
 
-// For the window: opens Path in the built-in simulated Illustrator as the active document
-// (default selection). The result, called with the window's status text after each
+// For the window: opens Path (SVG or DXF) in the built-in simulated Illustrator as the active
+// document (default selection). The result, called with the window's status text after each
 // successful export, saves the document to DefaultNestedPath(Path) and returns the status
 // to show instead. Call on the main thread before the window starts its worker.
-std::function<std::string(const std::string& Status)> OpenSvgForWindow(const std::string& Path);
+std::function<std::string(const std::string& Status)> OpenDrawingForWindow(const std::string& Path);
 // The same in a given simulated application.
-std::function<std::string(const std::string& Status)> OpenSvgForWindow(
+std::function<std::string(const std::string& Status)> OpenDrawingForWindow(
     const std::string& Path, std::shared_ptr<hostsim::TSimulatedIllustrator> App);
 
 }  // namespace lumar

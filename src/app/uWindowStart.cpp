@@ -61,7 +61,7 @@ int RunWindow(const std::vector<std::string>& Args, bool SmokeTest, const std::s
     QApplication::setApplicationDisplayName(QStringLiteral("Lumar"));
 
     std::function<std::string(const std::string&)> after_export;
-    if (!DocumentPath.empty()) after_export = OpenSvgForWindow(DocumentPath);
+    if (!DocumentPath.empty()) after_export = OpenDrawingForWindow(DocumentPath);
     TLumarMain main_window;
     main_window.AfterExport = after_export;
     if (SmokeTest) {

@@ -42,7 +42,7 @@ class SvgWindowTest : public ::testing::Test {
   }
 
   void Open(const std::string& File = "brackets.svg") {
-    const auto after_export = OpenSvgForWindow((FFolder / File).string(), Machine.App);
+    const auto after_export = OpenDrawingForWindow((FFolder / File).string(), Machine.App);
     Window = std::make_unique<TLumarMain>(QLocale::c());
     Window->ShowWarning = [this](const QString& Text) { Warnings.push_back(Text.toStdString()); };
     Window->AfterExport = after_export;
@@ -100,6 +100,26 @@ TEST_F(SvgWindowTest, EveryExportSavesTheDocumentBesideItsFile) {
   fs::create_directories(saved / "blocking");
   ClickAndWait(Window->FExport);
   EXPECT_NE(Status().find(" · SVG dosyası yazılamadı: " + saved.string()), std::string::npos) << Status();
+}
+
+TEST_F(SvgWindowTest, ADxfDrawingIsNestedAndSavedBesideItsFile) {
+  fs::copy_file(kExamples / "dxf" / "gaskets.dxf", FFolder / "gaskets.dxf");
+  Open("gaskets.dxf");
+  Window->FWidth->setText("400");
+  Window->FHeight->setText("300");
+  Window->FSeconds->setText("1");
+  ClickAndWait(Window->FConnect);
+  ClickAndWait(Window->FRead);
+  EXPECT_EQ(Window->Parts().size(), 6u);
+  ClickAndWait(Window->FNest);
+  ClickAndWait(Window->FExport);
+  const fs::path saved = FFolder / "gaskets.nested.dxf";
+  const std::string status = Status();
+  EXPECT_EQ(status.substr(status.size() - saved.string().size()), saved.string()) << status;
+  const std::string text = ReadFile(saved);
+  const std::string layer = status.substr(std::string("Aktarıldı · ").size(), 39);
+  EXPECT_NE(text.find("\n" + layer + "\n"), std::string::npos) << layer;
+  EXPECT_EQ(ReadFile(FFolder / "gaskets.dxf"), ReadFile(kExamples / "dxf" / "gaskets.dxf"));
 }
 
 // "Açık yolları ve metinleri parçayla taşı": off, a group with marks is refused; on, it is
