@@ -593,8 +593,12 @@ def rigid_residual(source, copy):
 
 # ---------------------------------------------------------------- the check
 
+# A reference to an id the writer renamed apart in the copy ("#a-k1", "url(#a-k1)").
+RENAMED_REFERENCE = re.compile(r'(#[^\s()"\';,]+?)-k\d+(?:-\d+)?(?=$|[\s()"\';,])')
+
+
 def element_markup(element, skip=('id', INKSCAPE_LABEL)):
-    attributes = tuple(sorted((k, v) for k, v in element.attrib.items() if k not in skip))
+    attributes = tuple(sorted((k, RENAMED_REFERENCE.sub(r'\1', v)) for k, v in element.attrib.items() if k not in skip))
     return (element.tag, attributes, tuple(element_markup(child, skip) for child in element))
 
 
