@@ -407,6 +407,10 @@ def ellipse(cx, cy, rx, ry, tol):
 
 def shape_subpaths(element, kind, tol):
     def get(name, default=0.0):
+        # A length with a unit is that many user units (px) of the element's space.
+        m = re.fullmatch(r'\s*(' + NUMBER + r')\s*(px|pt|pc|mm|cm|in|)\s*', element.get(name) or '')
+        if m:
+            return float(m.group(1)) * UNITS_MM[m.group(2)] / UNITS_MM['px']
         v = numbers(element.get(name))
         return v[0] if v else default
 
