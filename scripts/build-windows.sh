@@ -33,10 +33,10 @@ mkdir -p "$deps/src" "$prefix/include" "$prefix/lib/pkgconfig"
 source_of() { dpkg-query -W -f='${source:Package}=${source:Version}' "$1"; }
 
 fetch_sources() {
-  local wanted=() spec
+  local wanted=() package
   for binary in libpolyclipping-dev duktape-dev libpugixml-dev libdxflib-dev; do
-    spec=$(source_of "$binary")
-    [ -f "$deps/src/${spec%%=*}.stamp" ] || wanted+=("$spec")
+    package=$(source_of "$binary")
+    [ -f "$deps/src/${package%%=*}.stamp" ] || wanted+=("$package")
   done
   [ ${#wanted[@]} -eq 0 ] && return
   local apt=$deps/apt
@@ -48,7 +48,7 @@ fetch_sources() {
                  -o APT::Sandbox::User=root)
   apt-get "${options[@]}" update >/dev/null
   (cd "$deps/src" && apt-get "${options[@]}" source "${wanted[@]}" >/dev/null)
-  for spec in "${wanted[@]}"; do touch "$deps/src/${spec%%=*}.stamp"; done
+  for package in "${wanted[@]}"; do touch "$deps/src/${package%%=*}.stamp"; done
 }
 
 source_dir() {  # source package -> its unpacked folder
