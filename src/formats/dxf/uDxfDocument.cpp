@@ -6,7 +6,6 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
-#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -470,12 +469,13 @@ std::shared_ptr<const TDxfSource> OpenDxfText(hostsim::TSimulatedIllustrator& Ap
                                               const std::string& Path, const TDxfOpenOptions& Options) {
   if (Text.size() > kMaxDxfBytes)
     throw EDxfError("DXF dosyası çok büyük: en fazla " + std::to_string(kMaxDxfBytes >> 20) + " MB okunur.");
-  const TDxfDrawing drawing = ReadDxf(Text, Options.Read);
+  std::vector<TDxfGroup> groups = ReadCheckedDxfGroups(Text);
+  const TDxfDrawing drawing = ReadDxf(Text, groups, Options.Read);
 
   auto source = std::make_shared<TDxfSource>();
   source->Id = NextSourceId++;
   source->Text = Text;
-  source->Groups = ReadDxfGroups(Text);
+  source->Groups = std::move(groups);
   source->Spans = EntitySpans(source->Groups);
   source->MillimetresPerUnit = drawing.MillimetresPerUnit;
   source->UnitsAssumed = drawing.UnitsAssumed;

@@ -6,13 +6,11 @@
 #include <numbers>
 #include <optional>
 #include <sstream>
-#include <unordered_map>
 
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
 
 #include "formats/dxf/uDxfCurves.h"
-#include "formats/dxf/uDxfText.h"
 
 namespace lumar::formats {
 namespace {
@@ -481,8 +479,11 @@ double MillimetresPerUnit(int Units, bool& Assumed) {
   }
 }
 
-// The first group of an ASCII DXF file: code 0 (after comments) with SECTION.
-std::vector<TDxfGroup> AsciiDxfGroups(const std::string& Text) {
+}  // namespace
+
+// The first group of an ASCII DXF file is code 0 (after comments) with SECTION, its last
+// 0 with EOF.
+std::vector<TDxfGroup> ReadCheckedDxfGroups(const std::string& Text) {
   if (Text.rfind("AutoCAD Binary DXF", 0) == 0)
     throw EDxfError("İkili (binary) DXF okunmuyor; dosyayı ASCII DXF olarak kaydedin.");
   std::istringstream in(Text);
@@ -507,10 +508,12 @@ std::vector<TDxfGroup> AsciiDxfGroups(const std::string& Text) {
   return groups;
 }
 
-}  // namespace
-
 TDxfDrawing ReadDxf(const std::string& Text, const TDxfReadOptions& Options) {
-  const std::vector<TDxfEntitySpan> spans = EntitySpans(AsciiDxfGroups(Text));
+  return ReadDxf(Text, ReadCheckedDxfGroups(Text), Options);
+}
+
+TDxfDrawing ReadDxf(const std::string& Text, const std::vector<TDxfGroup>& Groups, const TDxfReadOptions& Options) {
+  const std::vector<TDxfEntitySpan> spans = EntitySpans(Groups);
   TCollector collector(spans);
   std::istringstream stream(Text);
   DL_Dxf dxf;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/dxf/uDxfText.h"
 #include "geometry/uNestTypes.h"
 
 namespace lumar::formats {
@@ -54,5 +55,11 @@ struct TDxfReadOptions {
 // Raises EDxfError for files that are not ASCII DXF, truncated, binary, or hold an INSERT
 // of a block that inserts itself, an insert array or coordinates beyond the geometry range.
 TDxfDrawing ReadDxf(const std::string& Text, const TDxfReadOptions& Options = {});
+// The same on the file's groups as ReadCheckedDxfGroups gave them.
+TDxfDrawing ReadDxf(const std::string& Text, const std::vector<TDxfGroup>& Groups, const TDxfReadOptions& Options);
+
+// The file's group pairs, once it is known to be a whole ASCII DXF file; raises EDxfError for
+// binary files, other files, and files cut short.
+std::vector<TDxfGroup> ReadCheckedDxfGroups(const std::string& Text);
 
 }  // namespace lumar::formats
