@@ -157,6 +157,27 @@ TPathsD Xor(const TPathsD& Subjects, const TPathsD& Clips, TFillRule FillRule, i
   return BooleanOp(ClipperLib::ctXor, Subjects, &Clips, FillRule, Precision);
 }
 
+TPathsD OpenLinesOutside(const TPathsD& Lines, const TPathsD& Clips, TFillRule FillRule, int Precision) {
+  const double scale = ClipperScale(Precision);
+  const ClipperLib::Paths lines = ToClipper(Lines, scale, ClipperCoordinateLimit);
+  const ClipperLib::Paths clips = ToClipper(Clips, scale, ClipperCoordinateLimit);
+  const ClipperLib::PolyFillType fill = ToClipper(FillRule);
+  ClipperLib::Paths pieces;
+  RunLibrary([&] {
+    ClipperLib::Clipper clipper;
+    bool any = false;
+    for (const ClipperLib::Path& line : lines) any = clipper.AddPath(line, ClipperLib::ptSubject, false) || any;
+    if (!any) return true;
+    clipper.AddPaths(clips, ClipperLib::ptClip, true);
+    // Open subjects come back only through a tree.
+    ClipperLib::PolyTree tree;
+    if (!clipper.Execute(ClipperLib::ctDifference, tree, fill, fill)) return false;
+    ClipperLib::OpenPathsFromPolyTree(tree, pieces);
+    return true;
+  });
+  return FromClipper(pieces, scale);
+}
+
 // Upper bound on the vertices a round join may spend on a full turn.
 constexpr double kMaxArcStepsPerTurn = 200000;
 

@@ -27,6 +27,10 @@ TPathsD Intersect(const TPathsD& Subjects, const TPathsD& Clips, TFillRule FillR
 TPathsD Difference(const TPathsD& Subjects, const TPathsD& Clips, TFillRule FillRule, int Precision = 6);
 TPathsD Xor(const TPathsD& Subjects, const TPathsD& Clips, TFillRule FillRule, int Precision = 6);
 
+// The pieces of the open polylines Lines that lie outside the area Clips fill, as open
+// polylines (each from one end to the other; a closed line repeats its first point last).
+TPathsD OpenLinesOutside(const TPathsD& Lines, const TPathsD& Clips, TFillRule FillRule, int Precision = 6);
+
 // Delta and ArcTolerance in mm; ArcTolerance <= 0 means 0.2 % of |Delta|.
 TPathsD InflatePaths(const TPathsD& Paths, double Delta, TJoinType JoinType, TEndType EndType,
                      double MiterLimit = 2.0, int Precision = 6, double ArcTolerance = 0.0);

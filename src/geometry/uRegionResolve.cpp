@@ -48,65 +48,46 @@ TPolygonRegion FilledArea(const std::vector<TPolygonD>& Polygons, bool NonZeroFi
   return RegionOfFilledPaths(Union(subjects, NonZeroFill ? frNonZero : frEvenOdd, GeometryDecimalPrecision));
 }
 
-TPolygonRegion WithSpikesOutside(const std::vector<TPolygonD>& Polygons, const TPolygonRegion& Region) {
-  const auto outside = [&](const TPointD& P) {
-    if (LocatePointInRegion(P, Region) != plOutside) return false;
-    for (const TPolygonContour& contour : Region.Contours) {
-      const auto& q = contour.Polygon.Points;
-      for (std::size_t i = 0; i < q.size(); ++i)
-        if (PointSegmentDistance(P, q[i], q[(i + 1) % q.size()]) <= PinchClosingMM) return false;
-    }
-    return true;
-  };
+TPolygonRegion WithLinesOutside(const std::vector<TPolygonD>& Lines, const TPolygonRegion& Region) {
+  TPathsD lines;
+  lines.reserve(Lines.size());
+  for (const TPolygonD& line : Lines) {
+    if (line.Points.size() < 2) continue;
+    TPathD path = GridPolygon(line).Points;
+    if (line.Closed) path.push_back(path.front());
+    lines.push_back(std::move(path));
+  }
+  if (lines.empty()) return Region;
+  // Outside the area grown by PinchClosingMM: pieces along the boundary or within the closing's
+  // tolerance of it are inside what is cut already.
+  const TPathsD area = ToClipper(Region);
+  const TPathsD grown = area.empty() ? area
+                                     : InflatePaths(area, PinchClosingMM, jtRound, etPolygon, 2.0,
+                                                    GeometryDecimalPrecision, kPinchArcToleranceMM);
+  const TPathsD pieces = OpenLinesOutside(lines, grown, frNonZero, GeometryDecimalPrecision);
+  if (pieces.empty()) return Region;
+
   constexpr double w = PinchClosingMM;
   TPathsD bands;
-  // The edge from A to B grown by w all round, as a counter-clockwise rectangle.
-  const auto band = [&](const TPointD& A, const TPointD& B) {
-    const double length = PointDistance(A, B);
-    if (!(length > 0)) return;
-    const TPointD d{(B.X - A.X) / length * w, (B.Y - A.Y) / length * w};
-    const TPointD n{-d.Y, d.X};
-    bands.push_back({{A.X - d.X - n.X, A.Y - d.Y - n.Y},
-                     {B.X + d.X - n.X, B.Y + d.Y - n.Y},
-                     {B.X + d.X + n.X, B.Y + d.Y + n.Y},
-                     {A.X - d.X + n.X, A.Y - d.Y + n.Y}});
-  };
-  for (const TPolygonD& polygon : Polygons) {
-    const auto& p = polygon.Points;
-    const std::size_t n = p.size();
-    if (n < 3) continue;
-    std::vector<bool> banded(n, false);  // edge i runs from vertex i to vertex i + 1
-    for (std::size_t i = 0; i < n; ++i) {
-      const TPointD& a = p[(i + n - 1) % n];
-      const TPointD& b = p[i];
-      const TPointD& c = p[(i + 1) % n];
-      // The fold-back test of validation, at vertex b: the tip of a spike.
-      const double cross = (b.X - a.X) * (c.Y - b.Y) - (b.Y - a.Y) * (c.X - b.X);
-      const double dot = (b.X - a.X) * (c.X - b.X) + (b.Y - a.Y) * (c.Y - b.Y);
-      if (!(std::fabs(cross) <= std::max(PointDistance(a, b), PointDistance(b, c)) * GeometryEpsilon && dot < 0) ||
-          !outside(b))
-        continue;
-      // From the tip back and forth along the outline to where it returns to Region.
-      for (std::size_t k = 0, from = i; k < n; ++k) {
-        const std::size_t edge = (from + n - 1) % n;
-        if (banded[edge]) break;
-        banded[edge] = true;
-        band(p[edge], p[from]);
-        from = edge;
-        if (!outside(p[from])) break;
-      }
-      for (std::size_t k = 0, from = i; k < n; ++k) {
-        if (banded[from]) break;
-        banded[from] = true;
-        band(p[from], p[(from + 1) % n]);
-        from = (from + 1) % n;
-        if (!outside(p[from])) break;
-      }
+  // Each edge of a piece grown by w all round, as a counter-clockwise rectangle; the edges
+  // next to the area reach back over the gap of w to it.
+  for (const TPathD& piece : pieces) {
+    for (std::size_t i = 0; i + 1 < piece.size(); ++i) {
+      const TPointD& a = piece[i];
+      const TPointD& b = piece[i + 1];
+      const double length = PointDistance(a, b);
+      if (!(length > 0)) continue;
+      const TPointD d{(b.X - a.X) / length * w, (b.Y - a.Y) / length * w};
+      const TPointD n{-d.Y, d.X};
+      bands.push_back({{a.X - d.X - n.X, a.Y - d.Y - n.Y},
+                       {b.X + d.X - n.X, b.Y + d.Y - n.Y},
+                       {b.X + d.X + n.X, b.Y + d.Y + n.Y},
+                       {a.X - d.X + n.X, a.Y - d.Y + n.Y}});
     }
   }
   if (bands.empty()) return Region;
   // Outer contours and bands counter-clockwise, holes clockwise: non-zero filling is the union.
-  return RegionOfFilledPaths(Union(ToClipper(Region), bands, frNonZero, GeometryDecimalPrecision));
+  return RegionOfFilledPaths(Union(area, bands, frNonZero, GeometryDecimalPrecision));
 }
 
 TPolygonRegion MergedRegions(const TPolygonRegion& A, const TPolygonRegion& B) {

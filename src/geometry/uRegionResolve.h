@@ -29,14 +29,13 @@ inline constexpr double PinchClosingMM = 1e-3;
 // Raises EContourContact when even the grown area does not validate.
 TPolygonRegion FilledArea(const std::vector<TPolygonD>& Polygons, bool NonZeroFill);
 
-// Region with a band of PinchClosingMM on either side of every spike of Polygons that sticks
-// out of it, closed like the filled area. A spike drawn out and straight back has no area, so
-// the filled area leaves it out, while a cut along the drawn outline still follows it; with
-// the band, the part holds all that is cut. A spike runs from a tip where the outline folds
-// back (validation's fold-back test) lying outside Region, farther than PinchClosingMM from
-// it, along the outline on both sides to the first vertex that is not. Region itself when
-// there is none.
-TPolygonRegion WithSpikesOutside(const std::vector<TPolygonD>& Polygons, const TPolygonRegion& Region);
+// Region with a band of PinchClosingMM on either side of every piece of Lines that lies
+// farther than PinchClosingMM outside it, closed like the filled area. A line drawn where
+// nothing is filled (a spike out of an outline and straight back, a sub-path enclosing no
+// area) adds no area, while a cut along the drawing still follows it; with the band, the part
+// holds all that is cut. A closed line includes its closing edge. Region itself when no line
+// leaves it. Vertices must be finite and within range.
+TPolygonRegion WithLinesOutside(const std::vector<TPolygonD>& Lines, const TPolygonRegion& Region);
 
 // A ∪ B of two valid regions, closed where the union touches itself. A is rebuilt before B.
 TPolygonRegion MergedRegions(const TPolygonRegion& A, const TPolygonRegion& B);

@@ -242,7 +242,8 @@ function lumarBridge(action, request) {
   }
 
   // The outline of an item: a closed path, a compound path or a group of such, as a plain
-  // object. With carry, the members of a group that carried() names are left out of it.
+  // object; null for a group inside another that holds nothing to read. With carry, the
+  // members of a group that carried() names are left out of it.
   function readArt(item, depth, carry) {
     var i, children;
     if (depth > 32) fail('Grup derinligi siniri asildi.');
@@ -274,10 +275,18 @@ function lumarBridge(action, request) {
     if (type === 'GroupItem') {
       if (item.clipped) fail('Kirpma maskeli grup.');
       var members = directItems(item);
+      var carriedAny = false;
       children = [];
       for (i = 0; i < members.length; i++) {
-        if (!carried(members[i], carry)) children.push(readArt(members[i], depth + 1, carry));
+        if (carried(members[i], carry)) {
+          carriedAny = true;
+          continue;
+        }
+        var art = readArt(members[i], depth + 1, carry);
+        if (art !== null) children.push(art);
       }
+      // A group inside the drawing that holds nothing (or only such groups) adds nothing.
+      if (children.length === 0 && depth > 0 && !carriedAny) return null;
       if (children.length === 0) fail(members.length === 0 ? 'Grup bos.' : 'Grupta kapali yol yok.');
       return { kind: 'group', children: children };
     }

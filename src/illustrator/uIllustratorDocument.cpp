@@ -1,5 +1,6 @@
 #include "illustrator/uIllustratorDocument.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <ctime>
@@ -135,11 +136,16 @@ TPointD ReadPoint(const json& Value) {
                  ValueOf<double>(Element(Value, 1)) * MillimetresPerPoint};
 }
 
-TPolygonD ReadPath(const json& Art, double Tolerance, const TNestCancel& Cancel) {
+namespace {
+
+constexpr char kTooFewAnchors[] = "Kapalı yolda en az iki bağlantı noktası gerekir.";
+constexpr char kTooFewVertices[] = "Kontur en az üç köşe içermelidir.";
+
+// The segments of a "path" art object, those of zero length dropped; empty when its anchors
+// draw nothing.
+std::vector<TCurveSegment> PathSegments(const json& Art, const TNestCancel& Cancel) {
   const json::array_t& points = ArrayOf(Member(Art, "points"));
   const std::size_t n = points.size();
-  if (n < 2) throw EGeometryError("Kapalı yolda en az iki bağlantı noktası gerekir.");
-
   // Each path point once: anchor, left (incoming) handle, right (outgoing) handle.
   std::vector<std::array<TPointD, 3>> nodes(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -166,74 +172,168 @@ TPolygonD ReadPath(const json& Art, double Tolerance, const TNestCancel& Cancel)
     dropping = false;
     segments.push_back(TCurveSegment{skCubic, start, from[2], to[1], to[0]});
   }
-  TPolygonD outline = FlattenCurve(segments, Tolerance);
+  return segments;
+}
+
+TPolygonD FlattenedPath(const std::vector<TCurveSegment>& Segments, double Tolerance) {
+  TPolygonD outline = FlattenCurve(Segments, Tolerance);
   outline.Points.pop_back();  // the end of the last segment, back on the first vertex
+  if (outline.Points.size() < 3) {
+    TPointD low = Segments.front().P0;
+    TPointD high = low;
+    for (const TCurveSegment& segment : Segments) {
+      for (const TPointD& p : {segment.P0, segment.P1, segment.P2, segment.P3}) {
+        low = {std::min(low.X, p.X), std::min(low.Y, p.Y)};
+        high = {std::max(high.X, p.X), std::max(high.Y, p.Y)};
+      }
+    }
+    const double fine = std::max(high.X - low.X, high.Y - low.Y) / 10000;
+    if (fine > 0 && fine < Tolerance) {
+      outline = FlattenCurve(Segments, fine);
+      outline.Points.pop_back();
+    }
+  }
   return GridPolygon(outline);
+}
+
+}  // namespace
+
+TPolygonD ReadPath(const json& Art, double Tolerance, const TNestCancel& Cancel) {
+  const std::vector<TCurveSegment> segments = PathSegments(Art, Cancel);
+  if (segments.empty()) throw EGeometryError(kTooFewAnchors);
+  return FlattenedPath(segments, Tolerance);
 }
 
 namespace {
 
 bool EvenOdd(const json& Art) { return ValueOf<bool>(Member(Art, "evenodd")); }
 
-// The area Resolve gives for a drawing that validation refused with Contact, with the spikes
-// of Outlines that stick out of it (the copy of the drawing that is cut still has them). The
-// refusal stands when the drawing fills no area, or when resolving fails as well.
+// What one art object draws: the area it fills, and the outlines a cutter follows outside
+// that area (paths enclosing no area, the parts of resolved outlines outside what they fill).
+struct TDrawing {
+  TPolygonRegion Region;  // empty when the art encloses no area
+  std::vector<TPolygonD> Lines;
+  std::uint8_t Corrections = 0;
+  bool PathsWithoutArea = false;
+  std::string NoArea;  // the fault of the first path enclosing no area
+};
+
+void AddLines(TDrawing& Drawing, const std::vector<TPolygonD>& Outlines) {
+  Drawing.Lines.insert(Drawing.Lines.end(), Outlines.begin(), Outlines.end());
+}
+
+// The area Outlines fill by the rule, for a drawing validation refused with Contact; empty when
+// they enclose none. The refusal stands when resolving fails as well.
 template <typename F>
-TPolygonRegion Resolved(const EContourContact& Contact, const std::vector<TPolygonD>& Outlines, F&& Resolve) {
+TPolygonRegion Resolved(const EContourContact& Contact, F&& Resolve) {
   try {
-    const TPolygonRegion region = Resolve();
-    if (!region.Contours.empty()) return WithSpikesOutside(Outlines, region);
+    return Resolve();
   } catch (const EGeometryError&) {
-    // Refused below with validation's text, which names the drawing's own edges.
+    // Refused with validation's text, which names the drawing's own edges.
   }
   throw Contact;
 }
 
-}  // namespace
+// Outlines that enclose no area by themselves: kept as lines, with the refusal they would get
+// alone.
+TDrawing WithoutArea(std::vector<TPolygonD> Outlines, const std::string& Fault) {
+  TDrawing drawing;
+  drawing.Lines = std::move(Outlines);
+  drawing.PathsWithoutArea = true;
+  drawing.NoArea = Fault;
+  return drawing;
+}
 
-TArtRegion ReadRegion(const json& Art, double Tolerance, const TNestCancel& Cancel) {
+TDrawing ReadDrawing(const json& Art, double Tolerance, const TNestCancel& Cancel) {
   CheckCancel(Cancel);
   const std::string& kind = StringOf(Member(Art, "kind"));
   if (kind == "path") {
-    const TPolygonD outline = ReadPath(Art, Tolerance, Cancel);
+    const std::vector<TCurveSegment> segments = PathSegments(Art, Cancel);
+    if (segments.empty()) return WithoutArea({}, kTooFewAnchors);
+    const TPolygonD outline = FlattenedPath(segments, Tolerance);
+    if (outline.Points.size() < 3) return WithoutArea({outline}, kTooFewVertices);
+    TDrawing drawing;
     try {
-      return {BuildRegion({outline}), 0};
+      drawing.Region = BuildRegion({outline});
     } catch (const EContourContact& contact) {
-      return {Resolved(contact, {outline}, [&] { return FilledArea({outline}, !EvenOdd(Art)); }), rcOutline};
+      drawing.Region = Resolved(contact, [&] { return FilledArea({outline}, !EvenOdd(Art)); });
+      if (drawing.Region.Contours.empty()) return WithoutArea({outline}, contact.what());
+      drawing.Corrections = rcOutline;
+      drawing.Lines.push_back(outline);
     }
+    return drawing;
   }
 
   const json::array_t& children = ArrayOf(Member(Art, "children"));
   if (children.empty()) throw EGeometryError("Nesne boş.");
   if (kind == "compound") {
     const bool evenOdd = EvenOdd(children.front());
+    TDrawing drawing;
     std::vector<TPolygonD> polygons;
     polygons.reserve(children.size());
     for (const json& child : children) {
       if (EvenOdd(child) != evenOdd) throw EGeometryError("Bileşik yolun dolgu kuralları uyuşmuyor.");
-      polygons.push_back(ReadPath(child, Tolerance, Cancel));
+      const std::vector<TCurveSegment> segments = PathSegments(child, Cancel);
+      TPolygonD outline;
+      if (!segments.empty()) outline = FlattenedPath(segments, Tolerance);
+      if (outline.Points.size() >= 3) {
+        polygons.push_back(std::move(outline));
+        continue;
+      }
+      // Enclosing no area alone: kept as a line; the sub-paths that do are resolved together.
+      if (drawing.NoArea.empty()) drawing.NoArea = segments.empty() ? kTooFewAnchors : kTooFewVertices;
+      drawing.PathsWithoutArea = true;
+      drawing.Lines.push_back(std::move(outline));
     }
+    if (polygons.empty()) return drawing;
     try {
-      return {ResolveContours(polygons, !evenOdd), 0};
+      drawing.Region = ResolveContours(polygons, !evenOdd);
     } catch (const EContourContact& contact) {
-      return {Resolved(contact, polygons, [&] { return FilledArea(polygons, !evenOdd); }), rcCompound};
+      drawing.Region = Resolved(contact, [&] { return FilledArea(polygons, !evenOdd); });
+      AddLines(drawing, polygons);
+      if (drawing.Region.Contours.empty()) {
+        drawing.PathsWithoutArea = true;
+        if (drawing.NoArea.empty()) drawing.NoArea = contact.what();
+        return drawing;
+      }
+      drawing.Corrections |= rcCompound;
     }
+    return drawing;
   }
   if (kind == "group") {
-    TArtRegion result = ReadRegion(children.front(), Tolerance, Cancel);
-    for (std::size_t i = 1; i < children.size(); ++i) {
-      const TArtRegion member = ReadRegion(children[i], Tolerance, Cancel);
-      result.Corrections |= member.Corrections;
+    TDrawing drawing;
+    for (const json& child : children) {
+      TDrawing member = ReadDrawing(child, Tolerance, Cancel);
+      AddLines(drawing, member.Lines);
+      drawing.Corrections |= member.Corrections;
+      drawing.PathsWithoutArea = drawing.PathsWithoutArea || member.PathsWithoutArea;
+      if (drawing.NoArea.empty()) drawing.NoArea = member.NoArea;
+      if (member.Region.Contours.empty()) continue;
+      if (drawing.Region.Contours.empty()) {
+        drawing.Region = std::move(member.Region);
+        continue;
+      }
       try {
-        result.Region = UnionRegions(result.Region, member.Region);
+        drawing.Region = UnionRegions(drawing.Region, member.Region);
       } catch (const EContourContact& contact) {
-        result.Region = Resolved(contact, {}, [&] { return MergedRegions(result.Region, member.Region); });
-        result.Corrections |= rcMembers;
+        drawing.Region = Resolved(contact, [&] { return MergedRegions(drawing.Region, member.Region); });
+        drawing.Corrections |= rcMembers;
       }
     }
-    return result;
+    return drawing;
   }
   throw EGeometryError("Bilinmeyen vektör türü.");
+}
+
+}  // namespace
+
+TArtRegion ReadRegion(const json& Art, double Tolerance, const TNestCancel& Cancel) {
+  TDrawing drawing = ReadDrawing(Art, Tolerance, Cancel);
+  if (drawing.Region.Contours.empty())
+    throw EGeometryError(drawing.NoArea.empty() ? "Malzeme bölgesi boş." : drawing.NoArea);
+  if (drawing.PathsWithoutArea) drawing.Corrections |= rcLines;
+  if (drawing.Lines.empty()) return {std::move(drawing.Region), drawing.Corrections};
+  return {WithLinesOutside(drawing.Lines, drawing.Region), drawing.Corrections};
 }
 
 std::string CorrectionText(std::uint8_t Corrections) {
@@ -241,6 +341,7 @@ std::string CorrectionText(std::uint8_t Corrections) {
       {rcOutline, "kendini kesen veya kendine değen kontur, doldurduğu alana çevrildi"},
       {rcCompound, "bileşik yolun kesişen veya birbirine değen konturları, doldurduğu alana çevrildi"},
       {rcMembers, "birbirine değen grup üyeleri birleştirildi"},
+      {rcLines, "alan kaplamayan kontur alana katılmadı, çizgisi korundu"},
   };
   std::string text;
   for (const auto& [flag, reason] : kTexts) {

@@ -72,7 +72,10 @@ void CheckCancel(const TNestCancel& Cancel);
 // [x, y] in points to millimetres.
 TPointD ReadPoint(const nlohmann::json& Value);
 // A "path" art object to its flattened outline (mm) on the clipping grid, zero-length
-// segments dropped, without a closing duplicate; not yet validated.
+// segments dropped, without a closing duplicate; not yet validated. One anchor whose handles
+// draw a loop is that loop. An outline smaller or thinner than Tolerance, which would flatten
+// to fewer than three vertices, is flattened at 1/10,000 of its own extent instead, so a dot
+// or a sliver keeps the area it fills.
 TPolygonD ReadPath(const nlohmann::json& Art, double Tolerance, const TNestCancel& Cancel);
 
 // What reading had to resolve in a drawing to give its material (flags).
@@ -80,6 +83,7 @@ enum TReadCorrection : std::uint8_t {
   rcOutline = 1,   // an outline crossing, touching or running back over itself: the area it fills
   rcCompound = 2,  // sub-paths of a compound path that cross or touch: the area they fill
   rcMembers = 4,   // group members that touch: merged
+  rcLines = 8,     // paths enclosing no area beside ones that do: kept as their lines
 };
 
 struct TArtRegion {
@@ -88,8 +92,12 @@ struct TArtRegion {
 };
 
 // A "path", "compound" or "group" art object to its material region (mm). A contact fault
-// validation refuses (EContourContact) is resolved to the area the drawing fills and flagged;
-// it stands when that area is empty. Other faults are raised as they are.
+// validation refuses (EContourContact) is resolved to the area the drawing fills and flagged.
+// A sub-path or member that encloses no area (fewer than three vertices, or an outline drawn
+// there and back) adds no area, but what a cutter follows along it is kept as a band
+// (WithLinesOutside), and so are the parts of resolved outlines that stick out of their area.
+// When the whole drawing encloses no area, the fault of its first path stands. Other faults
+// are raised as they are.
 TArtRegion ReadRegion(const nlohmann::json& Art, double Tolerance, const TNestCancel& Cancel);
 
 // The reason a part's "Düzeltildi" line gives for Corrections, a Turkish sentence without

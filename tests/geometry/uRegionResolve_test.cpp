@@ -73,7 +73,7 @@ TEST_P(FilledAreaCases, GiveTheAreaTheDrawingFillsAsAValidRegion) {
   EXPECT_NEAR(RegionArea(region), c.Area, 1e-4);
   EXPECT_NO_THROW(BuildRegion(RegionPolygons(region)));
   // The drawn outline lies within the area it fills: nothing to add for the cut.
-  EXPECT_EQ(RegionArea(WithSpikesOutside(c.Polygons, region)), RegionArea(region));
+  EXPECT_EQ(RegionArea(WithLinesOutside(c.Polygons, region)), RegionArea(region));
 }
 
 const double kStarR = 10;
@@ -134,13 +134,13 @@ TEST(FilledAreaTest, ClosingStaysWithinItsToleranceOfTheDrawing) {
   }
 }
 
-TEST(WithSpikesOutsideTest, ASpikeOutOfTheFilledAreaJoinsThePart) {
+TEST(WithLinesOutsideTest, ASpikeOutOfTheFilledAreaJoinsThePart) {
   // Out from the right side to x = 20 and straight back: no area, but cut all the same.
   const TPolygonD outward = Poly({{0, 0}, {10, 0}, {10, 5}, {20, 5}, {10, 5}, {10, 10}, {0, 10}});
   const TPolygonRegion square = FilledArea({outward}, true);
   EXPECT_NEAR(RegionArea(square), 100, 1e-4);
   EXPECT_EQ(LocatePointInRegion({19.9, 5}, square), plOutside);
-  const TPolygonRegion cut = WithSpikesOutside({outward}, square);
+  const TPolygonRegion cut = WithLinesOutside({outward}, square);
   ASSERT_EQ(cut.Contours.size(), 1u);
   EXPECT_NE(LocatePointInRegion({19.9, 5}, cut), plOutside);
   EXPECT_NE(LocatePointInRegion({20 + PinchClosingMM / 2, 5}, cut), plOutside);
@@ -149,7 +149,27 @@ TEST(WithSpikesOutsideTest, ASpikeOutOfTheFilledAreaJoinsThePart) {
   // The same spike pointing into the square is inside what is cut already.
   const TPolygonD inward = Poly({{0, 0}, {10, 0}, {10, 5}, {2, 5}, {10, 5}, {10, 10}, {0, 10}});
   const TPolygonRegion filled = FilledArea({inward}, true);
-  EXPECT_EQ(RegionArea(WithSpikesOutside({inward}, filled)), RegionArea(filled));
+  EXPECT_EQ(RegionArea(WithLinesOutside({inward}, filled)), RegionArea(filled));
+}
+
+TEST(WithLinesOutsideTest, OnlyWhatLiesOutsideTheRegionBecomesABand) {
+  const TPolygonRegion square = BuildRegion({Rect(0, 0, 10, 10)});
+  const auto open = [](std::vector<TPointD> Points) { return TPolygonD{std::move(Points), false}; };
+  // From the middle of the square out to x = 20: the 10 mm outside, 2 µm wide, joins it.
+  const TPolygonRegion crossing = WithLinesOutside({open({{5, 5}, {20, 5}})}, square);
+  ASSERT_EQ(crossing.Contours.size(), 1u);
+  EXPECT_NEAR(RegionArea(crossing), 100 + 10 * 2 * PinchClosingMM, 1e-5);
+  EXPECT_NE(LocatePointInRegion({20 + PinchClosingMM / 2, 5}, crossing), plOutside);
+  // Away from the square, a closed line is a ring of band along its three edges, the closing
+  // one included, around the area it does not fill.
+  const TPolygonRegion apart = WithLinesOutside({Poly({{30, 0}, {40, 0}, {40, 10}})}, square);
+  EXPECT_EQ(apart.Contours.size(), 3u);
+  EXPECT_NE(LocatePointInRegion({35, 5}, apart), plOutside);
+  EXPECT_EQ(LocatePointInRegion({38, 2}, apart), plOutside);
+  // Inside, on the boundary, or within the closing's tolerance of it: nothing to add.
+  for (const TPolygonD& line : {open({{1, 1}, {9, 9}}), open({{0, 0}, {10, 0}}),
+                               open({{2, -PinchClosingMM / 2}, {8, -PinchClosingMM / 2}})})
+    EXPECT_EQ(RegionArea(WithLinesOutside({line}, square)), RegionArea(square));
 }
 
 TEST(MergedRegionsTest, MembersTouchingAtACornerOrWithinTheGridBecomeOneContour) {

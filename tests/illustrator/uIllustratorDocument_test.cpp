@@ -334,6 +334,30 @@ INSTANTIATE_TEST_SUITE_P(
                                          json::array({P(0, 72), P(0, 72), P(0, 72)})})),
                     1, 0, 72 * 72},
         TRegionCase{"RepeatedFirstCorner", PathArt("[[0,0],[0,0],[72,0],[72,72],[0,72]]", false), 1, 0, 72 * 72},
+        // Sub-paths and members that enclose no area add none, but a cutter follows them: what
+        // lies outside the area becomes a band 2 µm wide.
+        TRegionCase{"CompoundWithASubPathOfTwoAnchors",
+                    Compound(PathArt(Square(0, 0, 72), false), PathArt("[[100,0],[172,0]]", false)), 2, 0, 72 * 72,
+                    rcLines, (72 * k + 2 * PinchClosingMM) * 2 * PinchClosingMM + 1e-4},
+        TRegionCase{"GroupWithAMemberDrawnThereAndBack",
+                    Group(PathArt(Square(0, 0, 72), false), PathArt("[[100,0],[172,0],[136,0]]", false)), 2, 0,
+                    72 * 72, rcLines, (72 * k + 2 * PinchClosingMM) * 2 * PinchClosingMM + 1e-4},
+        TRegionCase{"GroupWithAMemberOfOneAnchor", Group(PathArt(Square(0, 0, 72), false), PathArt("[[200,200]]", false)),
+                    1, 0, 72 * 72, rcLines},
+        TRegionCase{"CompoundWithASubPathInsideTheArea",
+                    Compound(PathArt(Square(0, 0, 72), false), PathArt("[[10,10],[60,10]]", false)), 1, 0, 72 * 72,
+                    rcLines},
+        // One anchor whose handles draw a loop: 3/20 of the handles' parallelogram.
+        TRegionCase{"OneAnchorWithALoop", NodeArt(json::array({json::array({P(0, 0), P(72, 72), P(72, 0)})})), 1, 0,
+                    0.15 * 72 * 72, 0, 0.05},
+        // A dot of two half-circle curves 0.8 µm across, which flattening at 1 µm makes a line:
+        // flattened finer, it keeps its area (3.2 r² for curves with handles 4/3 r long).
+        TRegionCase{"DotSmallerThanTheTolerance",
+                    NodeArt(json::array({json::array({P(0.0004 / k, 0), P(0.0004 / k, -0.0004 / k * 4 / 3),
+                                                      P(0.0004 / k, 0.0004 / k * 4 / 3)}),
+                                         json::array({P(-0.0004 / k, 0), P(-0.0004 / k, 0.0004 / k * 4 / 3),
+                                                      P(-0.0004 / k, -0.0004 / k * 4 / 3)})})),
+                    1, 0, 3.2 * (0.0004 / k) * (0.0004 / k), 0, 1e-8},
         // The tip of the diamond is 5.7e-7 mm from the square, which validation accepts, but
         // both round onto x = 10.000001 mm: the union touches at that point.
         TRegionCase{"GroupMembersTouchingOnTheGrid",
@@ -370,8 +394,16 @@ INSTANTIATE_TEST_SUITE_P(
                              PathArt(Square(15, 15, 50), false) + "]}",
                          "Bileşik yolun dolgu kuralları uyuşmuyor."},
         TRegionErrorCase{"UnknownKind", R"({"kind":"text","children":[{}]})", "Bilinmeyen vektör türü."},
-        // What has no area keeps validation's text.
+        // What has no area keeps validation's text, or the text of its first path.
         TRegionErrorCase{"OutlineWithoutArea", PathArt("[[0,0],[72,0],[36,0]]", false),
+                         "Konturda geriye katlanan kenar var."},
+        TRegionErrorCase{"OutlineOfTwoAnchors", PathArt("[[0,0],[72,0]]", false), "Kontur en az üç köşe içermelidir."},
+        TRegionErrorCase{"OneAnchor", PathArt("[[5,5]]", false), "Kapalı yolda en az iki bağlantı noktası gerekir."},
+        TRegionErrorCase{"CompoundOfSubPathsWithoutArea",
+                         Compound(PathArt("[[0,0],[72,0]]", false), PathArt("[[0,9],[72,9],[36,9]]", false)),
+                         "Kontur en az üç köşe içermelidir."},
+        TRegionErrorCase{"GroupOfMembersWithoutArea",
+                         Group(PathArt("[[0,9],[72,9],[36,9]]", false), PathArt("[[5,5]]", false)),
                          "Konturda geriye katlanan kenar var."}),
     [](const ::testing::TestParamInfo<TRegionErrorCase>& tp) { return std::string(tp.param.Label); });
 

@@ -103,6 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "", "C - Gizli veya kilitli nesne."},
         TReadErrorCase{"EmptyGroup", Layer("{kind: 'group', name: 'G', selected: true, children: []}"), "",
                        "G - Grup bos."},
+        TReadErrorCase{"GroupOfEmptyGroups",
+                       Layer("{kind: 'group', name: 'G', selected: true, children: [{kind: 'group', children: []}]}"),
+                       "", "G - Grupta kapali yol yok."},
         TReadErrorCase{"ClippedGroup",
                        Layer("{kind: 'group', name: 'G', selected: true, clipped: true, children: [" +
                              RectItem("''", 0, 0, 10, 10, "clipping: true") + ", " + RectItem("''", 0, 0, 5, 5) + "]}"),
@@ -123,6 +126,17 @@ INSTANTIATE_TEST_SUITE_P(
                        Layer("{kind: 'path', name: 'N', selected: true, points: [[0, 0], [NaN, 0], [10, 10]]}"), "",
                        "Gecersiz sayisal deger."}),
     [](const ::testing::TestParamInfo<TReadErrorCase>& tp) { return std::string(tp.param.Label); });
+
+TEST_F(BridgeTest, EmptyGroupsInsideASelectedGroupAreLeftOut) {
+  AddDocument(Layer("{kind: 'group', name: 'G', selected: true, children: [{kind: 'group', children: []}, " +
+                    RectItem("''", 0, 0, 10, 10) + ", {kind: 'group', children: [{kind: 'group', children: []}]}]}"));
+  const json reply = Bridge("read");
+  ASSERT_TRUE(reply.contains("snapshot")) << reply.dump();
+  const json art = json::parse(reply["snapshot"].get<std::string>())["parts"][0]["geometry"];
+  ASSERT_EQ(art["kind"], "group");
+  ASSERT_EQ(art["children"].size(), 1u);
+  EXPECT_EQ(art["children"][0]["kind"], "path");
+}
 
 TEST_F(BridgeTest, ThirtyTwoGroupLevelsBelowTheSelectedItemAreRead) {
   AddDocument(Layer(Nested(32)));
