@@ -267,7 +267,9 @@ TEST_F(SvgImport, SelectsAsAsked) {
   const std::string file = SvgInPoints(
       "<g id='parts'><rect id='p1' width='1' height='1'/><rect id='p2' width='1' height='1'/>"
       "<rect id='gone' display='none' width='1' height='1'/><rect id='fixed' sodipodi:insensitive='1' width='1' height='1'/>"
-      "<polyline id='open' points='0 0 1 1'/><text id='label'>x</text><g id='grp'><rect id='in-group' width='1' height='1'/></g></g>"
+      "<polyline id='open' points='0 0 1 1'/><text id='label'>x</text><g id='grp'><rect id='in-group' width='1' height='1'/></g>"
+      // Nothing here encloses an area: a group of marks and text, a closed path drawn there and back.
+      "<g id='marks'><polyline points='0 0 1 1'/><text>y</text></g><path id='flat' d='M0 0 L5 0 L2 0 Z'/></g>"
       "<g id='more' inkscape:label='More'><circle id='c1' r='1'/></g>"
       "<g id='off' style='display:none'><rect id='h1' width='1' height='1'/></g>"
       "<g id='NESTING_RESULT_20240101_000000_AB'><rect id='old-copy' width='1' height='1'/></g>");
@@ -276,10 +278,10 @@ TEST_F(SvgImport, SelectsAsAsked) {
     std::string Selected;  // names, frontmost first
     int Skipped;
   } const cases[] = {
-      {{}, "c1,grp,p2,p1", 4},
-      {{TSvgSelection::skAll, {}}, "old-copy,h1,c1,grp,label,open,fixed,gone,p2,p1", 0},
+      {{}, "c1,grp,p2,p1", 6},
+      {{TSvgSelection::skAll, {}}, "old-copy,h1,c1,flat,marks,grp,label,open,fixed,gone,p2,p1", 0},
       {{TSvgSelection::skLayer, {"More"}}, "c1", 0},
-      {{TSvgSelection::skLayer, {"parts"}}, "grp,p2,p1", 4},
+      {{TSvgSelection::skLayer, {"parts"}}, "grp,p2,p1", 6},
       {{TSvgSelection::skIds, {"p1", "in-group", "gone"}}, "in-group,gone,p1", 0},
       {{TSvgSelection::skIds, {"more"}}, "c1", 0},
   };

@@ -580,6 +580,47 @@ std::optional<TArt> TImporter::Walk(const pugi::xml_node& Node, const TSvgMatrix
   return art;
 }
 
+namespace {
+
+// Whether a closed path's anchors and handles all lie within 1/10,000 of their span of one
+// line (or on one point): the curve stays inside their hull, so it encloses no area.
+bool EnclosesNoArea(const TArt& Path) {
+  if (Path.Points.empty()) return true;
+  const TSvgPoint origin = Path.Points.front().Anchor;
+  const auto each = [&](auto&& Visit) {
+    for (const TArtPoint& point : Path.Points)
+      for (const TSvgPoint& p : {point.Anchor, point.Left, point.Right}) Visit(p);
+  };
+  TSvgPoint far = origin;
+  double span = 0;
+  each([&](const TSvgPoint& P) {
+    const double d = std::hypot(P.X - origin.X, P.Y - origin.Y);
+    if (d > span) {
+      span = d;
+      far = P;
+    }
+  });
+  if (!(span > 0)) return true;
+  double width = 0;
+  each([&](const TSvgPoint& P) {
+    const double d = std::fabs((far.X - origin.X) * (P.Y - origin.Y) - (far.Y - origin.Y) * (P.X - origin.X)) / span;
+    width = std::max(width, d);
+  });
+  return width <= span / 10000;
+}
+
+// Whether Art holds a closed path that encloses some area, at any depth.
+bool HoldsArea(const TArt& Art) {
+  switch (Art.Kind) {
+    case TArt::akPath: return Art.Closed && !EnclosesNoArea(Art);
+    case TArt::akCompound:
+    case TArt::akGroup: return std::any_of(Art.Children.begin(), Art.Children.end(), HoldsArea);
+    default: return false;
+  }
+}
+
+}  // namespace
+
 void TImporter::SelectIn(TArt& Layer, bool Strict) {
   for (TArt& item : Layer.Children) {
     if (item.Kind == TArt::akLayer) {
@@ -599,6 +640,10 @@ void TImporter::SelectIn(TArt& Layer, bool Strict) {
       else if (item.Kind == TArt::akCompound &&
                std::any_of(item.Children.begin(), item.Children.end(), [](const TArt& Path) { return !Path.Closed; }))
         reason = "açık yol";
+      else if (item.Kind == TArt::akGroup && !HoldsArea(item))
+        reason = "kapalı yol yok";
+      else if (!HoldsArea(item))
+        reason = "alan kaplamayan yol";
     }
     if (reason.empty()) {
       item.Selected = true;
