@@ -48,7 +48,9 @@ class TFlattener {
 
 }  // namespace
 
-TPolygonD FlattenCurve(const std::vector<TCurveSegment>& Segments, double ToleranceMM) {
+namespace {
+
+TPolygonD FlattenChain(const std::vector<TCurveSegment>& Segments, double ToleranceMM, bool Closed) {
   RequireFinite(ToleranceMM, "Poligonlaştırma toleransı");
   if (ToleranceMM <= 0) throw EGeometryError("Poligonlaştırma toleransı pozitif olmalıdır.");
   if (Segments.empty()) throw EGeometryError("Eğri boş.");
@@ -59,7 +61,7 @@ TPolygonD FlattenCurve(const std::vector<TCurveSegment>& Segments, double Tolera
     const TCurveSegment& s = Segments[i];
     RequirePoint(s.P0);
     RequirePoint(s.P3);
-    if (PointDistance(s.P3, Segments[(i + 1) % n].P0) > GeometryEpsilon)
+    if ((Closed || i + 1 < n) && PointDistance(s.P3, Segments[(i + 1) % n].P0) > GeometryEpsilon)
       throw EGeometryError("Eğri açık veya segmentler birbirine bağlı değil.");
     if (i == 0) flattener.AddPoint(s.P0);
     if (s.Kind == skLine) {
@@ -70,7 +72,17 @@ TPolygonD FlattenCurve(const std::vector<TCurveSegment>& Segments, double Tolera
       flattener.Subdivide(s.P0, s.P1, s.P2, s.P3, 0);
     }
   }
-  return TPolygonD{std::move(flattener.Points()), true};
+  return TPolygonD{std::move(flattener.Points()), Closed};
+}
+
+}  // namespace
+
+TPolygonD FlattenCurve(const std::vector<TCurveSegment>& Segments, double ToleranceMM) {
+  return FlattenChain(Segments, ToleranceMM, true);
+}
+
+TPolygonD FlattenOpenCurve(const std::vector<TCurveSegment>& Segments, double ToleranceMM) {
+  return FlattenChain(Segments, ToleranceMM, false);
 }
 
 TPolygonD FlattenClosedCurve(const std::vector<TCurveSegment>& Segments, double ToleranceMM) {

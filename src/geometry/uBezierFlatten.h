@@ -18,6 +18,9 @@ TPointD Midpoint(const TPointD& A, const TPointD& B);
 // (tolerance, empty, not finite or out of range, not connected, flattening limits).
 TPolygonD FlattenCurve(const std::vector<TCurveSegment>& Segments, double ToleranceMM);
 
+// The same for an open chain: from the first segment's P0 to the last one's P3, Closed false.
+TPolygonD FlattenOpenCurve(const std::vector<TCurveSegment>& Segments, double ToleranceMM);
+
 // Flattens a closed chain of line and cubic segments (mm) into a validated polygon whose
 // edges stay within ToleranceMM of the curve, by adaptive midpoint subdivision. Vertices
 // come out in curve order starting at the first segment's P0.

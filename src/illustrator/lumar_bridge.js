@@ -226,68 +226,72 @@ function lumarBridge(action, request) {
     return out;
   }
 
-  // Whether an item inside a selected group travels with the group's copy without being read:
-  // with the carry option, open paths and text (engraving marks, labels).
-  function carried(item, carry) {
-    if (!carry) return false;
-    var type = String(item.typename);
-    if (type === 'TextFrame') return true;
-    if (type === 'PathItem') return !item.closed;
-    if (type === 'CompoundPathItem') {
-      var paths = item.pathItems;
-      for (var i = 0; i < paths.length; i++) if (paths[i].closed) return false;
-      return paths.length > 0;
+  function readPoints(item) {
+    var points = item.pathPoints;
+    var count = points.length;
+    var list = [];
+    for (var i = 0; i < count; i++) {
+      var point = points[i];
+      list.push([pair(point.anchor), pair(point.leftDirection), pair(point.rightDirection)]);
     }
+    return new PathPoints(list);
+  }
+
+  // Whether the art read from an item encloses an area somewhere (lines alone do not).
+  function hasArea(art) {
+    if (art.kind === 'path') return true;
+    if (art.kind === 'line') return false;
+    for (var i = 0; i < art.children.length; i++) if (hasArea(art.children[i])) return true;
     return false;
   }
 
   // The outline of an item: a closed path, a compound path or a group of such, as a plain
-  // object; null for a group inside another that holds nothing to read. With carry, the
-  // members of a group that carried() names are left out of it.
+  // object; null for a group inside another that holds nothing to read. With carry, open
+  // paths and text inside a selected group travel with the group's copy (engraving marks,
+  // labels): an open path is read as a line, which the part keeps clear of its neighbours
+  // like its outline, and text travels unread.
   function readArt(item, depth, carry) {
-    var i, children;
+    var i, children, art;
     if (depth > 32) fail('Grup derinligi siniri asildi.');
     if (item.hidden || item.locked) fail('Gizli veya kilitli nesne.');
     var type = String(item.typename);
+    var marks = carry && depth > 0;
+    if (marks && type === 'TextFrame') return null;
     if (type === 'PathItem') {
+      if (marks && !item.closed && !item.clipping) return item.guides ? null : { kind: 'line', points: readPoints(item) };
       if (!item.closed || item.guides || item.clipping) {
         fail('Yol kapali olmali ve kilavuz ya da kirpma yolu olmamali.');
       }
-      var points = item.pathPoints;
-      var count = points.length;
-      var list = [];
-      for (i = 0; i < count; i++) {
-        var point = points[i];
-        list.push([pair(point.anchor), pair(point.leftDirection), pair(point.rightDirection)]);
-      }
-      return { kind: 'path', evenodd: item.evenodd ? true : false, points: new PathPoints(list) };
+      return { kind: 'path', evenodd: item.evenodd ? true : false, points: readPoints(item) };
     }
     if (type === 'CompoundPathItem') {
       var paths = item.pathItems;
+      var lines = [];
       children = [];
       for (i = 0; i < paths.length; i++) {
-        if (carry && depth > 0 && !paths[i].closed) continue;
-        children.push(readArt(paths[i], depth + 1, carry));
+        // Open sub-paths are marks only where the compound itself lies inside a selected group.
+        art = readArt(paths[i], depth + 1, marks);
+        if (art === null) continue;
+        if (art.kind === 'line') lines.push(art);
+        else children.push(art);
       }
-      if (children.length === 0) fail('Bilesik yol bos.');
-      return { kind: 'compound', children: children };
+      if (children.length === 0 && lines.length === 0) fail('Bilesik yol bos.');
+      if (lines.length === 0) return { kind: 'compound', children: children };
+      if (children.length > 0) lines.unshift({ kind: 'compound', children: children });
+      return { kind: 'group', children: lines };
     }
     if (type === 'GroupItem') {
       if (item.clipped) fail('Kirpma maskeli grup.');
       var members = directItems(item);
-      var carriedAny = false;
       children = [];
       for (i = 0; i < members.length; i++) {
-        if (carried(members[i], carry)) {
-          carriedAny = true;
-          continue;
-        }
-        var art = readArt(members[i], depth + 1, carry);
+        art = readArt(members[i], depth + 1, carry);
         if (art !== null) children.push(art);
       }
-      // A group inside the drawing that holds nothing (or only such groups) adds nothing.
-      if (children.length === 0 && depth > 0 && !carriedAny) return null;
-      if (children.length === 0) fail(members.length === 0 ? 'Grup bos.' : 'Grupta kapali yol yok.');
+      // A group inside the drawing that holds nothing to read (or only such groups) adds nothing.
+      if (children.length === 0 && depth > 0) return null;
+      if (children.length === 0 && members.length === 0) fail('Grup bos.');
+      if (depth === 0 && (children.length === 0 || !hasArea({ children: children }))) fail('Grupta kapali yol yok.');
       return { kind: 'group', children: children };
     }
     fail('Desteklenmeyen nesne: ' + type);
@@ -379,12 +383,26 @@ function lumarBridge(action, request) {
     };
   }
 
-  // The first anchor of an item's outline, to see where a transformation took it.
+  // The first path point of an item at any depth (a group may begin with text or an empty
+  // group), to see where a transformation took it; null when it has none.
+  function firstAnchor(item) {
+    var type = String(item.typename);
+    var i, found, members;
+    if (type === 'PathItem') return item.pathPoints.length > 0 ? pair(item.pathPoints[0].anchor) : null;
+    if (type === 'CompoundPathItem') members = item.pathItems;
+    else if (type === 'GroupItem') members = directItems(item);
+    else return null;
+    for (i = 0; i < members.length; i++) {
+      found = firstAnchor(members[i]);
+      if (found !== null) return found;
+    }
+    return null;
+  }
+
   function referenceAnchor(item) {
-    var current = item;
-    while (current.typename === 'GroupItem') current = directItems(current)[0];
-    if (current.typename === 'CompoundPathItem') current = current.pathItems[0];
-    return pair(current.pathPoints[0].anchor);
+    var anchor = firstAnchor(item);
+    if (anchor === null) fail('Kopyada yol noktasi yok.');
+    return anchor;
   }
 
   // Selected items stay selected in their copies; a copy left selected would be read as a

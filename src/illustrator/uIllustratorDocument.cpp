@@ -141,9 +141,9 @@ namespace {
 constexpr char kTooFewAnchors[] = "Kapalı yolda en az iki bağlantı noktası gerekir.";
 constexpr char kTooFewVertices[] = "Kontur en az üç köşe içermelidir.";
 
-// The segments of a "path" art object, those of zero length dropped; empty when its anchors
-// draw nothing.
-std::vector<TCurveSegment> PathSegments(const json& Art, const TNestCancel& Cancel) {
+// The segments of a "path" art object (or of an open "line", without the closing one), those
+// of zero length dropped; empty when its anchors draw nothing.
+std::vector<TCurveSegment> PathSegments(const json& Art, const TNestCancel& Cancel, bool Closed = true) {
   const json::array_t& points = ArrayOf(Member(Art, "points"));
   const std::size_t n = points.size();
   // Each path point once: anchor, left (incoming) handle, right (outgoing) handle.
@@ -158,7 +158,7 @@ std::vector<TCurveSegment> PathSegments(const json& Art, const TNestCancel& Canc
   segments.reserve(n);
   bool dropping = false;
   TPointD run_start;
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i + (Closed ? 0 : 1) < n; ++i) {
     CheckCancel(Cancel);
     const auto& from = nodes[i];
     const auto& to = nodes[(i + 1) % n];
@@ -261,6 +261,14 @@ TDrawing ReadDrawing(const json& Art, double Tolerance, const TNestCancel& Cance
       drawing.Corrections = rcOutline;
       drawing.Lines.push_back(outline);
     }
+    return drawing;
+  }
+
+  if (kind == "line") {
+    // A mark carried with its group: no area, but kept clear of the neighbours.
+    const std::vector<TCurveSegment> segments = PathSegments(Art, Cancel, false);
+    TDrawing drawing;
+    if (!segments.empty()) drawing.Lines.push_back(GridPolygon(FlattenOpenCurve(segments, Tolerance)));
     return drawing;
   }
 

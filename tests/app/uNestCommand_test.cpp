@@ -248,8 +248,10 @@ TEST_F(NestCommandTest, FailuresExitWithOneAndTheirMessage) {
       {{"missing.svg"}, "SVG dosyası açılamadı: missing.svg"},
       {{"broken.svg"}, "SVG öğesi okunamadı: <path id=\"p\"> (satır 2): geçersiz yol verisi, 9. karakterde."},
       {{"words.svg"}, "Illustrator'da kapali vektorleri secin."},
-      // An outline without area is no drawing to resolve.
-      {{"flat.svg"}, "flat — Konturda geriye katlanan kenar var."},
+      // An outline without area is no drawing to resolve: left out of the default selection,
+      // and refused when selected.
+      {{"flat.svg"}, "Illustrator'da kapali vektorleri secin."},
+      {{"flat.svg", "--select", "all"}, "flat — Konturda geriye katlanan kenar var."},
       {{"gaskets.svg", "--select", "layer=Nope"}, "SVG'de bu adda katman yok: Nope"},
       {{"gaskets.svg", "--width", "20", "--height", "20", "--border", "1"}, "Aktarılacak yerleşim yok."},
       {{"gaskets.svg", "-o", "no/such/folder/out.svg", "--width", "400", "--height", "400", "--seconds", "1"},

@@ -18,6 +18,7 @@
 
 #include "app/uExampleFiles.h"
 #include "geometry/uPolygon.h"
+#include "geometry/uRegionResolve.h"
 #include "hostsim/uSimulatedIllustrator.h"
 #include "formats/svg/uSvgExport.h"
 #include "formats/uDocumentScripts.h"
@@ -248,6 +249,35 @@ TEST(SvgRoundTripMarks, TravelWithTheirGroupWhenCarried) {
   const std::string result = written.substr(written.find("NESTING_RESULT_"));
   for (const char* mark : {"id=\"engraving-k", "id=\"label-k", ">A1</text>", "id=\"mark-k"})
     EXPECT_NE(result.find(mark), std::string::npos) << mark;
+}
+
+// A carried mark that reaches out of the group's closed members is cut with the copy: the part
+// holds it as a band, so no neighbour can come nearer to it than the gap.
+TEST(SvgRoundTripMarks, AMarkBeyondTheOutlineWidensThePart) {
+  auto app = std::make_shared<hostsim::TSimulatedIllustrator>();
+  const auto source = formats::OpenSvgText(
+      *app,
+      "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100mm' viewBox='0 0 100 100'><g id='layer'>"
+      "<g id='flag'><text x='12' y='18'>F</text><g/><rect x='10' y='10' width='20' height='20'/>"
+      "<path id='line' d='M30 20 H50 V25' fill='none' stroke='#000'/></g></g></svg>",
+      "");
+  TIllustratorDocument document(app);
+  std::string name;
+  const std::vector<TNestPart> parts = document.ReadSelection(0.1, {}, name, true);
+  ASSERT_EQ(parts.size(), 1u);
+  const TBoundsD bounds = RegionBounds(parts[0].Geometry);
+  EXPECT_NEAR(bounds.MaxX - bounds.MinX, 40 + PinchClosingMM, 1e-4);
+  EXPECT_NEAR(RegionArea(parts[0].Geometry), 400 + 25 * 2 * PinchClosingMM, 1e-3);
+  EXPECT_EQ(parts[0].Correction, "");
+  // Turned, the copy is measured from its first path point, past the text and the empty group.
+  TNestResult layout;
+  layout.Settings = DefaultNestSettings();
+  layout.Settings.SheetWidth = 100;
+  layout.Settings.SheetHeight = 100;
+  layout.Placements.push_back(TNestPlacement{0, 90, {60, 10}, {}, {}});
+  ASSERT_NO_THROW(document.ExportNest(layout));
+  const std::string written = formats::WriteSvgText(*source, app->DocumentState());
+  EXPECT_NE(written.substr(written.find("NESTING_RESULT_")).find("id=\"line-k"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, SvgRoundTrip,
