@@ -24,8 +24,6 @@ import xml.etree.ElementTree as ET
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_nested_svg as svg  # noqa: E402
 
-NOT_RENDERED = {'defs', 'clipPath', 'mask', 'pattern', 'marker', 'symbol', 'metadata', 'title', 'desc', 'style',
-                'script', 'foreignObject', 'text'}
 AREA_SHAPES = ('path', 'rect', 'circle', 'ellipse', 'polygon', 'polyline')
 UNSEEN_FILLS = ('none', 'transparent')
 # Flattening tolerance in user units; a shape smaller than it is flattened finer by the reader.
@@ -77,7 +75,9 @@ def holds_filled_shape(root):
         element, fill, visibility, uses = stack.pop()
         visits += 1
         kind = svg.local(element)
-        if kind is None or kind in NOT_RENDERED or cascaded(sheet, element, 'display', 'inline') == 'none':
+        # Only containers are walked into: defs, clipPath, mask, pattern, marker, symbol and text
+        # are not, and their content counts only where a <use> reaches it.
+        if kind is None or cascaded(sheet, element, 'display', 'inline') == 'none':
             continue
         fill = cascaded(sheet, element, 'fill', fill)
         visibility = cascaded(sheet, element, 'visibility', visibility)
