@@ -11,11 +11,16 @@ SVG, takes the result layer (the last layer named NESTING_RESULT_...), and check
     is copied twice;
   * every copy lies on the sheet, BORDER mm inside its edge;
   * no two copies overlap, and their outlines stay GAP mm apart. A copy's material is the
-    union of its closed sub-paths, each path by its fill rule; open sub-paths and text carry
-    no material.
+    union of its closed sub-paths that enclose area, each path by its fill rule; text carries
+    no material;
+  * a copy's lines, what a cutter follows besides the material's outline (open sub-paths and
+    closed sub-paths without area: drawn out and back, a spike, a closed two-point path), lie
+    on the sheet BORDER mm inside its edge and stay GAP mm from every other copy's material
+    and lines. A sub-path drawn back to its start point counts as closed, Z or not.
 
 Lengths come from the root's width, height and viewBox. Curves (cubic, quadratic, elliptic
-arcs) are flattened to within --flatten mm; the program flattens to within --tolerance mm, so
+arcs) are flattened to within --flatten mm, a path smaller than that to within 1/10,000 of its
+own size so that a dot keeps its area; the program flattens to within --tolerance mm, so
 distances are compared with 2 * tolerance + flatten of slack.
 
 Exit code 0 when the layout is sound, 1 with the reasons otherwise.
@@ -239,17 +244,13 @@ class Sheet:
 # ---------------------------------------------------------------- geometry
 
 def flatten_cubic(p0, p1, p2, p3, tol, out):
-    # Subdivide until the control points lie within tol of the chord.
+    # Subdivide until the control points lie within tol of the chord. The distance is to the
+    # chord segment, not its line: a curve whose control point lies beyond an end along the
+    # chord runs back past that end and is not flat.
     stack = [(p0, p1, p2, p3, 0)]
     while stack:
         a, b, c, d, depth = stack.pop()
-        dx, dy = d[0] - a[0], d[1] - a[1]
-        n = math.hypot(dx, dy)
-        if n > 1e-12:
-            e1 = abs((b[0] - a[0]) * dy - (b[1] - a[1]) * dx) / n
-            e2 = abs((c[0] - a[0]) * dy - (c[1] - a[1]) * dx) / n
-        else:
-            e1, e2 = math.hypot(b[0] - a[0], b[1] - a[1]), math.hypot(c[0] - a[0], c[1] - a[1])
+        e1, e2 = point_segment(b, a, d), point_segment(c, a, d)
         if max(e1, e2) * 0.75 <= tol or depth > 18:
             out.append(d)
             continue
@@ -303,9 +304,39 @@ def arc_points(x0, y0, rx, ry, phi, large, sweep, x, y, tol, out):
 
 
 def path_subpaths(d, tol):
-    """Path data as [(points, closed)] in the element's user space."""
+    """Path data as [(points, closed)] in the element's user space. A path smaller than tol
+    (its end and control points, every way) is flattened to within 1/10,000 of its size, so
+    that a dot drawn as one or two curves keeps its area."""
+    reach = [math.inf, math.inf, -math.inf, -math.inf]
+    subpaths = trace_path(d, tol, reach)
+    size = max(reach[2] - reach[0], reach[3] - reach[1])
+    if 0 < size < tol:
+        subpaths = trace_path(d, size / 1e4, [math.inf, math.inf, -math.inf, -math.inf])
+    return subpaths
+
+
+def drawn_back(points):
+    """Whether a sub-path of more than two points ends where it starts."""
+    if len(points) < 3:
+        return False
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    size = max(max(xs) - min(xs), max(ys) - min(ys))
+    return math.hypot(points[-1][0] - points[0][0], points[-1][1] - points[0][1]) <= 1e-9 * size + 1e-12
+
+
+def trace_path(d, tol, reach):
+    """path_subpaths at tolerance tol; reach grows to the box of every end and control point."""
     tokens = re.findall(r'[MmLlHhVvCcSsQqTtAaZz]|' + NUMBER, d or '')
     subpaths, points = [], None
+
+    def grow(*pts):
+        for px, py in pts:
+            reach[0], reach[1] = min(reach[0], px), min(reach[1], py)
+            reach[2], reach[3] = max(reach[2], px), max(reach[3], py)
+
+    def end_open(points):
+        if points is not None and len(points) > 1:
+            subpaths.append((points, drawn_back(points)))
     x = y = sx = sy = 0.0
     last_cubic = last_quad = None
     i, command = 0, None
@@ -345,9 +376,9 @@ def path_subpaths(d, tol):
         if points is None and c != 'M':
             points = [(x, y)]
         if c == 'M':
-            if points is not None and len(points) > 1:
-                subpaths.append((points, False))
+            end_open(points)
             x, y = number() + ox, number() + oy
+            grow((x, y))
             sx, sy = x, y
             points = [(x, y)]
             command = 'l' if rel else 'L'
@@ -356,14 +387,17 @@ def path_subpaths(d, tol):
         if c == 'L':
             x, y = number() + ox, number() + oy
             points.append((x, y))
+            grow((x, y))
             last_cubic = last_quad = None
         elif c == 'H':
             x = number() + ox
             points.append((x, y))
+            grow((x, y))
             last_cubic = last_quad = None
         elif c == 'V':
             y = number() + oy
             points.append((x, y))
+            grow((x, y))
             last_cubic = last_quad = None
         elif c in 'CS':
             if c == 'C':
@@ -372,6 +406,7 @@ def path_subpaths(d, tol):
                 p1 = (2 * x - last_cubic[0], 2 * y - last_cubic[1]) if last_cubic else (x, y)
             p2 = (number() + ox, number() + oy)
             p3 = (number() + ox, number() + oy)
+            grow(p1, p2, p3)
             flatten_cubic((x, y), p1, p2, p3, tol, points)
             last_cubic, last_quad = p2, None
             x, y = p3
@@ -383,6 +418,7 @@ def path_subpaths(d, tol):
             p3 = (number() + ox, number() + oy)
             p1 = (x + 2 / 3 * (q[0] - x), y + 2 / 3 * (q[1] - y))
             p2 = (p3[0] + 2 / 3 * (q[0] - p3[0]), p3[1] + 2 / 3 * (q[1] - p3[1]))
+            grow(q, p3)
             flatten_cubic((x, y), p1, p2, p3, tol, points)
             last_quad, last_cubic = q, None
             x, y = p3
@@ -390,11 +426,11 @@ def path_subpaths(d, tol):
             rx, ry, rot = number(), number(), number()
             large, sweep = flag(), flag()
             nx, ny = number() + ox, number() + oy
+            grow((nx, ny), (x - rx, y - ry), (x + rx, y + ry), (nx - rx, ny - ry), (nx + rx, ny + ry))
             arc_points(x, y, rx, ry, math.radians(rot), bool(large), bool(sweep), nx, ny, tol, points)
             x, y = nx, ny
             last_cubic = last_quad = None
-    if points is not None and len(points) > 1:
-        subpaths.append((points, False))
+    end_open(points)
     return subpaths
 
 
@@ -444,22 +480,75 @@ def shape_subpaths(element, kind, tol):
     if kind in ('polygon', 'polyline'):
         v = numbers(element.get('points'))
         pts = list(zip(v[0::2], v[1::2]))
-        return [(pts, kind == 'polygon')] if len(pts) >= 2 else []
+        return [(pts, kind == 'polygon' or drawn_back(pts))] if len(pts) >= 2 else []
     if kind == 'line':
         return [([(get('x1'), get('y1')), (get('x2'), get('y2'))], False)]
     return []
 
 
+# A closed sub-path thinner than this on average (twice its area over its perimeter, in mm)
+# encloses no area: it is a line drawn out and back, a spike.
+THIN_MM = 1e-5
+
+
+def signed_area(points):
+    return sum(points[i - 1][0] * p[1] - p[0] * points[i - 1][1] for i, p in enumerate(points)) / 2
+
+
+def filled_area(points, evenodd):
+    """The area a closed ring fills by its rule, summed slab by slab between its vertices' y."""
+    spans = []
+    for i, b in enumerate(points):
+        a = points[i - 1]
+        if a[1] != b[1]:
+            spans.append((min(a[1], b[1]), max(a[1], b[1]), a, b, 1 if b[1] > a[1] else -1))
+    spans.sort(key=lambda span: span[0])
+    levels = sorted(set(p[1] for p in points))
+    area, active, k = 0.0, [], 0
+    for y0, y1 in zip(levels, levels[1:]):
+        while k < len(spans) and spans[k][0] <= y0:
+            active.append(spans[k])
+            k += 1
+        active = [span for span in active if span[1] > y0]
+        middle = (y0 + y1) / 2
+        crossings = sorted((a[0] + (middle - a[1]) * (b[0] - a[0]) / (b[1] - a[1]), w) for _, _, a, b, w in active)
+        winding = 0
+        for (x, w), (next_x, _) in zip(crossings, crossings[1:]):
+            winding += w
+            if (winding % 2 if evenodd else winding):
+                area += (next_x - x) * (y1 - y0)
+    return area
+
+
+def encloses_area(points, evenodd, thin):
+    """Whether a closed ring is thicker than thin on average. The signed area decides most
+    rings; a figure eight's lobes cancel in it, so a ring whose signed area says thin is
+    measured by its fill."""
+    perimeter = sum(math.hypot(p[0] - points[i - 1][0], p[1] - points[i - 1][1]) for i, p in enumerate(points))
+    if perimeter == 0:
+        return False
+    if 2 * abs(signed_area(points)) > thin * perimeter:
+        return True
+    return 2 * filled_area(points, evenodd) > thin * perimeter
+
+
+def has_length(points):
+    return any(p != points[0] for p in points)
+
+
 class Outline:
-    """Rings of one copy or source in millimetres: [(points, fill_rule)] for closed sub-paths."""
+    """One copy or source in millimetres: its material's rings and the lines a cutter follows
+    besides them."""
 
     def __init__(self):
-        self.rings = []       # (points, evenodd, path index)
+        self.rings = []       # (points, evenodd, path index): closed sub-paths enclosing area
+        self.lines = []       # (points, closed): open sub-paths and closed ones without area
         self.sequence = []    # every flattened point in document order, for the rigidity check
 
     def bounds(self):
-        xs = [p[0] for ring in self.rings for p in ring[0]]
-        ys = [p[1] for ring in self.rings for p in ring[0]]
+        points = [p for ring in self.rings for p in ring[0]] + [p for line in self.lines for p in line[0]]
+        xs = [p[0] for p in points]
+        ys = [p[1] for p in points]
         return (min(xs), min(ys), max(xs), max(ys))
 
 
@@ -501,8 +590,10 @@ def collect(element, matrix, sheet, ids, tol_user, outline, evenodd, depth=0, pa
         for points, closed in shape_subpaths(element, kind, tol_user / scale):
             placed = [apply(m, px, py) for px, py in points]
             outline.sequence.extend(placed)
-            if closed and len(placed) >= 3:
+            if closed and len(placed) >= 3 and encloses_area(placed, evenodd, THIN_MM):
                 outline.rings.append((placed, evenodd, index))
+            elif has_length(placed):
+                outline.lines.append((placed + [placed[0]] if closed else placed, closed))
 
 
 # ---------------------------------------------------------------- measures
@@ -528,9 +619,19 @@ def segment_distance(a, b, c, d):
 
 
 def edges(outline):
+    """The segments of the material's outline."""
     for points, _, _ in outline.rings:
         for i in range(len(points)):
             yield points[i], points[(i + 1) % len(points)]
+
+
+def line_segments(outline):
+    for points, _ in outline.lines:
+        yield from zip(points, points[1:])
+
+
+def everything_cut(outline):
+    return list(edges(outline)) + list(line_segments(outline))
 
 
 def inside_material(p, outline):
@@ -550,15 +651,15 @@ def inside_material(p, outline):
 
 
 def closest_approach(one, two, limit):
-    """The smallest distance between the outlines of one and two, or limit when it is larger."""
+    """The smallest distance between two lists of segments, or limit when it is larger."""
     cell = max(limit, 1e-3)
     grid = {}
-    for a, b in edges(two):
+    for a, b in two:
         for gx in range(int(math.floor(min(a[0], b[0]) / cell)), int(math.floor(max(a[0], b[0]) / cell)) + 1):
             for gy in range(int(math.floor(min(a[1], b[1]) / cell)), int(math.floor(max(a[1], b[1]) / cell)) + 1):
                 grid.setdefault((gx, gy), []).append((a, b))
     best = limit
-    for a, b in edges(one):
+    for a, b in one:
         seen = set()
         for gx in range(int(math.floor((min(a[0], b[0]) - limit) / cell)),
                         int(math.floor((max(a[0], b[0]) + limit) / cell)) + 1):
@@ -693,7 +794,7 @@ def check(args):
             node = source_parents.get(node)
         collect(source, mul(to_mm, ancestors_matrix(source, source_parents, source_root)), source_sheet, source_ids,
                 tol_user, original, inherited)
-        if not copy.rings:
+        if not copy.rings and not any(closed for _, closed in copy.lines):
             problems.append('%s: the copy has no closed outline' % name)
             continue
         residual = rigid_residual(original.sequence, copy.sequence)
@@ -701,6 +802,8 @@ def check(args):
             problems.append('%s: not its source moved rigidly (residual %.3g mm)' % (name, residual))
         if [(len(r[0]), r[1]) for r in original.rings] != [(len(r[0]), r[1]) for r in copy.rings]:
             problems.append('%s: its rings differ from its source\'s' % name)
+        if [(len(line[0]), line[1]) for line in original.lines] != [(len(line[0]), line[1]) for line in copy.lines]:
+            problems.append('%s: its lines differ from its source\'s' % name)
         copies.append((name, copy, copy.bounds()))
 
     for name, copy, (x0, y0, x1, y1) in copies:
@@ -716,7 +819,7 @@ def check(args):
             if (box_i[0] > box_j[2] + args.gap or box_j[0] > box_i[2] + args.gap or
                     box_i[1] > box_j[3] + args.gap or box_j[1] > box_i[3] + args.gap):
                 continue
-            distance = closest_approach(one, two, max(limit, 1e-9))
+            distance = closest_approach(list(edges(one)), list(edges(two)), max(limit, 1e-9))
             if distance < limit:
                 problems.append('%s and %s: outlines %.4f mm apart (gap %g)' % (name_i, name_j, distance, args.gap))
                 continue
@@ -724,7 +827,26 @@ def check(args):
             if any(inside_material(ring[0][0], two) for ring in one.rings) or \
                     any(inside_material(ring[0][0], one) for ring in two.rings):
                 problems.append('%s and %s: one lies inside the other' % (name_i, name_j))
+                continue
+            problems.extend(line_problems(name_i, one, name_j, two, limit, args.gap))
     return copies, problems
+
+
+def line_problems(name_i, one, name_j, two, limit, gap):
+    """Where one copy's lines come within limit of the other's material or lines, or lie in its
+    material; the copies' outlines are known to be apart."""
+    problems = []
+    for name, own, other_name, other in ((name_i, one, name_j, two), (name_j, two, name_i, one)):
+        if not own.lines:
+            continue
+        # Line against line is measured once, from the first copy's side.
+        against = everything_cut(other) if own is one else list(edges(other))
+        distance = closest_approach(list(line_segments(own)), against, max(limit, 1e-9))
+        if distance < limit:
+            problems.append('%s: its lines %.4f mm from %s (gap %g)' % (name, distance, other_name, gap))
+        elif any(inside_material(points[0], other) for points, _ in own.lines):
+            problems.append('%s: its lines lie inside %s' % (name, other_name))
+    return problems
 
 
 def main():

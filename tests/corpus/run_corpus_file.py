@@ -7,6 +7,9 @@ time limit and the memory cap. Anything else fails: another exit code or a signa
 the time limit (a hang), more memory than the cap, English text, a layout the checker refuses.
 
     run_corpus_file.py LUMAR FILE.svg WORK_FOLDER [--seconds 5] [--timeout 90] [--memory-mb 512]
+                       [--carry-open] [--no-holes]
+
+--carry-open and --no-holes are passed on to `lumar nest`.
 
 Prints one line: the outcome, seconds and peak memory. Exit code 0 pass, 1 fail, 77 when the
 file is not there (the corpus is not installed).
@@ -55,6 +58,7 @@ def run(args):
     command = [args.lumar, 'nest', args.file, '-o', output, '--no-improve', '--threads', '1',
                '--seconds', str(args.seconds), '--width', str(SHEET['width']), '--height', str(SHEET['height']),
                '--gap', str(SHEET['gap']), '--border', str(SHEET['border'])]
+    command += [flag for flag, wanted in (('--carry-open', args.carry_open), ('--no-holes', args.no_holes)) if wanted]
     cap = args.memory_mb << 20
 
     def limits():
@@ -118,6 +122,8 @@ def main():
     parser.add_argument('--seconds', type=float, default=5)
     parser.add_argument('--timeout', type=int, default=90)
     parser.add_argument('--memory-mb', type=int, default=512)
+    parser.add_argument('--carry-open', action='store_true', help='passed on to lumar nest')
+    parser.add_argument('--no-holes', action='store_true', help='passed on to lumar nest')
     return run(parser.parse_args())
 
 

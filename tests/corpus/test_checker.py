@@ -3,8 +3,8 @@
 
 Nests one drawing with `lumar nest`, checks that check_nested_svg.py passes the written file,
 then plants one fault at a time in a copy of it (a copy pushed onto another or closer to it
-than the gap, mirrored, scaled, past the border, copied twice, the frame resized) and checks
-that each is refused.
+than the gap, mirrored, scaled, past the border, copied twice, the frame resized, moved across
+another copy's line) and checks that each is refused.
 
     test_checker.py LUMAR DRAWING.svg WORK_FOLDER
 """
@@ -40,13 +40,62 @@ def with_matrix(text, copy, values):
     return text[:m.start(1)] + ' '.join(repr(v) for v in values) + text[m.end(1):]
 
 
+def nest(lumar, drawing, nested, *options):
+    subprocess.run([lumar, 'nest', drawing, '-o', nested, '--no-improve', '--seconds', '2', '--width',
+                    str(SHEET['width']), '--height', str(SHEET['height']), '--gap', str(SHEET['gap']), '--border',
+                    str(SHEET['border'])] + list(options), check=True, stdout=subprocess.DEVNULL)
+
+
+# A frame with a 60 mm hole, a bar across the hole carried with it, and a small square.
+FRAME_WITH_BAR = ('<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" '
+                  'width="300mm" height="200mm" viewBox="0 0 300 200"><g inkscape:groupmode="layer" inkscape:label="L">'
+                  '<g id="frame"><path id="ring" fill-rule="evenodd" d="M0,0 H100 V100 H0 Z M20,20 H80 V80 H20 Z"/>'
+                  '<path id="bar" fill="none" stroke="#000" d="M30,50 H70"/></g>'
+                  '<rect id="small" x="150" width="10" height="10"/></g></svg>')
+# The bar as a spike: a closed sub-path drawn out and back, without area.
+SPIKE = 'd="M30,50 H70 H30 Z"'
+
+
+def across_a_line(lumar, work):
+    """The small square moved into the frame's hole, across the bar, 25 mm from the hole's
+    edges: only the bar (an open line, then a spike) comes too near. Returns the failures."""
+    drawing = os.path.join(work, 'frame.svg')
+    with open(drawing, 'w', encoding='utf-8') as out:
+        out.write(FRAME_WITH_BAR)
+    nested = os.path.join(work, 'frame.nested.svg')
+    nest(lumar, drawing, nested, '--no-holes', '--carry-open')
+    text = open(nested, encoding='utf-8').read()
+    copies, problems = check(drawing, nested)
+    if problems or len(copies) != 2 or not any(copy.lines for _, copy, _ in copies):
+        return ['the frame\'s layout was refused or lost its bar: %s' % problems]
+    frame, small = sorted(range(2), key=lambda i: -(copies[i][2][2] - copies[i][2][0]))
+    (b0, c0, b1, c1), (d0, e0, d1, e1) = copies[frame][2], copies[small][2]
+    m = [float(v) for v in wrappers(text)[small].group(1).split()]
+    moved = with_matrix(text, small, m[:4] + [m[4] + (b0 + b1 - d0 - d1) / 2, m[5] + (c0 + c1 - e0 - e1) / 2])
+    failures = []
+    for name, source, planted in (('across a line', FRAME_WITH_BAR, moved),
+                                  ('across a spike', FRAME_WITH_BAR.replace('d="M30,50 H70"', SPIKE),
+                                   moved.replace('d="M30,50 H70"', SPIKE))):
+        source_path = os.path.join(work, name.replace(' ', '_') + '.source.svg')
+        path = os.path.join(work, name.replace(' ', '_') + '.svg')
+        with open(source_path, 'w', encoding='utf-8') as out:
+            out.write(source)
+        with open(path, 'w', encoding='utf-8') as out:
+            out.write(planted)
+        problems = check(source_path, path)[1]
+        found = [problem for problem in problems if 'its lines' in problem]
+        if not found or len(found) != len(problems):
+            failures.append('%s: not found as a line too near (%s)' % (name, problems))
+        else:
+            print('%s: %s' % (name, found[0]))
+    return failures
+
+
 def main():
     lumar, drawing, work = sys.argv[1:4]
     os.makedirs(work, exist_ok=True)
     nested = os.path.join(work, 'nested.svg')
-    subprocess.run([lumar, 'nest', drawing, '-o', nested, '--no-improve', '--seconds', '2', '--width',
-                    str(SHEET['width']), '--height', str(SHEET['height']), '--gap', str(SHEET['gap']), '--border',
-                    str(SHEET['border'])], check=True, stdout=subprocess.DEVNULL)
+    nest(lumar, drawing, nested)
     failures = []
     copies, problems = check(drawing, nested)
     if problems or len(copies) < 2:
@@ -102,9 +151,7 @@ def main():
         out.write('<svg xmlns="http://www.w3.org/2000/svg" width="300mm" height="200mm" viewBox="0 0 300 200">'
                   '<rect id="big" width="100" height="100"/><rect id="small" x="150" width="10" height="10"/></svg>')
     nested = os.path.join(work, 'squares.nested.svg')
-    subprocess.run([lumar, 'nest', squares, '-o', nested, '--no-improve', '--seconds', '2', '--width',
-                    str(SHEET['width']), '--height', str(SHEET['height']), '--gap', str(SHEET['gap']), '--border',
-                    str(SHEET['border'])], check=True, stdout=subprocess.DEVNULL)
+    nest(lumar, squares, nested)
     text = open(nested, encoding='utf-8').read()
     copies, problems = check(squares, nested)
     if problems or len(copies) != 2:
@@ -124,6 +171,7 @@ def main():
             failures.append('inside: not found')
         else:
             print('inside: %s' % found[0])
+    failures.extend(across_a_line(lumar, work))
 
     for failure in failures:
         print('FAIL: ' + failure)
