@@ -495,15 +495,36 @@ def signed_area(points):
     return sum(points[i - 1][0] * p[1] - p[0] * points[i - 1][1] for i, p in enumerate(points)) / 2
 
 
+def crossing_levels(points):
+    """The y of every point where two edges of a ring cross (where its winding can change
+    between vertices)."""
+    edges = sorted(((min(points[i - 1][1], p[1]), max(points[i - 1][1], p[1]), points[i - 1], p)
+                    for i, p in enumerate(points)), key=lambda edge: edge[0])
+    levels = []
+    for i, (y0, y1, a, b) in enumerate(edges):
+        for z0, z1, c, d in edges[i + 1:]:
+            if z0 > y1:
+                break
+            denominator = (b[0] - a[0]) * (d[1] - c[1]) - (b[1] - a[1]) * (d[0] - c[0])
+            if denominator == 0:
+                continue
+            t = ((c[0] - a[0]) * (d[1] - c[1]) - (c[1] - a[1]) * (d[0] - c[0])) / denominator
+            u = ((c[0] - a[0]) * (b[1] - a[1]) - (c[1] - a[1]) * (b[0] - a[0])) / denominator
+            if 0 < t < 1 and 0 < u < 1:
+                levels.append(a[1] + t * (b[1] - a[1]))
+    return levels
+
+
 def filled_area(points, evenodd):
-    """The area a closed ring fills by its rule, summed slab by slab between its vertices' y."""
+    """The area a closed ring fills by its rule, summed slab by slab between the y of its
+    vertices and crossings (within a slab the crossings of a level line move linearly)."""
     spans = []
     for i, b in enumerate(points):
         a = points[i - 1]
         if a[1] != b[1]:
             spans.append((min(a[1], b[1]), max(a[1], b[1]), a, b, 1 if b[1] > a[1] else -1))
     spans.sort(key=lambda span: span[0])
-    levels = sorted(set(p[1] for p in points))
+    levels = sorted(set(p[1] for p in points).union(crossing_levels(points)))
     area, active, k = 0.0, [], 0
     for y0, y1 in zip(levels, levels[1:]):
         while k < len(spans) and spans[k][0] <= y0:

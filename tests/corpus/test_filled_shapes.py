@@ -33,6 +33,8 @@ CASES = {
     'no size': ('<rect width="0" height="5"/><circle r="0"/><ellipse rx="3" ry="0"/>', 'no'),
     'dot of one curve': ('<path d="M0,0 C0.004,0.004 -0.004,0.004 0,0"/>', 'yes'),
     'figure eight': ('<path d="M0,0 L10,10 L10,0 L0,10 Z"/>', 'yes'),
+    # Its edges cross between the y of its vertices, where the fill changes.
+    'figure eight lying down': ('<path d="M0,0 H10 L0,10 H10 Z"/>', 'yes'),
     'no namespace': ('', 'yes'),
 }
 
