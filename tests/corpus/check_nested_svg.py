@@ -723,7 +723,9 @@ def rigid_residual(source, copy):
 RENAMED_REFERENCE = re.compile(r'(#[^\s()"\';,]+?)-k\d+(?:-\d+)?(?=$|[\s()"\';,])')
 
 
-def element_markup(element, skip=('id', INKSCAPE_LABEL)):
+# A copy's source without an id is found by its markup, less what the writer may change: its
+# id and label, and its style, which also carries what the style sheets gave the source.
+def element_markup(element, skip=('id', INKSCAPE_LABEL, 'style')):
     attributes = tuple(sorted((k, RENAMED_REFERENCE.sub(r'\1', v)) for k, v in element.attrib.items() if k not in skip))
     return (element.tag, attributes, tuple(element_markup(child, skip) for child in element))
 
