@@ -302,10 +302,30 @@ def arc_points(x0, y0, rx, ry, phi, large, sweep, x, y, tol, out):
     out[-1] = (x, y)
 
 
+def back_at_start(anchors, points):
+    """Whether a sub-path without Z, through these end points of its commands and these points
+    (its flattened points and curves' control points), ends on its start as written (within
+    1e-9, or 1e-12 of coordinates above 1000), has another anchor on the way and encloses
+    something (not every point on one line): browsers fill it as a closed one and a cutter cuts
+    it closed. A line drawn there and back stays open."""
+    def near(a, b):
+        return abs(a - b) <= max(1e-9, 1e-12 * max(abs(a), abs(b)))
+    (x0, y0), (x1, y1) = anchors[0], anchors[-1]
+    if not (near(x0, x1) and near(y0, y1) and any(a != anchors[0] for a in anchors[1:-1])):
+        return False
+    far = max(points, key=lambda p: math.hypot(p[0] - x0, p[1] - y0))
+    length = math.hypot(far[0] - x0, far[1] - y0)
+    if length == 0:
+        return False
+    dx, dy = (far[0] - x0) / length, (far[1] - y0) / length
+    return any(abs(dx * (py - y0) - dy * (px - x0)) > 1e-9 * max(1.0, length) for px, py in points)
+
+
 def path_subpaths(d, tol):
-    """Path data as [(points, closed)] in the element's user space."""
+    """Path data as [(points, closed)] in the element's user space; a sub-path without Z that
+    ends where it started is closed (back_at_start)."""
     tokens = re.findall(r'[MmLlHhVvCcSsQqTtAaZz]|' + NUMBER, d or '')
-    subpaths, points = [], None
+    subpaths, points, anchors, controls = [], None, [], []
     x = y = sx = sy = 0.0
     last_cubic = last_quad = None
     i, command = 0, None
@@ -343,13 +363,13 @@ def path_subpaths(d, tol):
         c = command.upper()
         ox, oy = (x, y) if rel else (0.0, 0.0)
         if points is None and c != 'M':
-            points = [(x, y)]
+            points, anchors, controls = [(x, y)], [(x, y)], []
         if c == 'M':
             if points is not None and len(points) > 1:
-                subpaths.append((points, False))
+                subpaths.append((points, back_at_start(anchors, points + controls)))
             x, y = number() + ox, number() + oy
             sx, sy = x, y
-            points = [(x, y)]
+            points, anchors, controls = [(x, y)], [(x, y)], []
             command = 'l' if rel else 'L'
             last_cubic = last_quad = None
             continue
@@ -373,6 +393,7 @@ def path_subpaths(d, tol):
             p2 = (number() + ox, number() + oy)
             p3 = (number() + ox, number() + oy)
             flatten_cubic((x, y), p1, p2, p3, tol, points)
+            controls += [p1, p2]
             last_cubic, last_quad = p2, None
             x, y = p3
         elif c in 'QT':
@@ -384,6 +405,7 @@ def path_subpaths(d, tol):
             p1 = (x + 2 / 3 * (q[0] - x), y + 2 / 3 * (q[1] - y))
             p2 = (p3[0] + 2 / 3 * (q[0] - p3[0]), p3[1] + 2 / 3 * (q[1] - p3[1]))
             flatten_cubic((x, y), p1, p2, p3, tol, points)
+            controls += [p1, p2]
             last_quad, last_cubic = q, None
             x, y = p3
         elif c == 'A':
@@ -393,8 +415,9 @@ def path_subpaths(d, tol):
             arc_points(x, y, rx, ry, math.radians(rot), bool(large), bool(sweep), nx, ny, tol, points)
             x, y = nx, ny
             last_cubic = last_quad = None
+        anchors.append((x, y))
     if points is not None and len(points) > 1:
-        subpaths.append((points, False))
+        subpaths.append((points, back_at_start(anchors, points + controls)))
     return subpaths
 
 
@@ -601,6 +624,9 @@ def rigid_residual(source, copy):
 RENAMED_REFERENCE = re.compile(r'(#[^\s()"\';,]+?)-k\d+(?:-\d+)?(?=$|[\s()"\';,])')
 
 
+UNSTYLED = ('id', INKSCAPE_LABEL, 'style')
+
+
 def element_markup(element, skip=('id', INKSCAPE_LABEL)):
     attributes = tuple(sorted((k, RENAMED_REFERENCE.sub(r'\1', v)) for k, v in element.attrib.items() if k not in skip))
     return (element.tag, attributes, tuple(element_markup(child, skip) for child in element))
@@ -648,9 +674,12 @@ def check(args):
     nested_ids = {e.get('id'): e for e in nested_root.iter() if e.get('id')}
     source_parents = {child: parent for parent in source_root.iter() for child in parent}
     source_sheet = Sheet(source_root)
-    candidates = {}
+    candidates, unstyled = {}, {}
     for e in source_root.iter():
         candidates.setdefault(element_markup(e), []).append(e)
+        # The writer gives a copy's elements what the style sheets gave them in their style: a
+        # copy without ids may differ from its source there.
+        unstyled.setdefault(element_markup(e, UNSTYLED), []).append(e)
 
     copies, used = [], set()
     for number, wrapper in enumerate(e for e in layer if e is not frames[0]):
@@ -670,6 +699,9 @@ def check(args):
         else:
             found = candidates.get(element_markup(element), [])
             source = next((e for e in found if id(e) not in used), None)
+            if source is None:
+                found = unstyled.get(element_markup(element, UNSTYLED), [])
+                source = next((e for e in found if id(e) not in used), None)
         if source is None:
             problems.append('%s: no source element for the copy' % name)
             continue

@@ -4,7 +4,7 @@
 Nests one drawing with `lumar nest`, checks that check_nested_svg.py passes the written file,
 then plants one fault at a time in a copy of it (a copy pushed onto another or closer to it
 than the gap, mirrored, scaled, past the border, copied twice, the frame resized) and checks
-that each is refused.
+that each is refused; and that sub-paths drawn back to their start without Z count as closed.
 
     test_checker.py LUMAR DRAWING.svg WORK_FOLDER
 """
@@ -124,6 +124,16 @@ def main():
             failures.append('inside: not found')
         else:
             print('inside: %s' % found[0])
+
+    # Sub-paths drawn back to their start without Z are closed, as the program reads them: not
+    # a line there and back, a loop on one anchor or a path that ends elsewhere.
+    data = ('M0 0 L10 0 L10 10 L0 0 m0.1 0.1 l0.2 0 l0 0.3 l-0.2 -0.3 M0 0 C0 10 10 10 10 0 C10 -10 0 -10 0 0 '
+            'M20 0 L30 0 L20 0 M40 0 C50 0 50 10 40 0 M60 0 L70 0 L70 10 M80 0 L90 0 L90 10 L80 1e-6')
+    closed = [c for _, c in check_nested_svg.path_subpaths(data, 0.01)]
+    if closed != [True, True, True, False, False, False, False]:
+        failures.append('sub-paths back at their start: closed %s' % closed)
+    else:
+        print('back at the start: closed %s' % closed)
 
     for failure in failures:
         print('FAIL: ' + failure)

@@ -118,6 +118,41 @@ TSvgPoint Lerp(const TSvgPoint& A, const TSvgPoint& B, double T) {
 
 bool SamePoint(const TSvgPoint& A, const TSvgPoint& B) { return A.X == B.X && A.Y == B.Y; }
 
+// Whether an open sub-path ends on its start point, the same point as written (within 1e-9 of
+// each coordinate, 1e-12 of it for coordinates above 1000, where the rounding of a long run
+// of relative commands grows past 1e-9), has at least two distinct anchors and would enclose
+// something once closed: not all of its points (anchors and handles) lie on one line. A line
+// drawn there and back stays the open mark it was (closed, it would be refused as having no
+// area).
+bool ClosesWithoutZ(const TSvgSubpath& Path) {
+  const std::vector<TSvgCubic>& segments = Path.Segments;
+  if (segments.empty()) return false;
+  const TSvgPoint& start = segments.front().P0;
+  const TSvgPoint& end = segments.back().P3;
+  const auto near = [](double A, double B) {
+    return std::abs(A - B) <= std::max(1e-9, 1e-12 * std::max(std::abs(A), std::abs(B)));
+  };
+  if (!near(start.X, end.X) || !near(start.Y, end.Y)) return false;
+  if (std::none_of(segments.begin() + 1, segments.end(),
+                   [&](const TSvgCubic& Segment) { return !SamePoint(Segment.P0, start); }))
+    return false;
+  // The line from the start through the point farthest from it; closing encloses something
+  // when another point lies off it.
+  TSvgPoint far = start;
+  double far_length = 0;
+  for (const TSvgCubic& segment : segments)
+    for (const TSvgPoint* p : {&segment.P1, &segment.P2, &segment.P3}) {
+      const double length = std::hypot(p->X - start.X, p->Y - start.Y);
+      if (length > far_length) far_length = length, far = *p;
+    }
+  if (far_length == 0) return false;
+  const double dx = (far.X - start.X) / far_length, dy = (far.Y - start.Y) / far_length;
+  for (const TSvgCubic& segment : segments)
+    for (const TSvgPoint* p : {&segment.P1, &segment.P2, &segment.P3})
+      if (std::abs(dx * (p->Y - start.Y) - dy * (p->X - start.X)) > 1e-9 * std::max(1.0, far_length)) return true;
+  return false;
+}
+
 // Largest distance between a unit circle and the cubic of one piece of Angle radians whose
 // handles have length 4/3 tan(Angle / 4); an upper bound, exact to within a factor of two.
 double ArcPieceError(double Angle) {
@@ -310,6 +345,12 @@ std::vector<TSvgSubpath> ParsePathData(const std::string& Data, double ArcTolera
   bool have_point = false;
 
   auto finish = [&]() {
+    if (!current.Closed && ClosesWithoutZ(current)) {
+      // Drawn back to its start: closed, as browsers fill it and a cutter cuts it. The last
+      // anchor is the first one again; a closed sub-path ends exactly where it started.
+      current.Closed = true;
+      current.Segments.back().P3 = current.Segments.front().P0;
+    }
     if (!current.Segments.empty()) paths.push_back(std::move(current));
     current = TSvgSubpath{};
   };
