@@ -22,6 +22,7 @@
 #include <QImage>
 
 #include "app/uAppFixtures.h"
+#include "illustrator/uScriptText.h"
 #include "nesting/uNestModels.h"
 
 namespace lumar {
@@ -190,6 +191,64 @@ TEST_F(NestCommandTest, SaysWhichDrawingsItResolvedAndNestsThemAll) {
       "Düzeltildi: star-nonzero" + outline};
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 9), expected);
   EXPECT_NE(Out.find("10 / 10 parça"), std::string::npos) << Out;
+}
+
+// Files as other programs write them: in latin1 or UTF-16, with Illustrator's namespace
+// entities, with outlines drawn back to their start without Z. Each nests, and the written file
+// is UTF-8 that says so.
+TEST_F(NestCommandTest, NestsFilesInOtherEncodingsWithEntitiesAndOutlinesClosedWithoutZ) {
+  const std::string parts = "<rect id='a' x='10' y='10' width='40' height='20'/><circle id='b' cx='80' cy='30' r='15'/>";
+  auto file = [&](const std::string& Declaration, const std::string& Name, const std::string& Body) {
+    return Declaration + "\n<svg xmlns='http://www.w3.org/2000/svg' "
+                         "xmlns:inkscape='http://www.inkscape.org/namespaces/inkscape' width='120mm' height='60mm' "
+                         "viewBox='0 0 120 60'><g inkscape:groupmode='layer' inkscape:label='" +
+           Name + "'>" + Body + "</g></svg>\n";
+  };
+  auto utf16_le = [](const std::string& Text) {
+    std::string out = "\xFF\xFE";
+    for (std::size_t i = 0; i < Text.size();) {
+      char32_t code = 0;
+      i += DecodeWtf8(Text, i, code);  // the text has only characters of the BMP
+      out += static_cast<char>(code & 0xFF);
+      out += static_cast<char>(code >> 8);
+    }
+    return out;
+  };
+  const std::string entities =
+      "<?xml version='1.0' encoding='utf-8'?>\n<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' "
+      "'http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd' [\n\t<!ENTITY ns_ai 'http://ns.adobe.com/AdobeIllustrator/10.0/'>\n"
+      "\t<!ENTITY ns_svg 'http://www.w3.org/2000/svg'>\n]>\n<svg xmlns:i='&ns_ai;' xmlns='&ns_svg;' width='120mm' "
+      "height='60mm' viewBox='0 0 120 60'><g id='Layer_1' i:layer='yes'>" + parts + "</g></svg>\n";
+  struct {
+    const char* File;
+    std::string Text;
+    std::string Layer;  // the layer's name in the written file ("" : none to look for)
+  } const cases[] = {
+      {"latin1.svg", file("<?xml version='1.0' encoding='ISO-8859-1'?>", "\xC7izim \xE9", parts), "Çizim é"},
+      {"utf16.svg", utf16_le(file("<?xml version='1.0' encoding='UTF-16'?>", "Çizim é", parts)), "Çizim é"},
+      {"illustrator.svg", entities, ""},
+      {"no-z.svg",
+       file("", "parts", "<path id='a' d='M10 10 L50 10 L50 30 L10 30 L10 10'/>"
+                         "<path id='b' d='m80 15 c8 0 15 7 15 15 s-7 15 -15 15 s-15 -7 -15 -15 s7 -15 15 -15'/>"),
+       "parts"},
+  };
+  for (const auto& c : cases) {
+    { std::ofstream(FFolder / c.File, std::ios::binary) << c.Text; }
+    ASSERT_EQ(Nest({c.File, "--width", "300", "--height", "200", "--gap", "2", "--border", "5", "--seconds", "2",
+                    "--no-improve"}),
+              0)
+        << c.File << ": " << Err;
+    EXPECT_NE(Out.find("2 / 2 parça"), std::string::npos) << c.File << ": " << Out;
+    const std::string name = fs::path(c.File).stem().string() + ".nested.svg";
+    const std::string written = ReadFile(FFolder / name);
+    EXPECT_TRUE(IsValidUtf8(written)) << c.File;
+    EXPECT_EQ(written.find("encoding='ISO-8859-1'"), std::string::npos) << c.File;
+    EXPECT_EQ(written.find("encoding='UTF-16'"), std::string::npos) << c.File;
+    if (!c.Layer.empty()) {
+      EXPECT_NE(written.find("inkscape:label='" + c.Layer + "'"), std::string::npos) << c.File;
+    }
+    EXPECT_NE(written.find("inkscape:label=\"LEVHA_1\""), std::string::npos) << c.File;
+  }
 }
 
 TEST_F(NestCommandTest, BadArgumentsExitWithTwoAndTheUsage) {

@@ -33,21 +33,6 @@ std::vector<double> PointsOf(const json& Item) {
   return out;
 }
 
-// Does what the bridge's export does: a new layer with a frame and, per selected item, a
-// duplicate turned by Angles[i] degrees about the document origin and moved by (Dx, Dy).
-std::string ExportScript(const std::vector<double>& Angles, double Dx, double Dy) {
-  std::string script =
-      "var d = app.activeDocument, s = d.selection, l = d.layers.add(); l.name = 'NESTING_RESULT_T';"
-      "var f = l.pathItems.rectangle(-10, 300, 120, 80); f.name = 'LEVHA_1'; f.filled = false; f.stroked = true;"
-      "var angles = [";
-  for (std::size_t i = 0; i < Angles.size(); ++i) script += (i ? "," : "") + std::to_string(Angles[i]);
-  script += "];for (var i = 0; i < s.length; i++) {"
-            "var c = s[i].duplicate(l, ElementPlacement.PLACEATEND); var m = app.getRotationMatrix(angles[i]);"
-            "m.mValueTX = " + std::to_string(Dx) + " + 7 * i; m.mValueTY = " + std::to_string(Dy) + ";"
-            "c.transform(m, true, true, true, true, 100, Transformation.DOCUMENTORIGIN); } s.length";
-  return script;
-}
-
 // A file whose user unit is half a millimetre, with its viewBox off the origin, parts under
 // transformed groups, curves, arcs, a compound path and a part holding its own gradient.
 const char kParts[] = R"svg(<?xml version="1.0" encoding="UTF-8"?>

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +23,24 @@ inline std::string SvgInPoints(const std::string& Body, const std::string& Extra
          "xmlns:sodipodi=\"http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd\" width=\"200pt\" height=\"100pt\" "
          "viewBox=\"0 0 200 100\"" +
          Extra + ">" + Body + "</svg>";
+}
+
+// Does what the bridge's export does: a new layer with a frame and, per selected item, a
+// duplicate turned by Angles[i] degrees about the document origin and moved by (Dx, Dy).
+inline std::string ExportScript(const std::vector<double>& Angles, double Dx, double Dy) {
+  std::string script =
+      "var d = app.activeDocument, s = d.selection, l = d.layers.add(); l.name = 'NESTING_RESULT_T';"
+      "var f = l.pathItems.rectangle(-10, 300, 120, 80); f.name = 'LEVHA_1'; f.filled = false; f.stroked = true;"
+      "var angles = [";
+  for (std::size_t i = 0; i < Angles.size(); ++i) {
+    if (i) script += ',';
+    script += std::to_string(Angles[i]);
+  }
+  script += "];for (var i = 0; i < s.length; i++) {"
+            "var c = s[i].duplicate(l, ElementPlacement.PLACEATEND); var m = app.getRotationMatrix(angles[i]);"
+            "m.mValueTX = " + std::to_string(Dx) + " + 7 * i; m.mValueTY = " + std::to_string(Dy) + ";"
+            "c.transform(m, true, true, true, true, 100, Transformation.DOCUMENTORIGIN); } s.length";
+  return script;
 }
 
 class SvgTest : public ::testing::Test {

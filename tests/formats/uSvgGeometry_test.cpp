@@ -65,6 +65,46 @@ TEST(SvgPathData, ReadsEveryCommandInBothCases) {
   }
 }
 
+// A sub-path drawn back to its start without Z is closed, as browsers fill it and a cutter
+// cuts it: its last point is its first (no closing segment of zero length).
+TEST(SvgPathData, ClosesSubpathsDrawnBackToTheirStartWithoutZ) {
+  struct {
+    const char* Data;
+    std::vector<bool> Closed;  // of each sub-path
+    std::size_t Segments;      // of the first sub-path
+  } const cases[] = {
+      {"M0 0 L10 0 L10 10 L0 0", {true}, 3},
+      {"M0 0 L10 0 L10 10 Z", {true}, 3},                   // with Z as before
+      {"m0.1 0.1 l0.2 0 l0 0.3 l-0.2 -0.3", {true}, 3},      // 0.1 + 0.2 - 0.2 is 0.10000000000000003
+      {"m1e6 1e6 l0.1 0 l0 0.1 l-0.1 -0.1", {true}, 3},      // rounding at large coordinates
+      {"M0 0 H10 V10 H0 V0", {true}, 4},
+      {"M0 0 C0 10 10 10 10 0 C10 -10 0 -10 0 0", {true}, 2},  // two anchors that enclose a lens
+      {"M0 0 A5 5 0 0 1 10 0 A5 5 0 0 1 0 0", {true}, 8},    // a circle of two arcs
+      {"M0 0 L10 0 L10 10 L0 0 M20 20 L30 20 L30 30 L20 20", {true, true}, 3},
+      {"M0 0 L10 0 L10 10 L0 0 L0 0", {true}, 3},           // a repeated last point is dropped
+      {"M0 0 L10 0 L10 10 L0 1e-6", {false}, 3},            // near is not the same point
+      {"M0 0 L10 0 L10 10 L0 0 L5 5", {false}, 4},          // passing its start is no end there
+      {"M0 0 C10 0 10 10 0 0", {true}, 1},                  // one anchor: a loop on its own point
+      // Closed lines there and back, which the reader takes for the lines they are.
+      {"M0 0 L10 0 L0 0", {true}, 2},
+      {"M0 0 C2 0 8 0 10 0 C8 0 2 0 0 0", {true}, 2},
+      {"M0 0 C0 0 0 0 0 0", {false}, 1},                    // a point drawn as a curve goes nowhere
+      {"M0 0 L10 0 L10 10", {false}, 2},
+  };
+  for (const auto& c : cases) {
+    const std::vector<TSvgSubpath> paths = ParsePathData(c.Data, 1e-3);
+    ASSERT_EQ(paths.size(), c.Closed.size()) << c.Data;
+    EXPECT_EQ(paths[0].Segments.size(), c.Segments) << c.Data;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      EXPECT_EQ(paths[i].Closed, c.Closed[i]) << c.Data << " [" << i << "]";
+      if (!paths[i].Closed) continue;
+      // A closed sub-path ends exactly where it started.
+      EXPECT_EQ(EndOf(paths[i]).X, paths[i].Segments.front().P0.X) << c.Data;
+      EXPECT_EQ(EndOf(paths[i]).Y, paths[i].Segments.front().P0.Y) << c.Data;
+    }
+  }
+}
+
 TEST(SvgPathData, StraightPiecesKeepTheirHandlesOnTheEnds) {
   const TSvgCubic line = ParsePathData("M1 2 L5 7", 1e-3)[0].Segments[0];
   EXPECT_EQ(line.P1.X, 1);

@@ -47,6 +47,8 @@ TEST_F(SvgImport, TurnsEveryElementKindIntoItsItem) {
       {"<line id='a' x1='0' y1='0' x2='10' y2='5'/>", "PathItem", false, 2, {0, 0, 10, -5}},
       {"<path id='a' d='M0 0 L10 0 L10 10 Z'/>", "PathItem", true, 3, {0, 0, 10, -10}},
       {"<path id='a' d='M0 0 L10 0 L10 10'/>", "PathItem", false, 3, {0, 0, 10, -10}},
+      // Back to its start without Z: closed, without the repeated point.
+      {"<path id='a' d='M0 0 L10 0 L10 10 L0 0'/>", "PathItem", true, 3, {0, 0, 10, -10}},
       {"<path id='a' d='M0 10 Q10 -10 20 10 Z'/>", "PathItem", true, 2, {0, 0, 20, -10}},
       {"<path id='a' d='M0 0 h20 v20 h-20 z M5 5 h5 v5 h-5 z'/>", "CompoundPathItem", true, -1, {0, 0, 20, -20}},
       {"<text id='a' x='10' y='20'>A</text>", "TextFrame", true, -1, {10, -20, 10, -20}},
@@ -68,6 +70,42 @@ TEST_F(SvgImport, TurnsEveryElementKindIntoItsItem) {
     }
     ExpectNear(Numbers(app.DoJavaScript("app.activeDocument.pageItems.getByName('a').geometricBounds")), c.Bounds,
                1e-3, c.Markup);
+  }
+}
+
+// A drawing whose outlines end where they started without Z, as many editors write them: the
+// parts are closed, selected and copied with their own markup.
+TEST_F(SvgImport, ClosesOutlinesDrawnBackToTheirStartAndCopiesTheirMarkup) {
+  struct {
+    const char* Markup;
+    const char* Type;
+    std::size_t Points;  // of the path, or of each sub-path of a compound path
+  } const cases[] = {
+      {"<path id='a' d='M10 10 L40 10 L40 40 L10 10'/>", "PathItem", 3},
+      {"<path id='a' d='m10 10 c10 -5 20 -5 30 0 c-10 5 -20 5 -30 0'/>", "PathItem", 2},
+      {"<path id='a' fill-rule='evenodd' d='M0 0 H50 V50 H0 V0 M10 10 H20 V20 H10 V10'/>", "CompoundPathItem", 4},
+  };
+  for (const auto& c : cases) {
+    TSimulatedIllustrator app;
+    const auto source = OpenSvgText(app, SvgInPoints(c.Markup), "");
+    EXPECT_EQ(SvgSelectedCount(*source), 1) << c.Markup;
+    EXPECT_TRUE(SvgSkippedItems(*source).empty()) << c.Markup;
+    const json document = json::parse(app.DocumentState()).at("documents").at(0);
+    const json* item = Find(document, "a");
+    ASSERT_NE(item, nullptr) << c.Markup;
+    EXPECT_EQ(item->at("type"), c.Type) << c.Markup;
+    const json paths = item->contains("children") ? item->at("children") : json::array({*item});
+    for (const json& path : paths) {
+      EXPECT_EQ(path.at("closed"), true) << c.Markup;
+      EXPECT_EQ(path.at("points").size(), c.Points) << c.Markup;
+    }
+    ASSERT_EQ(app.DoJavaScript(ExportScript({45}, 300, 0)), "1") << c.Markup;
+    const std::string written = WriteSvgText(*source, app.DocumentState());
+    // The original markup first, as it was, and the copy's element with the same path data.
+    const std::string file = SvgInPoints(c.Markup);
+    EXPECT_EQ(written.compare(0, file.size() - 6, file, 0, file.size() - 6), 0) << written;
+    const std::string d = std::string(c.Markup).substr(std::string(c.Markup).find(" d='"));
+    EXPECT_NE(written.find(d.substr(4, d.size() - 7), file.size()), std::string::npos) << written;
   }
 }
 
@@ -343,7 +381,7 @@ TEST_F(SvgImport, RefusesHostileAndMalformedFilesWithoutOpeningAnything) {
     std::string Message;  // the start of the expected message
   } const cases[] = {
       {"<!DOCTYPE svg [<!ENTITY a 'aaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;'>]>" + svg + "<text>&b;</text></svg>",
-       "SVG dosyasındaki DOCTYPE varlık (ENTITY) tanımları kabul edilmiyor."},
+       "SVG dosyasındaki DOCTYPE (satır 1): başka varlıklara başvuran varlıklar (iç içe varlıklar) kabul edilmiyor"},
       {"<!DOCTYPE svg SYSTEM 'file:///etc/passwd' [<!ENTITY x SYSTEM 'file:///etc/passwd'>]>" + svg + "</svg>",
        "SVG dosyasındaki DOCTYPE"},
       {"", "SVG dosyası okunamadı (satır 1): kök öğe yok."},
@@ -367,9 +405,9 @@ TEST_F(SvgImport, RefusesHostileAndMalformedFilesWithoutOpeningAnything) {
       {svg + deep + "</svg>", "SVG öğe derinliği sınırı aşıldı (en fazla 256 düzey)."},
       {svg + very_deep, "SVG dosyası okunamadı"},
       {svg + very_deep + very_deep_end + "</svg>", "SVG öğe derinliği sınırı aşıldı"},
-      {"\xFF\xFE<\0s\0v\0g\0", "SVG dosyası UTF-8 kodlanmış olmalı."},
+      {std::string("\xFF\xFE<\0s\0v\0g\0", 9), "SVG dosyasının UTF-16 metni bozuk: bayt sayısı tek."},
       {svg + "<text>\xC3\x28</text></svg>", "SVG dosyası UTF-8 kodlanmış olmalı."},
-      {"<?xml version='1.0' encoding='ISO-8859-1'?>" + svg + "</svg>", "SVG dosyası UTF-8 kodlanmış olmalı."},
+      {"<?xml version='1.0' encoding='EUC-KR'?>" + svg + "</svg>", "SVG dosyası UTF-8 kodlanmış olmalı."},
       {svg + std::string(kMaxSvgBytes, ' ') + "</svg>", "SVG dosyası çok büyük: en fazla 32 MB okunur."},
   };
   for (const auto& c : cases) {

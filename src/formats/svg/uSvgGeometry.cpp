@@ -118,6 +118,24 @@ TSvgPoint Lerp(const TSvgPoint& A, const TSvgPoint& B, double T) {
 
 bool SamePoint(const TSvgPoint& A, const TSvgPoint& B) { return A.X == B.X && A.Y == B.Y; }
 
+// Whether an open sub-path ends on its start point, the same point as written (within 1e-9 of
+// each coordinate, 1e-12 of it for coordinates above 1000, where the rounding of a long run
+// of relative commands grows past 1e-9), having gone anywhere on the way. Closed, one that
+// encloses no area (a line drawn there and back) is read as the line it is.
+bool ClosesWithoutZ(const TSvgSubpath& Path) {
+  const std::vector<TSvgCubic>& segments = Path.Segments;
+  if (segments.empty()) return false;
+  const TSvgPoint& start = segments.front().P0;
+  const TSvgPoint& end = segments.back().P3;
+  const auto near = [](double A, double B) {
+    return std::abs(A - B) <= std::max(1e-9, 1e-12 * std::max(std::abs(A), std::abs(B)));
+  };
+  if (!near(start.X, end.X) || !near(start.Y, end.Y)) return false;
+  return std::any_of(segments.begin(), segments.end(), [&](const TSvgCubic& Segment) {
+    return !SamePoint(Segment.P1, start) || !SamePoint(Segment.P2, start) || !SamePoint(Segment.P3, start);
+  });
+}
+
 // Largest distance between a unit circle and the cubic of one piece of Angle radians whose
 // handles have length 4/3 tan(Angle / 4); an upper bound, exact to within a factor of two.
 double ArcPieceError(double Angle) {
@@ -310,6 +328,12 @@ std::vector<TSvgSubpath> ParsePathData(const std::string& Data, double ArcTolera
   bool have_point = false;
 
   auto finish = [&]() {
+    if (!current.Closed && ClosesWithoutZ(current)) {
+      // Drawn back to its start: closed, as browsers fill it and a cutter cuts it. The last
+      // anchor is the first one again; a closed sub-path ends exactly where it started.
+      current.Closed = true;
+      current.Segments.back().P3 = current.Segments.front().P0;
+    }
     if (!current.Segments.empty()) paths.push_back(std::move(current));
     current = TSvgSubpath{};
   };

@@ -67,8 +67,9 @@ struct TSvgSubpath {
 
 // Path data (M L H V C S Q T A Z, absolute and relative). Quadratics become the cubics that
 // trace exactly the same curve; arcs become cubics no farther than ArcTolerance (user units)
-// from the true arc. Sub-paths without segments are dropped. Raises ESvgError naming the
-// character where reading stopped.
+// from the true arc. Sub-paths without segments are dropped. A sub-path without Z that ends on
+// its start point (as written: within 1e-9) is closed, as browsers fill it and a cutter cuts
+// it. Raises ESvgError naming the character where reading stopped.
 std::vector<TSvgSubpath> ParsePathData(const std::string& Data, double ArcTolerance);
 
 // Basic shapes as closed sub-paths (rounded corners and ellipses as arcs within ArcTolerance).

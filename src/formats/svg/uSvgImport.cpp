@@ -12,7 +12,9 @@
 #include <sstream>
 
 #include "formats/uDocumentScripts.h"
+#include "formats/svg/uSvgEntities.h"
 #include "formats/svg/uSvgSource.h"
+#include "illustrator/uScriptText.h"
 #include "platform/uUtf8Path.h"
 
 namespace lumar::formats {
@@ -47,39 +49,107 @@ std::string Trim(const std::string& Text) {
 
 bool StartsWith(const std::string& Text, const std::string& Prefix) { return Text.compare(0, Prefix.size(), Prefix) == 0; }
 
-bool ValidUtf8(const std::string& Text) {
-  std::size_t i = 0;
-  const std::size_t n = Text.size();
-  while (i < n) {
-    const unsigned char ch = static_cast<unsigned char>(Text[i]);
-    int extra = 0;
-    std::uint32_t code = 0;
-    if (ch < 0x80) {
-      ++i;
-      continue;
-    } else if ((ch & 0xE0) == 0xC0) {
-      extra = 1;
-      code = ch & 0x1F;
-    } else if ((ch & 0xF0) == 0xE0) {
-      extra = 2;
-      code = ch & 0x0F;
-    } else if ((ch & 0xF8) == 0xF0) {
-      extra = 3;
-      code = ch & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= n) return false;
-    for (int k = 1; k <= extra; ++k) {
-      const unsigned char next = static_cast<unsigned char>(Text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    static const std::uint32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-    if (code < kMinimum[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += extra + 1;
+constexpr char kNotUtf8[] = "SVG dosyası UTF-8 kodlanmış olmalı.";
+
+std::string Lower(std::string Text) {
+  std::transform(Text.begin(), Text.end(), Text.begin(), [](unsigned char Ch) { return std::tolower(Ch); });
+  return Text;
+}
+
+// Where the value of the XML declaration's encoding is in Text (At, Length); false when the
+// text does not start with a declaration that names one. ASCII only: the declaration is
+// ASCII in every encoding read here once the text is 8-bit or UTF-8.
+bool FindDeclaredEncoding(const std::string& Text, std::size_t& At, std::size_t& Length) {
+  std::size_t at = StartsWith(Text, "\xEF\xBB\xBF") ? 3 : 0;
+  while (at < Text.size() && std::strchr(" \t\r\n", Text[at]) && Text[at]) ++at;
+  if (Text.compare(at, 5, "<?xml") != 0 || at + 5 >= Text.size() || !std::strchr(" \t\r\n", Text[at + 5]) ||
+      !Text[at + 5])
+    return false;
+  const std::size_t end = Text.find("?>", at);
+  if (end == std::string::npos) return false;
+  for (std::size_t key = Text.find("encoding", at); key != std::string::npos && key < end;
+       key = Text.find("encoding", key + 1)) {
+    if (!std::strchr(" \t\r\n", Text[key - 1])) continue;
+    std::size_t i = key + 8;
+    while (i < end && std::strchr(" \t\r\n", Text[i])) ++i;
+    if (i >= end || Text[i] != '=') continue;
+    ++i;
+    while (i < end && std::strchr(" \t\r\n", Text[i])) ++i;
+    if (i >= end || (Text[i] != '"' && Text[i] != '\'')) return false;
+    const std::size_t close = Text.find(Text[i], i + 1);
+    if (close == std::string::npos || close > end) return false;
+    At = i + 1;
+    Length = close - At;
+    return true;
   }
-  return true;
+  return false;
+}
+
+// Windows-1252's characters for the bytes 0x80-0x9F; 0 where it has none (the byte is then
+// the C1 control of its value, as browsers read it).
+constexpr char16_t kWindows1252[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// Text in UTF-8, as the XML reader takes it: a file that starts with a UTF-16 byte order mark
+// (little or big endian) is converted from UTF-16, an 8-bit file whose declaration names
+// ISO-8859-1 (latin1) or windows-1252 from that encoding; the declaration's encoding then
+// says UTF-8, so the writer's copy of the markup is what it claims. Other text is returned as
+// it is (the declaration check after parsing refuses other encodings). Raises ESvgError for
+// malformed UTF-16 (an odd number of bytes, an unpaired surrogate: the file would not be
+// UTF-8 written back) and for text over kMaxSvgBytes once converted.
+std::string ToUtf8(const std::string& Text) {
+  std::string out;
+  std::vector<std::string> allowed;
+  const bool little = StartsWith(Text, "\xFF\xFE"), big = StartsWith(Text, "\xFE\xFF");
+  if (little || big) {
+    if (Text.size() % 2 != 0) throw ESvgError("SVG dosyasının UTF-16 metni bozuk: bayt sayısı tek.");
+    out.reserve(Text.size());
+    const auto unit = [&](std::size_t I) -> char32_t {
+      const auto first = static_cast<unsigned char>(Text[I]), second = static_cast<unsigned char>(Text[I + 1]);
+      return little ? first | (second << 8) : (first << 8) | second;
+    };
+    for (std::size_t i = 2; i < Text.size(); i += 2) {
+      char32_t code = unit(i);
+      if (code >= 0xD800 && code <= 0xDFFF) {
+        const char32_t low = code <= 0xDBFF && i + 3 < Text.size() ? unit(i + 2) : 0;
+        if (low < 0xDC00 || low > 0xDFFF)
+          throw ESvgError("SVG dosyasının UTF-16 metni bozuk: eşi olmayan vekil (surrogate) kod birimi var (" +
+                          std::to_string(i / 2) + ". karakter).");
+        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      }
+      AppendWtf8(out, code);
+    }
+    allowed = {"utf-16", "utf-16le", "utf-16be", "utf16"};
+  } else {
+    std::size_t at = 0, length = 0;
+    if (StartsWith(Text, "\xEF\xBB\xBF") || !FindDeclaredEncoding(Text, at, length)) return Text;
+    const std::string encoding = Lower(Text.substr(at, length));
+    const bool latin1 = encoding == "iso-8859-1" || encoding == "iso8859-1" || encoding == "iso_8859-1" ||
+                        encoding == "latin1" || encoding == "latin-1";
+    const bool windows = encoding == "windows-1252" || encoding == "cp1252";
+    if (!latin1 && !windows) return Text;
+    out.reserve(Text.size() + Text.size() / 8);
+    for (const char ch : Text) {
+      const auto byte = static_cast<unsigned char>(ch);
+      if (byte < 0x80)
+        out += ch;
+      else
+        AppendWtf8(out, windows && byte < 0xA0 && kWindows1252[byte - 0x80] ? kWindows1252[byte - 0x80] : byte);
+    }
+    allowed = {encoding};
+  }
+  if (out.size() > kMaxSvgBytes)
+    throw ESvgError("SVG dosyası çok büyük: en fazla " + std::to_string(kMaxSvgBytes >> 20) + " MB okunur.");
+  std::size_t at = 0, length = 0;
+  if (FindDeclaredEncoding(out, at, length)) {
+    if (std::find(allowed.begin(), allowed.end(), Lower(out.substr(at, length))) == allowed.end())
+      throw ESvgError(kNotUtf8);
+    out.replace(at, length, "UTF-8");
+  }
+  return out;
 }
 
 std::string XmlErrorText(pugi::xml_parse_status Status) {
@@ -777,13 +847,14 @@ std::shared_ptr<const TSvgSource> OpenSvgText(TSimulatedIllustrator& App, const 
                                               const std::string& Path, const TSvgSelection& Selection) {
   if (Text.size() > kMaxSvgBytes)
     throw ESvgError("SVG dosyası çok büyük: en fazla " + std::to_string(kMaxSvgBytes >> 20) + " MB okunur.");
-  const bool utf16 = Text.size() >= 2 && ((Text[0] == '\xFF' && Text[1] == '\xFE') || (Text[0] == '\xFE' && Text[1] == '\xFF'));
-  if (utf16 || !ValidUtf8(Text)) throw ESvgError("SVG dosyası UTF-8 kodlanmış olmalı.");
+  std::string text = ToUtf8(Text);
+  if (!IsValidUtf8(text)) throw ESvgError(kNotUtf8);
+  const bool expanded = ExpandSvgEntities(text, kMaxSvgBytes);
 
   auto source = std::make_shared<TSvgSource>();
   source->Id = NextSourceId++;
   source->Path = Path;
-  source->Text = Text;
+  source->Text = std::move(text);
   const pugi::xml_parse_result parsed =
       source->Xml.load_buffer(source->Text.data(), source->Text.size(), pugi::parse_default | pugi::parse_doctype |
                                                                              pugi::parse_declaration,
@@ -791,16 +862,19 @@ std::shared_ptr<const TSvgSource> OpenSvgText(TSimulatedIllustrator& App, const 
   if (!parsed)
     throw ESvgError("SVG dosyası okunamadı (satır " + std::to_string(LineAt(source->Text, parsed.offset)) +
                     "): " + XmlErrorText(parsed.status) + ".");
+  // ExpandSvgEntities read the DOCTYPE of the prolog; one it did not read (not where it
+  // looks, or one it could not make out) must not declare entities that stay unexpanded.
+  int doctypes_with_entities = 0;
   for (const pugi::xml_node& node : source->Xml.children()) {
-    if (node.type() == pugi::node_doctype && std::strstr(node.value(), "<!ENTITY"))
-      throw ESvgError("SVG dosyasındaki DOCTYPE varlık (ENTITY) tanımları kabul edilmiyor.");
+    if (node.type() == pugi::node_doctype && std::strstr(node.value(), "<!ENTITY")) ++doctypes_with_entities;
     if (node.type() == pugi::node_declaration) {
-      std::string encoding = node.attribute("encoding").value();
-      std::transform(encoding.begin(), encoding.end(), encoding.begin(), [](unsigned char Ch) { return std::tolower(Ch); });
+      const std::string encoding = Lower(node.attribute("encoding").value());
       if (!encoding.empty() && encoding != "utf-8" && encoding != "utf8" && encoding != "us-ascii")
-        throw ESvgError("SVG dosyası UTF-8 kodlanmış olmalı.");
+        throw ESvgError(kNotUtf8);
     }
   }
+  if (doctypes_with_entities > (expanded ? 1 : 0))
+    throw ESvgError("SVG dosyasındaki DOCTYPE varlık (ENTITY) tanımları kabul edilmiyor.");
 
   std::string name = "SVG";
   std::string file;

@@ -7,7 +7,8 @@
 // top-level <g> (and Inkscape layers) become layers, elements directly under <svg> go into
 // one layer behind them, nested <g> become groups, a <path> with one sub-path a path and
 // with several a compound path; rect, circle, ellipse and polygon are closed paths,
-// polyline, line and sub-paths without Z open ones. Transforms are composed down the tree.
+// polyline, line and sub-paths without Z open ones, unless such a sub-path ends where it started
+// (uSvgGeometry.h). Transforms are composed down the tree.
 // Properties come through the cascade of style attribute, <style> sheets and presentation
 // attributes (uSvgStyleSheet.h). fill-rule evenodd sets the paths' even-odd flag,
 // display:none or visibility:hidden hides, Inkscape's sodipodi:insensitive locks, a
@@ -60,9 +61,14 @@ TSvgSelection ParseSvgSelection(const std::string& Text);
 class TSvgSource;
 
 // Reads the file and opens it in App as a new active document named after the file, with
-// the selection made. Refuses files over kMaxSvgBytes, files not in UTF-8, DOCTYPEs that
-// define entities, malformed XML and malformed attributes with ESvgError (Turkish text
-// naming the element and line). The result is what SaveSvgFile needs.
+// the selection made. The text is read as UTF-8: a file that starts with a UTF-16 byte order
+// mark, or whose XML declaration names ISO-8859-1 (latin1) or windows-1252, is converted
+// first and its declaration then says UTF-8 (the source's Text, which the writer copies);
+// the internal entities of the DOCTYPE are expanded (uSvgEntities.h). Refuses files over
+// kMaxSvgBytes (before and after conversion and expansion), other encodings, malformed
+// UTF-8 or UTF-16, entities other than plain internal ones, malformed XML and malformed
+// attributes with ESvgError (Turkish text naming the element and line). The result is what
+// SaveSvgFile needs.
 std::shared_ptr<const TSvgSource> OpenSvgFile(TSimulatedIllustrator& App, const std::string& Path,
                                               const TSvgSelection& Selection = {});
 // The same from text; Path is only recorded (it may be empty).

@@ -25,7 +25,7 @@ class TSvgSource {
  public:
   int Id = 0;              // tags of this document's art start with Id and ":"
   std::string Path;        // the file as given ("" for text opened without a file)
-  std::string Text;        // the file's bytes (UTF-8)
+  std::string Text;        // the file's text as parsed: UTF-8, entities expanded (OpenSvgText)
   pugi::xml_document Xml;  // parsed from Text
   // Art tag "<Id>:<n>" names Elements[n]; the default layer (no element) has n = -1.
   std::vector<pugi::xml_node> Elements;
