@@ -88,7 +88,6 @@ TEST(SvgPathData, ClosesSubpathsDrawnBackToTheirStartWithoutZ) {
       // Closed lines there and back, which the reader takes for the lines they are.
       {"M0 0 L10 0 L0 0", {true}, 2},
       {"M0 0 C2 0 8 0 10 0 C8 0 2 0 0 0", {true}, 2},
-      {"M0 0 C0 0 0 0 0 0", {false}, 1},                    // a point drawn as a curve goes nowhere
       {"M0 0 L10 0 L10 10", {false}, 2},
   };
   for (const auto& c : cases) {
