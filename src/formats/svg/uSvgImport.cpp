@@ -51,6 +51,8 @@ bool StartsWith(const std::string& Text, const std::string& Prefix) { return Tex
 
 constexpr char kNotUtf8[] = "SVG dosyası UTF-8 kodlanmış olmalı.";
 
+std::string TooLargeText() { return "SVG dosyası çok büyük: en fazla " + std::to_string(kMaxSvgBytes >> 20) + " MB okunur."; }
+
 std::string Lower(std::string Text) {
   std::transform(Text.begin(), Text.end(), Text.begin(), [](unsigned char Ch) { return std::tolower(Ch); });
   return Text;
@@ -142,7 +144,7 @@ std::string ToUtf8(const std::string& Text) {
     allowed = {encoding};
   }
   if (out.size() > kMaxSvgBytes)
-    throw ESvgError("SVG dosyası çok büyük: en fazla " + std::to_string(kMaxSvgBytes >> 20) + " MB okunur.");
+    throw ESvgError(TooLargeText());
   std::size_t at = 0, length = 0;
   if (FindDeclaredEncoding(out, at, length)) {
     if (std::find(allowed.begin(), allowed.end(), Lower(out.substr(at, length))) == allowed.end())
@@ -846,7 +848,7 @@ TSvgSelection ParseSvgSelection(const std::string& Text) {
 std::shared_ptr<const TSvgSource> OpenSvgText(TSimulatedIllustrator& App, const std::string& Text,
                                               const std::string& Path, const TSvgSelection& Selection) {
   if (Text.size() > kMaxSvgBytes)
-    throw ESvgError("SVG dosyası çok büyük: en fazla " + std::to_string(kMaxSvgBytes >> 20) + " MB okunur.");
+    throw ESvgError(TooLargeText());
   std::string text = ToUtf8(Text);
   if (!IsValidUtf8(text)) throw ESvgError(kNotUtf8);
   const bool expanded = ExpandSvgEntities(text, kMaxSvgBytes);
