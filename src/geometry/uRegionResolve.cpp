@@ -18,22 +18,32 @@ constexpr double kPinchArcToleranceMM = PinchClosingMM / 4;
 // The library's filled paths as a valid region: as they are when they validate; otherwise
 // closed by PinchClosingMM; and where the closing keeps a sliver thinner than the tolerance
 // (which it does, since it only ever adds), grown by PinchClosingMM without shrinking back.
-// The paths come from a union, so only contacts and slivers can make them fail.
+// The paths come from a union, so only contacts and slivers can make them fail. The offset's
+// own output may touch itself where arcs of two joins meet on the grid; such a contact moves
+// with the distance, so the closing is tried again at 1.5 and 2.5 times it.
 TPolygonRegion RegionOfFilledPaths(const TPathsD& Paths) {
   try {
     return FromClipper(Paths);
   } catch (const EContourContact&) {
     // Bridged below.
   }
-  const TPathsD grown = InflatePaths(Paths, PinchClosingMM, jtRound, etPolygon, 2.0, GeometryDecimalPrecision,
-                                     kPinchArcToleranceMM);
-  try {
-    return FromClipper(
-        InflatePaths(grown, -PinchClosingMM, jtRound, etPolygon, 2.0, GeometryDecimalPrecision, kPinchArcToleranceMM));
-  } catch (const EContourContact&) {
-    // Grown, a sliver is as wide as the growth; a contact that survives that is raised.
+  constexpr double kScales[] = {1.0, 1.5, 2.5};
+  for (std::size_t i = 0;; ++i) {
+    const double distance = PinchClosingMM * kScales[i];
+    const TPathsD grown = InflatePaths(Paths, distance, jtRound, etPolygon, 2.0, GeometryDecimalPrecision,
+                                       kPinchArcToleranceMM);
+    try {
+      return FromClipper(
+          InflatePaths(grown, -distance, jtRound, etPolygon, 2.0, GeometryDecimalPrecision, kPinchArcToleranceMM));
+    } catch (const EContourContact&) {
+      // Grown, a sliver is as wide as the growth.
+    }
+    try {
+      return FromClipper(grown);
+    } catch (const EContourContact&) {
+      if (i + 1 == std::size(kScales)) throw;
+    }
   }
-  return FromClipper(grown);
 }
 
 }  // namespace
@@ -94,6 +104,23 @@ TPolygonRegion MergedRegions(const TPolygonRegion& A, const TPolygonRegion& B) {
   const TPathsD a = ToClipper(A);
   const TPathsD b = ToClipper(B);
   return RegionOfFilledPaths(Union(a, b, frEvenOdd, GeometryDecimalPrecision));
+}
+
+TPolygonRegion UnitedRegions(const std::vector<TPolygonRegion>& Regions, bool& Closed) {
+  Closed = false;
+  if (Regions.size() == 1) return Regions.front();
+  // Outer contours counter-clockwise and holes clockwise, as BuildRegion turns them: a point's
+  // winding number counts the regions holding it, and non-zero filling is their union.
+  TPathsD contours;
+  for (const TPolygonRegion& region : Regions)
+    for (const TPolygonContour& contour : region.Contours) contours.push_back(contour.Polygon.Points);
+  const TPathsD united = Union(contours, frNonZero, GeometryDecimalPrecision);
+  try {
+    return FromClipper(united);
+  } catch (const EContourContact&) {
+    Closed = true;
+  }
+  return RegionOfFilledPaths(united);
 }
 
 }  // namespace lumar

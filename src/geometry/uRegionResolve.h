@@ -11,7 +11,8 @@
 // arc tolerance (PinchClosingMM / 4) of where it was, and concave corners gain fillets of
 // radius PinchClosingMM: far below any flattening tolerance. A sliver thinner than
 // GeometryEpsilon, which the closing keeps, is left only by growing the area by
-// PinchClosingMM without shrinking it back.
+// PinchClosingMM without shrinking it back. Where the offset's own output touches itself, both
+// are tried again at 1.5 and 2.5 times PinchClosingMM.
 
 #include <vector>
 
@@ -39,5 +40,10 @@ TPolygonRegion WithLinesOutside(const std::vector<TPolygonD>& Lines, const TPoly
 
 // A ∪ B of two valid regions, closed where the union touches itself. A is rebuilt before B.
 TPolygonRegion MergedRegions(const TPolygonRegion& A, const TPolygonRegion& B);
+
+// The union of valid regions (built by BuildRegion, on the clipping grid) in one pass of the
+// library, as it comes when it is valid; otherwise closed where it touches itself, and Closed
+// set. Empty for none.
+TPolygonRegion UnitedRegions(const std::vector<TPolygonRegion>& Regions, bool& Closed);
 
 }  // namespace lumar

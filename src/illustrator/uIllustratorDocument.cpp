@@ -175,25 +175,33 @@ std::vector<TCurveSegment> PathSegments(const json& Art, const TNestCancel& Canc
   return segments;
 }
 
-TPolygonD FlattenedPath(const std::vector<TCurveSegment>& Segments, double Tolerance) {
-  TPolygonD outline = FlattenCurve(Segments, Tolerance);
-  outline.Points.pop_back();  // the end of the last segment, back on the first vertex
-  if (outline.Points.size() < 3) {
-    TPointD low = Segments.front().P0;
-    TPointD high = low;
-    for (const TCurveSegment& segment : Segments) {
-      for (const TPointD& p : {segment.P0, segment.P1, segment.P2, segment.P3}) {
-        low = {std::min(low.X, p.X), std::min(low.Y, p.Y)};
-        high = {std::max(high.X, p.X), std::max(high.Y, p.Y)};
-      }
-    }
-    const double fine = std::max(high.X - low.X, high.Y - low.Y) / 10000;
-    if (fine > 0 && fine < Tolerance) {
-      outline = FlattenCurve(Segments, fine);
-      outline.Points.pop_back();
+// 1/10,000 of the extent of a chain's end and control points: the tolerance at which an
+// outline smaller or thinner than the reading tolerance keeps the area it fills.
+double FineTolerance(const std::vector<TCurveSegment>& Segments) {
+  TPointD low = Segments.front().P0;
+  TPointD high = low;
+  for (const TCurveSegment& segment : Segments) {
+    for (const TPointD& p : {segment.P0, segment.P1, segment.P2, segment.P3}) {
+      low = {std::min(low.X, p.X), std::min(low.Y, p.Y)};
+      high = {std::max(high.X, p.X), std::max(high.Y, p.Y)};
     }
   }
+  return std::max(high.X - low.X, high.Y - low.Y) / 10000;
+}
+
+TPolygonD Flattened(const std::vector<TCurveSegment>& Segments, double Tolerance) {
+  TPolygonD outline = FlattenCurve(Segments, Tolerance);
+  outline.Points.pop_back();  // the end of the last segment, back on the first vertex
   return GridPolygon(outline);
+}
+
+TPolygonD FlattenedPath(const std::vector<TCurveSegment>& Segments, double Tolerance) {
+  TPolygonD outline = Flattened(Segments, Tolerance);
+  if (outline.Points.size() < 3) {
+    const double fine = FineTolerance(Segments);
+    if (fine > 0 && fine < Tolerance) outline = Flattened(Segments, fine);
+  }
+  return outline;
 }
 
 }  // namespace
@@ -244,24 +252,33 @@ TDrawing WithoutArea(std::vector<TPolygonD> Outlines, const std::string& Fault) 
   return drawing;
 }
 
+// The area one flattened outline fills, resolved where validation refuses it.
+TDrawing PathDrawing(const TPolygonD& Outline, bool EvenOddFill) {
+  if (Outline.Points.size() < 3) return WithoutArea({Outline}, kTooFewVertices);
+  TDrawing drawing;
+  try {
+    drawing.Region = BuildRegion({Outline});
+  } catch (const EContourContact& contact) {
+    drawing.Region = Resolved(contact, [&] { return FilledArea({Outline}, !EvenOddFill); });
+    if (drawing.Region.Contours.empty()) return WithoutArea({Outline}, contact.what());
+    drawing.Corrections = rcOutline;
+    drawing.Lines.push_back(Outline);
+  }
+  return drawing;
+}
+
 TDrawing ReadDrawing(const json& Art, double Tolerance, const TNestCancel& Cancel) {
   CheckCancel(Cancel);
   const std::string& kind = StringOf(Member(Art, "kind"));
   if (kind == "path") {
     const std::vector<TCurveSegment> segments = PathSegments(Art, Cancel);
     if (segments.empty()) return WithoutArea({}, kTooFewAnchors);
-    const TPolygonD outline = FlattenedPath(segments, Tolerance);
-    if (outline.Points.size() < 3) return WithoutArea({outline}, kTooFewVertices);
-    TDrawing drawing;
-    try {
-      drawing.Region = BuildRegion({outline});
-    } catch (const EContourContact& contact) {
-      drawing.Region = Resolved(contact, [&] { return FilledArea({outline}, !EvenOdd(Art)); });
-      if (drawing.Region.Contours.empty()) return WithoutArea({outline}, contact.what());
-      drawing.Corrections = rcOutline;
-      drawing.Lines.push_back(outline);
-    }
-    return drawing;
+    const TDrawing drawing = PathDrawing(FlattenedPath(segments, Tolerance), EvenOdd(Art));
+    // A small outline whose flattening folds onto itself may still fill an area drawn finer.
+    const double fine = FineTolerance(segments);
+    if (!drawing.Region.Contours.empty() || !(fine > 0 && fine < Tolerance)) return drawing;
+    const TDrawing finer = PathDrawing(Flattened(segments, fine), EvenOdd(Art));
+    return finer.Region.Contours.empty() ? drawing : finer;
   }
 
   if (kind == "line") {
@@ -310,24 +327,23 @@ TDrawing ReadDrawing(const json& Art, double Tolerance, const TNestCancel& Cance
   }
   if (kind == "group") {
     TDrawing drawing;
+    std::vector<TPolygonRegion> areas;
     for (const json& child : children) {
       TDrawing member = ReadDrawing(child, Tolerance, Cancel);
       AddLines(drawing, member.Lines);
       drawing.Corrections |= member.Corrections;
       drawing.PathsWithoutArea = drawing.PathsWithoutArea || member.PathsWithoutArea;
       if (drawing.NoArea.empty()) drawing.NoArea = member.NoArea;
-      if (member.Region.Contours.empty()) continue;
-      if (drawing.Region.Contours.empty()) {
-        drawing.Region = std::move(member.Region);
-        continue;
-      }
-      try {
-        drawing.Region = UnionRegions(drawing.Region, member.Region);
-      } catch (const EContourContact& contact) {
-        drawing.Region = Resolved(contact, [&] { return MergedRegions(drawing.Region, member.Region); });
-        drawing.Corrections |= rcMembers;
-      }
+      if (!member.Region.Contours.empty()) areas.push_back(std::move(member.Region));
     }
+    if (areas.empty()) return drawing;
+    CheckCancel(Cancel);
+    // All members in one union: member by member, the union grows with each and costs the
+    // square of a large group.
+    bool merged = false;
+    drawing.Region = Resolved(EContourContact("Grup üyeleri birleştirilemedi."),
+                              [&] { return UnitedRegions(areas, merged); });
+    if (merged) drawing.Corrections |= rcMembers;
     return drawing;
   }
   throw EGeometryError("Bilinmeyen vektör türü.");

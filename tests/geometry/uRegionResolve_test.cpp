@@ -172,6 +172,23 @@ TEST(WithLinesOutsideTest, OnlyWhatLiesOutsideTheRegionBecomesABand) {
     EXPECT_EQ(RegionArea(WithLinesOutside({line}, square)), RegionArea(square));
 }
 
+TEST(UnitedRegionsTest, UniteManyRegionsAndCloseOnlyWhereTheyTouch) {
+  const auto square = [](double X, double Y, double Size) { return BuildRegion({Rect(X, Y, Size, Size)}); };
+  bool closed = true;
+  // Overlapping, and one with a hole that another fills in part.
+  TPolygonRegion frame = BuildRegion({Rect(20, 0, 10, 10), Rect(23, 3, 4, 4)});
+  const TPolygonRegion apart = UnitedRegions({square(0, 0, 10), square(5, 5, 10), frame, square(24, 4, 1)}, closed);
+  EXPECT_FALSE(closed);
+  EXPECT_NEAR(RegionArea(apart), 175 + 84 + 1, 1e-9);
+  EXPECT_EQ(apart.Contours.size(), 4u);
+  // Two squares sharing a corner: joined by the closing, and said so.
+  const TPolygonRegion corner = UnitedRegions({square(0, 0, 10), square(10, 10, 10), square(40, 0, 1)}, closed);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(corner.Contours.size(), 2u);
+  EXPECT_NEAR(RegionArea(corner), 201, 1e-4);
+  EXPECT_TRUE(UnitedRegions({}, closed).Contours.empty());
+}
+
 TEST(MergedRegionsTest, MembersTouchingAtACornerOrWithinTheGridBecomeOneContour) {
   const TPolygonRegion a = BuildRegion({Rect(0, 0, 10, 10)});
   const TPolygonRegion corner = MergedRegions(a, BuildRegion({Rect(10, 10, 10, 10)}));

@@ -12,6 +12,9 @@
 #include <sstream>
 
 #include "formats/uDocumentScripts.h"
+#include "geometry/uBezierFlatten.h"
+#include "geometry/uPolygon.h"
+#include "geometry/uRegionResolve.h"
 #include "formats/svg/uSvgEntities.h"
 #include "formats/svg/uSvgSource.h"
 #include "illustrator/uScriptText.h"
@@ -654,31 +657,36 @@ std::optional<TArt> TImporter::Walk(const pugi::xml_node& Node, const TSvgMatrix
 
 namespace {
 
-// Whether a closed path's anchors and handles all lie within 1/10,000 of their span of one
-// line (or on one point): the curve stays inside their hull, so it encloses no area.
+// Whether a closed path encloses no area worth cutting: on average thinner than 1/10,000 of
+// its length (a line or a curve drawn there and back, a sliver). The area of its control
+// polygon, which holds the curve, clears most paths at once; where it says thin (a figure
+// eight's lobes cancel in it as well), the area the flattened path fills by its rule decides.
 bool EnclosesNoArea(const TArt& Path) {
-  if (Path.Points.empty()) return true;
-  const TSvgPoint origin = Path.Points.front().Anchor;
-  const auto each = [&](auto&& Visit) {
-    for (const TArtPoint& point : Path.Points)
-      for (const TSvgPoint& p : {point.Anchor, point.Left, point.Right}) Visit(p);
-  };
-  TSvgPoint far = origin;
-  double span = 0;
-  each([&](const TSvgPoint& P) {
-    const double d = std::hypot(P.X - origin.X, P.Y - origin.Y);
-    if (d > span) {
-      span = d;
-      far = P;
+  const std::size_t n = Path.Points.size();
+  const auto point = [](const TSvgPoint& P) { return TPointD{P.X, P.Y}; };
+  std::vector<TCurveSegment> segments;
+  segments.reserve(n);
+  double length = 0;
+  double twice_area = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const TArtPoint& from = Path.Points[i];
+    const TArtPoint& to = Path.Points[(i + 1) % n];
+    const TCurveSegment segment{skCubic, point(from.Anchor), point(from.Right), point(to.Left), point(to.Anchor)};
+    for (const auto& [a, b] : {std::pair{segment.P0, segment.P1}, {segment.P1, segment.P2}, {segment.P2, segment.P3}}) {
+      length += std::hypot(b.X - a.X, b.Y - a.Y);
+      twice_area += a.X * b.Y - b.X * a.Y;
     }
-  });
-  if (!(span > 0)) return true;
-  double width = 0;
-  each([&](const TSvgPoint& P) {
-    const double d = std::fabs((far.X - origin.X) * (P.Y - origin.Y) - (far.Y - origin.Y) * (P.X - origin.X)) / span;
-    width = std::max(width, d);
-  });
-  return width <= span / 10000;
+    segments.push_back(segment);
+  }
+  if (!(length > 0)) return true;
+  const double thin = length / 10000;
+  if (std::fabs(twice_area) / length > thin) return false;
+  try {
+    const TPolygonRegion filled = FilledArea({FlattenCurve(segments, thin)}, !Path.EvenOdd);
+    return 2 * RegionArea(filled) / length <= thin;
+  } catch (const Exception&) {
+    return false;  // the reader says what is wrong with it
+  }
 }
 
 // Whether Art holds a closed path that encloses some area, at any depth.
