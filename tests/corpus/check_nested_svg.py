@@ -27,6 +27,7 @@ Exit code 0 when the layout is sound, 1 with the reasons otherwise.
 """
 
 import argparse
+import collections
 import math
 import re
 import sys
@@ -768,7 +769,14 @@ def check(args):
     if abs(fx1 - fx0 - args.width) > 1e-3 or abs(fy1 - fy0 - args.height) > 1e-3:
         problems.append('sheet frame is %.4f x %.4f mm, not %g x %g' % (fx1 - fx0, fy1 - fy0, args.width, args.height))
 
-    source_ids = {e.get('id'): e for e in source_root.iter() if e.get('id')}
+    source_ids = {}  # a reference goes to the first element of its id, as in browsers
+    for e in source_root.iter():
+        if e.get('id'):
+            source_ids.setdefault(e.get('id'), e)
+    # Ids the source holds more than once (files do) name no one element: such copies are found
+    # by their markup like those without an id.
+    id_counts = collections.Counter(e.get('id') for e in source_root.iter() if e.get('id'))
+    unique_ids = {key: e for key, e in source_ids.items() if id_counts[key] == 1}
     nested_ids = {e.get('id'): e for e in nested_root.iter() if e.get('id')}
     source_parents = {child: parent for parent in source_root.iter() for child in parent}
     source_sheet = Sheet(source_root)
@@ -787,10 +795,10 @@ def check(args):
         source = None
         label = element.get(INKSCAPE_LABEL)
         renamed = re.fullmatch(r'(.*)-k\d+(?:-\d+)?', element.get('id') or '')
-        if renamed and renamed.group(1) in source_ids:
-            source = source_ids[renamed.group(1)]
-        elif label in source_ids and element.get('id') is not None:
-            source = source_ids[label]
+        if renamed and renamed.group(1) in unique_ids:
+            source = unique_ids[renamed.group(1)]
+        elif label in unique_ids and element.get('id') is not None:
+            source = unique_ids[label]
         else:
             found = candidates.get(element_markup(element), [])
             source = next((e for e in found if id(e) not in used), None)

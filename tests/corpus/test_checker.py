@@ -91,6 +91,22 @@ def across_a_line(lumar, work):
     return failures
 
 
+def shared_ids(lumar, work):
+    """Two different shapes under one id, as some files have them: each copy is its own shape's,
+    found by its markup, not both the first one's. Returns the failures."""
+    drawing = os.path.join(work, 'twins.svg')
+    with open(drawing, 'w', encoding='utf-8') as out:
+        out.write('<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 100 100">'
+                  '<rect id="twin" width="20" height="10"/><circle id="twin" cx="50" cy="50" r="8"/></svg>')
+    nested = os.path.join(work, 'twins.nested.svg')
+    nest(lumar, drawing, nested)
+    copies, problems = check(drawing, nested)
+    if problems or len(copies) != 2:
+        return ['two shapes sharing an id: refused (%s)' % problems]
+    print('two shapes sharing an id: sound')
+    return []
+
+
 def main():
     lumar, drawing, work = sys.argv[1:4]
     os.makedirs(work, exist_ok=True)
@@ -172,6 +188,7 @@ def main():
         else:
             print('inside: %s' % found[0])
     failures.extend(across_a_line(lumar, work))
+    failures.extend(shared_ids(lumar, work))
 
     for failure in failures:
         print('FAIL: ' + failure)
