@@ -56,14 +56,20 @@ FRAME_WITH_BAR = ('<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http:
 SPIKE = 'd="M30,50 H70 H30 Z"'
 
 
+def nest_drawing(lumar, work, name, markup, *options):
+    """Writes markup to WORK/NAME.svg and nests it; returns the drawing's and the layout's paths."""
+    drawing = os.path.join(work, name + '.svg')
+    with open(drawing, 'w', encoding='utf-8') as out:
+        out.write(markup)
+    nested = os.path.join(work, name + '.nested.svg')
+    nest(lumar, drawing, nested, *options)
+    return drawing, nested
+
+
 def across_a_line(lumar, work):
     """The small square moved into the frame's hole, across the bar, 25 mm from the hole's
     edges: only the bar (an open line, then a spike) comes too near. Returns the failures."""
-    drawing = os.path.join(work, 'frame.svg')
-    with open(drawing, 'w', encoding='utf-8') as out:
-        out.write(FRAME_WITH_BAR)
-    nested = os.path.join(work, 'frame.nested.svg')
-    nest(lumar, drawing, nested, '--no-holes', '--carry-open')
+    drawing, nested = nest_drawing(lumar, work, 'frame', FRAME_WITH_BAR, '--no-holes', '--carry-open')
     text = open(nested, encoding='utf-8').read()
     copies, problems = check(drawing, nested)
     if problems or len(copies) != 2 or not any(copy.lines for _, copy, _ in copies):
@@ -94,12 +100,9 @@ def across_a_line(lumar, work):
 def shared_ids(lumar, work):
     """Two different shapes under one id, as some files have them: each copy is its own shape's,
     found by its markup, not both the first one's. Returns the failures."""
-    drawing = os.path.join(work, 'twins.svg')
-    with open(drawing, 'w', encoding='utf-8') as out:
-        out.write('<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 100 100">'
-                  '<rect id="twin" width="20" height="10"/><circle id="twin" cx="50" cy="50" r="8"/></svg>')
-    nested = os.path.join(work, 'twins.nested.svg')
-    nest(lumar, drawing, nested)
+    drawing, nested = nest_drawing(
+        lumar, work, 'twins', '<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 100 '
+        '100"><rect id="twin" width="20" height="10"/><circle id="twin" cx="50" cy="50" r="8"/></svg>')
     copies, problems = check(drawing, nested)
     if problems or len(copies) != 2:
         return ['two shapes sharing an id: refused (%s)' % problems]
@@ -162,12 +165,9 @@ def main():
         else:
             print('%s: %s' % (name, found[0]))
     # A small square moved into the middle of a large one: outlines far apart, one inside the other.
-    squares = os.path.join(work, 'squares.svg')
-    with open(squares, 'w', encoding='utf-8') as out:
-        out.write('<svg xmlns="http://www.w3.org/2000/svg" width="300mm" height="200mm" viewBox="0 0 300 200">'
-                  '<rect id="big" width="100" height="100"/><rect id="small" x="150" width="10" height="10"/></svg>')
-    nested = os.path.join(work, 'squares.nested.svg')
-    nest(lumar, squares, nested)
+    squares, nested = nest_drawing(
+        lumar, work, 'squares', '<svg xmlns="http://www.w3.org/2000/svg" width="300mm" height="200mm" viewBox="0 0 '
+        '300 200"><rect id="big" width="100" height="100"/><rect id="small" x="150" width="10" height="10"/></svg>')
     text = open(nested, encoding='utf-8').read()
     copies, problems = check(squares, nested)
     if problems or len(copies) != 2:
