@@ -341,8 +341,12 @@ TDrawing ReadDrawing(const json& Art, double Tolerance, const TNestCancel& Cance
     // All members in one union: member by member, the union grows with each and costs the
     // square of a large group.
     bool merged = false;
-    drawing.Region = Resolved(EContourContact("Grup üyeleri birleştirilemedi."),
-                              [&] { return UnitedRegions(areas, merged); });
+    try {
+      drawing.Region = UnitedRegions(areas, merged);
+    } catch (const EGeometryError&) {
+      // The closing's contacts are numbered on the library's output, not on the drawing.
+      throw EContourContact("Grup üyeleri birleştirilemedi.");
+    }
     if (merged) drawing.Corrections |= rcMembers;
     return drawing;
   }

@@ -720,10 +720,8 @@ void TImporter::SelectIn(TArt& Layer, bool Strict) {
       else if (item.Kind == TArt::akCompound &&
                std::any_of(item.Children.begin(), item.Children.end(), [](const TArt& Path) { return !Path.Closed; }))
         reason = "açık yol";
-      else if (item.Kind == TArt::akGroup && !HoldsArea(item))
-        reason = "kapalı yol yok";
       else if (!HoldsArea(item))
-        reason = "alan kaplamayan yol";
+        reason = item.Kind == TArt::akGroup ? "kapalı yol yok" : "alan kaplamayan yol";
     }
     if (reason.empty()) {
       item.Selected = true;
