@@ -1,10 +1,12 @@
 #include "formats/dxf/uDxfRead.h"
 #include "formats/dxf/uDxfText.h"
+#include "formats/dxf/uDxfNumbers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <sstream>
 
 #include "geometry/uBezierFlatten.h"
@@ -285,6 +287,26 @@ TEST(DxfRead, SplinesByControlPointsOrFitPoints) {
   EXPECT_GE(fit.MaxX, 110);
 }
 
+TEST(DxfNumbers, OneRuleForWhatARealIs) {
+  const struct {
+    const char* Text;
+    std::optional<double> Real;
+  } cases[] = {
+      {"12", 12},     {"-0.5", -0.5},   {"+.5", 0.5},     {"5.", 5},      {"1e-3", 1e-3},
+      {"2.5E+2", 250}, {"0,9", {}},     {"", {}},         {"-", {}},      {".", {}},
+      {"1e", {}},     {"--1", {}},      {"0x10", {}},     {"inf", {}},    {"nan", {}},
+      {"1e400", {}},  {"1e-400", {}},   {"1 2", {}},      {"1.2.3", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseDxfReal(c.Text), c.Real) << c.Text;
+  EXPECT_EQ(ParseDxfInteger("-42"), -42);
+  EXPECT_EQ(ParseDxfInteger("1.0"), std::nullopt);
+  EXPECT_EQ(ParseDxfInteger("99999999999999999999"), std::nullopt);
+  EXPECT_EQ(DxfValueKind(50), vkReal);
+  EXPECT_EQ(DxfValueKind(90), vkInteger);
+  EXPECT_EQ(DxfValueKind(8), vkText);
+  EXPECT_EQ(DxfValueKind(5), vkText);
+}
+
 TEST(DxfRead, HostileFilesEndInTheirOwnMessage) {
   struct TCase {
     const char* Label;
@@ -305,6 +327,10 @@ TEST(DxfRead, HostileFilesEndInTheirOwnMessage) {
        "DXF koordinatları çok büyük (katman 0): en fazla 1000000 mm okunur."},
       {"HugeInMetres", TDxf().Units(6).Section("ENTITIES").Circle("0", 2000, 0, 1).End().Text(),
        "DXF koordinatları çok büyük (katman 0): en fazla 1000000 mm okunur."},
+      {"DecimalComma", "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0,9\n20\n0\n40\n1\n0\nENDSEC\n0\nEOF\n",
+       "DXF dosyası bozuk: satır 10 (grup 10) \"0,9\" geçerli bir sayı değil."},
+      {"FlagNotAnInteger", "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n90\n1073741825x\n0\nENDSEC\n0\nEOF\n",
+       "DXF dosyası bozuk: satır 10 (grup 90) \"1073741825x\" geçerli bir sayı değil."},
   };
   for (const TCase& c : cases) EXPECT_EQ(ErrorOf(c.Text), c.Message) << c.Label;
   EXPECT_EQ(ErrorOf("999\nmade by hand\n" + circle), "");

@@ -11,6 +11,7 @@
 #include <dl_dxf.h>
 
 #include "formats/dxf/uDxfCurves.h"
+#include "formats/dxf/uDxfNumbers.h"
 
 namespace lumar::formats {
 namespace {
@@ -502,6 +503,7 @@ std::vector<TDxfGroup> ReadCheckedDxfGroups(const std::string& Text) {
   }
   if (!section) throw EDxfError("Dosya bir DXF çizimi değil.");
   std::vector<TDxfGroup> groups = ReadDxfGroups(Text);
+  CheckDxfNumbers(groups);
   // A file cut short lacks the end-of-file marker.
   if (groups.back().Code != 0 || groups.back().Value != "EOF")
     throw EDxfError("DXF dosyası eksik: dosya sonu (EOF) bulunamadı.");
