@@ -37,6 +37,10 @@ std::vector<TCurveSegment> ArcSegments(const TPointD& Center, double Radius, dou
 // positive counter-clockwise; 0 is a straight line.
 std::vector<TCurveSegment> BulgeSegments(const TPointD& From, const TPointD& To, double Bulge);
 
+// Where a counter-clockwise sweep from Start to End ends: End itself when it lies beyond
+// Start, else End moved forward by whole turns (at most one turn beyond Start).
+double SweepEnd(double Start, double End);
+
 // P(t) = Center + Major cos t + Minor sin t, Minor = Ratio times Major turned a quarter
 // counter-clockwise, for t from StartParameter to EndParameter (counter-clockwise).
 std::vector<TCurveSegment> EllipseSegments(const TPointD& Center, const TPointD& Major, double Ratio,

@@ -1,5 +1,6 @@
 #include "formats/dxf/uDxfText.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "formats/dxf/uDxfRead.h"
@@ -17,6 +18,7 @@ std::string Trimmed(const std::string& Text, std::size_t From, std::size_t To) {
 
 std::vector<TDxfGroup> ReadDxfGroups(const std::string& Text) {
   std::vector<TDxfGroup> groups;
+  groups.reserve(static_cast<std::size_t>(std::count(Text.begin(), Text.end(), '\n')) / 2 + 1);
   std::size_t at = 0;
   std::size_t line = 1;
   while (at < Text.size()) {
