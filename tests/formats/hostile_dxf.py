@@ -217,10 +217,10 @@ def curves():
     cases["spline_same_fits"] = spline_fit([(5, 5)] * 40)
     cases["spline_fit_tangents_huge"] = spline_fit(FITS).replace("74\n", "12\n1e300\n22\n1e300\n74\n", 1)
     wave = lambda n: [(i * 0.01, (i % 7) * 0.01) for i in range(n)]
-    for n in (20000, 150000):
+    for n in (12500, 12501, 150000, 200001):
         cases[f"spline_controls_{n}"] = spline_control(wave(n))
         cases[f"spline_rational_{n}"] = spline_control(wave(n), weights=[1 + (i % 3) for i in range(n)])
-    for n in (20000, 100000):
+    for n in (20000, 100000, 200001):
         cases[f"spline_fits_{n}"] = spline_fit(wave(n))
     cases["lwpolyline_200000"] = lwpolyline([(i * 0.001, (i % 2) * 0.001) for i in range(200000)], closed=False)
     return {name: document(SOUND + body) for name, body in cases.items()}
@@ -268,6 +268,9 @@ def many():
     cases["circles_25000"] = document("".join(circle(i % 100 * 3, i // 100 * 3, 1) for i in range(25000)))
     cases["texts_300000"] = document(SOUND + "".join(entity("TEXT", (10, 0), (20, 0), (40, 1), (1, "x"))
                                                      for _ in range(300000)))
+    # Blocks never inserted whose half-circle bulges make a million curve pieces between them.
+    cases["stored_pieces"] = document(SOUND, "".join(
+        block(f"P{b}", lwpolyline([(i, 0) for i in range(10002)], closed=False, bulge=1)) for b in range(50)))
     cases["tiny_groups"] = document(SOUND + groups(*[(999, "x")] * 4100000))
     return cases
 

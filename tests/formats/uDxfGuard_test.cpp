@@ -6,9 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "formats/dxf/uDxfCurves.h"
 #include "formats/dxf/uDxfRead.h"
 #include "geometry/uBezierFlatten.h"
 #include "geometry/uPolygon.h"
+#include "formats/uDxfFixture.h"
 
 namespace lumar::formats {
 namespace {
@@ -40,15 +42,6 @@ TPairs Join(std::vector<TPairs> Parts) {
   return all;
 }
 
-std::string ErrorOf(const std::string& Text) {
-  try {
-    ReadDxf(Text);
-  } catch (const EDxfError& error) {
-    return error.what();
-  }
-  return "";
-}
-
 TBoundsD Bounds(const TDxfLoop& Loop) { return PolygonBounds(FlattenClosedCurve(Loop.Segments, 0.001)); }
 
 TEST(DxfGuard, CountsAndRangesDxflibCannotTakeAreRefusedNamingTheEntity) {
@@ -60,6 +53,10 @@ TEST(DxfGuard, CountsAndRangesDxflibCannotTakeAreRefusedNamingTheEntity) {
   const std::string limit = std::to_string(kMaxDxfSplinePoints);
   TPairs long_spline{{0, "SPLINE"}, {8, "0"}, {70, "8"}, {71, "1"}, {72, "0"}, {73, std::to_string(kMaxDxfSplinePoints + 1)}};
   for (std::size_t i = 0; i <= kMaxDxfSplinePoints; ++i) long_spline.insert(long_spline.end(), {{10, "0"}, {20, "0"}});
+  const std::size_t rational_limit = kMaxDxfSegments / kRationalSamplesPerSpan;
+  TPairs rational{{0, "SPLINE"}, {8, "0"}, {70, "8"}, {71, "1"}, {72, "0"}, {73, std::to_string(rational_limit + 1)}};
+  for (std::size_t i = 0; i <= rational_limit; ++i)
+    rational.insert(rational.end(), {{41, i % 2 ? "1" : "2"}, {10, "0"}, {20, "0"}});
   TPairs many;
   for (std::size_t i = 0; i <= kMaxDxfItems; ++i) many.insert(many.end(), {{0, "POINT"}, {8, "0"}});
   const TCase cases[] = {
@@ -103,6 +100,9 @@ TEST(DxfGuard, CountsAndRangesDxflibCannotTakeAreRefusedNamingTheEntity) {
       {"SplineOfTooManyPoints", InEntities(long_spline),
        "DXF öğesi SPLINE #1 (katman 0) okunmuyor: " + std::to_string(kMaxDxfSplinePoints + 1) +
            " kontrol noktası var; bir eğride en fazla " + limit + " okunur."},
+      {"RationalSplineOfTooManyPoints", InEntities(rational),
+       "DXF öğesi SPLINE #1 (katman 0) okunmuyor: " + std::to_string(rational_limit + 1) +
+           " kontrol noktası var; ağırlıklı bir eğride en fazla " + std::to_string(rational_limit) + " okunur."},
       {"TooManyEntities", InEntities(many),
        "DXF öğesi POINT #" + std::to_string(kMaxDxfItems + 1) + " (katman 0) okunmuyor: çizimde en fazla " +
            std::to_string(kMaxDxfItems) + " öğe okunur."},

@@ -46,13 +46,16 @@ double SweepEnd(double Start, double End);
 std::vector<TCurveSegment> EllipseSegments(const TPointD& Center, const TPointD& Major, double Ratio,
                                            double StartParameter, double EndParameter);
 
+// Lines per knot span that follow a rational spline.
+inline constexpr int kRationalSamplesPerSpan = 16;
+
 // A B-spline of Degree 1 to 3 over Knots (Controls.size() + Degree + 1 of them) on its
 // domain [Knots[Degree], Knots[Controls.size()]]. Weights: empty or all equal for a
 // polynomial spline; otherwise the rational curve is followed by short lines, SamplesPerSpan
 // per knot span. Raises EGeometryError for inconsistent data.
 std::vector<TCurveSegment> SplineSegments(int Degree, const std::vector<double>& Knots,
                                           const std::vector<TPointD>& Controls, const std::vector<double>& Weights,
-                                          int SamplesPerSpan = 16);
+                                          int SamplesPerSpan = kRationalSamplesPerSpan);
 
 // The curve CAD programs draw through fit points when a SPLINE stores no control points: a
 // cubic B-spline through every point, parameters by chord length, with the given first

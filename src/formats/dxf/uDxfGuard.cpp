@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <sstream>
 
 #include <dl_creationinterface.h>
 #include <dl_dxf.h>
 
+#include "formats/dxf/uDxfCurves.h"
 #include "formats/dxf/uDxfNumbers.h"
 #include "formats/dxf/uDxfRead.h"
 
@@ -110,25 +111,21 @@ TTags TagsOf(const std::vector<TDxfGroup>& Groups, std::size_t First, std::size_
   return tags;
 }
 
-// Names the record for messages: an entity of ENTITIES by its place, one of a block by the
-// block, anything else by its line.
+// Names records for messages: an entity of ENTITIES by its place, one of a block (Block, the
+// block's name, not "") by the block.
 class TNamer {
  public:
   explicit TNamer(const std::vector<TDxfGroup>& Groups) : FGroups(Groups), FSpans(EntitySpans(Groups)) {}
 
   const std::vector<TDxfEntitySpan>& Spans() const { return FSpans; }
 
-  // Whether the record is an entity (of ENTITIES or of a block), and its name.
+  // Whether the record is an entity (of ENTITIES or of a block): one Name names.
   bool IsEntity(const TRecord& Record, const std::string& Block) const { return Span(Record) || !Block.empty(); }
   std::string Name(const TRecord& Record, const std::string& Block) const {
     if (const TDxfEntitySpan* span = Span(Record))
       return DxfEntityName(FGroups, FSpans, static_cast<std::size_t>(span - FSpans.data()));
-    const std::string& type = FGroups[Record.First].Value;
-    if (!Block.empty()) {
-      const TTags tags = TagsOf(FGroups, Record.First, Record.End);
-      return DxfBlockEntityName(type, Block, tags.Handle, tags.Layer);
-    }
-    return Shown(type) + " (satır " + std::to_string(DxfValueLine(Record.First)) + ")";
+    const TTags tags = TagsOf(FGroups, Record.First, Record.End);
+    return DxfBlockEntityName(FGroups[Record.First].Value, Block, tags.Handle, tags.Layer);
   }
 
  private:
@@ -217,11 +214,27 @@ class TChecker {
         Refuse(Record, Block,
                rule.What + std::string(" sayısı ") + GroupAt(FGroups, count.CountAt) + " ama ardından " +
                    std::to_string(count.Items) + " " + rule.What + " geliyor");
-      if (rule.Type == std::string("SPLINE") && rule.CountCode != 72 && count.Items > kMaxDxfSplinePoints)
-        Refuse(Record, Block,
-               std::to_string(count.Items) + " " + rule.What + " var; bir eğride en fazla " +
-                   std::to_string(kMaxDxfSplinePoints) + " okunur");
+      if (rule.Type == std::string("SPLINE") && rule.CountCode != 72) {
+        const bool rational = rule.CountCode == 73 && Rational(Record);
+        const std::size_t limit = rational ? kMaxDxfSegments / kRationalSamplesPerSpan : kMaxDxfSplinePoints;
+        if (count.Items > limit)
+          Refuse(Record, Block,
+                 std::to_string(count.Items) + " " + rule.What + " var; " + (rational ? "ağırlıklı " : "") +
+                     "bir eğride en fazla " + std::to_string(limit) + " okunur");
+      }
     }
+  }
+
+  // Whether a SPLINE's weights (group 41) differ, which makes it rational.
+  bool Rational(const TRecord& Record) const {
+    std::optional<double> first;
+    for (std::size_t i = Record.First + 1; i < Record.End; ++i) {
+      if (FGroups[i].Code != 41) continue;
+      const double weight = DxfReal(FGroups, i);
+      if (first && weight != *first) return true;
+      first = weight;
+    }
+    return false;
   }
 
   void CheckAngles(const TRecord& Record, const std::string& Block) const {
@@ -261,11 +274,7 @@ void RefuseDxfEntity(const std::string& Name, const std::string& Why) {
 }
 
 void CheckDxfGroupCount(const std::string& Text) {
-  std::size_t lines = 0;
-  for (const char* at = Text.data(); (at = static_cast<const char*>(std::memchr(at, '\n', Text.data() + Text.size() - at)));
-       ++at)
-    ++lines;
-  if (lines / 2 > kMaxDxfGroups)
+  if (static_cast<std::size_t>(std::count(Text.begin(), Text.end(), '\n')) / 2 > kMaxDxfGroups)
     throw EDxfError("DXF dosyası çok büyük: en fazla " + std::to_string(kMaxDxfGroups) + " grup okunur.");
 }
 

@@ -40,9 +40,11 @@ inline constexpr std::size_t kMaxDxfSegments = 200000;
 inline constexpr std::size_t kMaxDxfBlockEntities = 5 * kMaxDxfItems;
 // Lines and curve pieces stored in model space and block definitions together.
 inline constexpr std::size_t kMaxDxfStoredSegments = 5 * kMaxDxfSegments;
-// Control or fit points of one SPLINE: a rational spline becomes 16 lines per knot span, so
-// one spline stays within kMaxDxfSegments (12,500 rational control points: 0.08 s, 72 MB).
-inline constexpr std::size_t kMaxDxfSplinePoints = kMaxDxfSegments / 16;
+// Control or fit points of one SPLINE: each makes about one segment (150,000 control points
+// took 0.4 s and 0.11 GB, 100,000 fit points 0.3 s and 0.08 GB). A rational spline (weights
+// that differ) becomes kRationalSamplesPerSpan lines per knot span, so its control points
+// are held to kMaxDxfSegments / kRationalSamplesPerSpan (12,500: 0.08 s, 72 MB).
+inline constexpr std::size_t kMaxDxfSplinePoints = kMaxDxfSegments;
 // Blocks inserting blocks, levels deep, as the SVG reader limits nested groups; a chain only
 // deep costs little (20,000 levels counted and refused: 0.16 s).
 inline constexpr int kMaxDxfBlockDepth = 256;

@@ -26,6 +26,7 @@ struct TPiece {
 struct TEntity {
   std::string Type;  // DXF entity name
   std::string Layer;
+  int Handle = -1;   // group 5 as dxflib reads it; -1 when absent
   std::optional<TPiece> Piece;          // curves
   std::optional<DL_InsertData> Insert;  // a block reference
   std::string LeftOut;                  // why it is left out; "" when it is read
@@ -268,6 +269,7 @@ class TCollector final : public DL_CreationAdapter {
   void Begin(TEntity& Entity, const char* Type) {
     Entity.Type = Type;
     Entity.Layer = getAttributes().getLayer();
+    Entity.Handle = getAttributes().getHandle();
     if (getAttributes().isInPaperSpace()) Entity.LeftOut = "kağıt alanında";
   }
 
@@ -313,11 +315,10 @@ class TCollector final : public DL_CreationAdapter {
 
   void Push(TEntity Entity) {
     if (FBlock) {
-      if (OverStoredSegments(Entity)) {
-        const int handle = getAttributes().getHandle();
-        RefuseDxfEntity(DxfBlockEntityName(Entity.Type, FBlockName, handle >= 0 ? HexText(handle) : "", Entity.Layer),
-                        StoredSegmentsWhy());
-      }
+      if (OverStoredSegments(Entity))
+        RefuseDxfEntity(
+            DxfBlockEntityName(Entity.Type, FBlockName, Entity.Handle >= 0 ? HexText(Entity.Handle) : "", Entity.Layer),
+            StoredSegmentsWhy());
       FBlock->Entities.push_back(std::move(Entity));
       return;
     }
