@@ -50,6 +50,10 @@ struct TLumarReply {
   TNestResult Layout;            // nest only
 };
 
+// Runs Call later on the view's thread, in the order of the calls; called on the worker's
+// thread. The view gives it (a queued invocation in Qt, PostMessage on Windows).
+using TLumarPost = std::function<void(std::function<void()> Call)>;
+
 using TLumarReplyEvent = std::function<void(const TLumarReply& Reply)>;
 using TLumarProgressEvent = std::function<void(const std::string& MessageText)>;
 // The improvement phase's state, a few times a second; Better is the best layout when it has
