@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "app/uAppFixtures.h"
-#include "app/uEnablingStates.h"
+#include "session/uEnablingStates.h"
 #include "app/uLumarMain.h"
 #include "nesting/uNestAudit.h"
 

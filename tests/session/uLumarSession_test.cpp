@@ -4,13 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
-#include "app/uAppFixtures.h"
-#include "app/uEnablingStates.h"
+#include "session/uEnablingStates.h"
+#include "session/uHostFixtures.h"
 #include "app/uLumarSession.h"
 
 namespace lumar {
