@@ -1,5 +1,7 @@
 #include "session/uHostFixtures.h"
 
+#include <algorithm>
+
 namespace lumar::testing {
 
 std::string DocumentScript(const std::string& Body) {
@@ -65,6 +67,37 @@ rect('Uzun şerit', 0, 330, 500, 30);
 TSimulatedMachine::TSimulatedMachine() {
   Environment.AddInstall(hostsim::BuiltInInstall());
   App = Environment.StartInstance(hostsim::BuiltInInstall());
+}
+
+hostsim::TSimulatedInstall OlderIllustrator() {
+  hostsim::TSimulatedInstall older;
+  older.ProgID = "Illustrator.Application.27";
+  older.ClassID = "{4C554D41-5253-494D-8027-494C4C555354}";
+  older.ServerPath = "C:\\Program Files\\Adobe\\Illustrator 27\\Illustrator.exe";
+  older.FileMajor = 27;
+  older.VersionIndependent = false;
+  older.App.Version = "27.1.0";
+  older.App.BuildNumber = "683";
+  return older;
+}
+
+TNestResult SheetLayout(double Width, double Height, int TotalCount) {
+  TNestResult layout;
+  layout.Settings = DefaultNestSettings();
+  layout.Settings.SheetWidth = Width;
+  layout.Settings.SheetHeight = Height;
+  layout.TotalCount = TotalCount;
+  return layout;
+}
+
+TPolygonContour SquareContour(double X, double Y, double Size, bool Hole) {
+  TPolygonContour contour;
+  contour.Polygon.Closed = true;
+  contour.Polygon.Points = {{X, Y}, {X + Size, Y}, {X + Size, Y + Size}, {X, Y + Size}};
+  if (Hole) std::reverse(contour.Polygon.Points.begin(), contour.Polygon.Points.end());
+  contour.IsHole = Hole;
+  contour.Depth = Hole ? 1 : 0;
+  return contour;
 }
 
 }  // namespace lumar::testing

@@ -1,12 +1,14 @@
 #pragma once
 
 // Shared by the tests of the session, of the windows and the screenshot tool, without a
-// toolkit: a simulated Illustrator with a document of parts built through its scripting model.
+// toolkit: a simulated Illustrator with a document of parts built through its scripting
+// model, and small layouts for the preview.
 
 #include <memory>
 #include <string>
 
 #include "hostsim/uSimulatedHost.h"
+#include "nesting/uNestModels.h"
 
 namespace lumar::testing {
 
@@ -33,5 +35,15 @@ struct TSimulatedMachine {
   hostsim::TSimulatedEnvironment Environment;
   std::shared_ptr<hostsim::TSimulatedIllustrator> App;
 };
+
+// A second installation beside the built-in one: Illustrator 27 (27.1.0, build 683) under
+// its own ProgID, to be added to a machine and started there.
+hostsim::TSimulatedInstall OlderIllustrator();
+
+// A layout of TotalCount parts on a sheet of Width x Height mm with nothing placed yet.
+TNestResult SheetLayout(double Width, double Height, int TotalCount);
+
+// A square of Size mm with its lower-left corner at (X, Y); a hole runs the other way round.
+TPolygonContour SquareContour(double X, double Y, double Size, bool Hole = false);
 
 }  // namespace lumar::testing

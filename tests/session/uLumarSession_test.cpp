@@ -68,12 +68,7 @@ TNestPart NamedPart(const std::string& Name, const std::string& Correction = "")
   return part;
 }
 
-TPolygonContour Square(double X, double Y, double Size) {
-  TPolygonContour contour;
-  contour.Polygon.Closed = true;
-  contour.Polygon.Points = {{X, Y}, {X + Size, Y}, {X + Size, Y + Size}, {X, Y + Size}};
-  return contour;
-}
+TPolygonContour Square(double X, double Y, double Size) { return testing::SquareContour(X, Y, Size); }
 
 // A layout of Total parts on a 1000 x 2000 sheet with a 100 mm square placed for each of
 // Placed, the rest unplaced.
@@ -473,14 +468,7 @@ TEST_F(SessionTest, CloseWhileBusyCancelsAReadOrNestAndWaitsForAConnect) {
 }
 
 TEST_F(SessionTest, TheChosenEntryDecidesTheInstallationAndAReconnectEmptiesEverything) {
-  hostsim::TSimulatedInstall older;
-  older.ProgID = "Illustrator.Application.27";
-  older.ClassID = "{4C554D41-5253-494D-8027-494C4C555354}";
-  older.ServerPath = "C:\\Program Files\\Adobe\\Illustrator 27\\Illustrator.exe";
-  older.FileMajor = 27;
-  older.VersionIndependent = false;
-  older.App.Version = "27.1.0";
-  older.App.BuildNumber = "683";
+  const hostsim::TSimulatedInstall older = testing::OlderIllustrator();
   Machine.Environment.AddInstall(older);
   Machine.Environment.StartInstance(older);
   OpenDocument(ShowcaseBody());
@@ -543,12 +531,7 @@ struct TFrameCase {
 };
 
 TNestResult Sheet(double Width, double Height, int TotalCount) {
-  TNestResult layout;
-  layout.Settings = DefaultNestSettings();
-  layout.Settings.SheetWidth = Width;
-  layout.Settings.SheetHeight = Height;
-  layout.TotalCount = TotalCount;
-  return layout;
+  return testing::SheetLayout(Width, Height, TotalCount);
 }
 
 TEST(PreviewFrame, ScalesCentresAndRoundsPerBox) {
