@@ -323,6 +323,29 @@ TEST(UserNumber, FollowsTheGivenDecimalSeparatorOnly) {
   }
 }
 
+struct TDecimalCase {
+  double Value;
+  int Digits;
+  const char* Separator;
+  const char* Expected;
+};
+
+// The numbers of the status and summary lines, the same on every platform.
+TEST(SharedTexts, DecimalsRoundTiesToEvenWithTheGivenSeparator) {
+  const TDecimalCase cases[] = {
+      {43.25, 1, ",", "43,2"},  // an exact tie: to even
+      {43.75, 1, ",", "43,8"},  {43.26, 1, ",", "43,3"}, {0.05, 1, ".", "0.1"},  // 0.05 lies above the tie
+      {-2.25, 1, ".", "-2.2"},  {5, 1, ",", "5,0"},      {1234567.891, 3, ".", "1234567.891"},
+      {7.5, 0, ",", "8"},       {3.5, 1, "\xD9\xAB", "3\xD9\xAB" "5"},
+  };
+  for (const TDecimalCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Value << " to " << c.Digits);
+    EXPECT_EQ(DecimalText(c.Value, c.Digits, c.Separator), c.Expected);
+  }
+  EXPECT_EQ(DefaultSettingText(DefaultNestSettings().FlattenTolerance), "0.1");
+  EXPECT_EQ(DefaultSettingText(sbRotation), "90");
+}
+
 TEST_F(SessionTest, RepliesSetTheTextsInTheUserFormat) {
   TLumarSession session({}, ",");
   TLumarReply read = Reply(laRead);
