@@ -1,5 +1,6 @@
 #include "formats/dxf/uDxfCopy.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -104,44 +105,60 @@ class TRecordCopy {
   std::multimap<std::size_t, TAdded> FAdded;  // before the group of that index (End: at the end)
 };
 
-// A point or direction the entity holds once: the reader takes the last X and Y given, 0 for
-// one left out. Every X and Y group gets the moved value; a missing one is added. A
-// direction left out is zero and stays so.
+// Writes a point's moved X and Y, and its Z when it has one, together before group At,
+// whose place the point takes.
+void WritePoint(TRecordCopy& R, std::size_t At, int XCode, const TPointD& Moved, const std::optional<std::size_t>& Z) {
+  R.InsertBefore(At, XCode, DxfNumberText(Moved.X));
+  R.InsertBefore(At, XCode + 10, DxfNumberText(Moved.Y));
+  if (Z) R.InsertBefore(At, XCode + 20, R.At(*Z).Value);
+}
+
+// A point or direction the entity holds once: the reader takes the last X, Y and Z given,
+// 0 for one left out. The copy holds it once, in the place of its first group, or at the
+// end of its subclass when it was left out whole. A direction left out is zero and stays so.
 void MoveSingle(TRecordCopy& R, int XCode, bool IsPoint, const TDxfMotion& Motion, const std::string& Subclass) {
-  const std::vector<std::size_t> xs = R.Find(XCode), ys = R.Find(XCode + 10);
-  if (!IsPoint && xs.empty() && ys.empty()) return;
-  const TPointD p{xs.empty() ? 0 : R.Real(xs.back()), ys.empty() ? 0 : R.Real(ys.back())};
-  const TPointD q = IsPoint ? Motion.Point(p) : Motion.Vector(p);
-  const std::string x = DxfNumberText(q.X), y = DxfNumberText(q.Y);
-  for (const std::size_t i : xs) R.Replace(i, x);
-  for (const std::size_t i : ys) R.Replace(i, y);
-  if (xs.empty()) R.InsertBefore(ys.empty() ? R.SubclassEnd(Subclass) : ys.front(), XCode, x);
-  if (ys.empty()) R.InsertBefore(xs.empty() ? R.SubclassEnd(Subclass) : xs.back() + 1, XCode + 10, y);
+  const std::size_t none = R.End;
+  std::size_t x = none, y = none, first = none;
+  std::optional<std::size_t> z;
+  for (std::size_t i = R.First + 1; i < R.Body; ++i) {
+    const int code = R.At(i).Code;
+    if (code == XCode) x = i;
+    else if (code == XCode + 10) y = i;
+    else if (code == XCode + 20) z = i;
+    else continue;
+    first = std::min(first, i);
+    R.Drop(i);
+  }
+  if (!IsPoint && first == none) return;
+  const TPointD p{x == none ? 0 : R.Real(x), y == none ? 0 : R.Real(y)};
+  WritePoint(R, first == none ? R.SubclassEnd(Subclass) : first, XCode, IsPoint ? Motion.Point(p) : Motion.Vector(p), z);
 }
 
 // A list of points (polyline vertices, spline control or fit points): each X group starts
-// the next point, the Y groups after it (the last one counts) until the next X are its Y, 0
-// when there is none. A Y before the first X is no point's and is left out.
+// the next point; the Y and Z groups after it until the next X are its Y and Z (the last one
+// counts), 0 when there is none. A Y or Z before the first X is no point's and is left out.
 void MoveListed(TRecordCopy& R, int XCode, const TDxfMotion& Motion) {
-  const int y_code = XCode + 10;
-  std::size_t x = R.End;
-  std::vector<std::size_t> ys;
+  const std::size_t none = R.End;
+  std::size_t x = none, y = none;
+  std::optional<std::size_t> z;
   const auto flush = [&] {
-    if (x == R.End) return;
-    const TPointD q = Motion.Point({R.Real(x), ys.empty() ? 0 : R.Real(ys.back())});
-    R.Replace(x, DxfNumberText(q.X));
-    for (const std::size_t i : ys) R.Replace(i, DxfNumberText(q.Y));
-    if (ys.empty()) R.InsertBefore(x + 1, y_code, DxfNumberText(q.Y));
+    if (x != none) WritePoint(R, x, XCode, Motion.Point({R.Real(x), y == none ? 0 : R.Real(y)}), z);
   };
   for (std::size_t i = R.First + 1; i < R.Body; ++i) {
-    if (R.At(i).Code == XCode) {
+    const int code = R.At(i).Code;
+    if (code == XCode) {
       flush();
       x = i;
-      ys.clear();
-    } else if (R.At(i).Code == y_code) {
-      if (x == R.End) R.Drop(i);
-      else ys.push_back(i);
+      y = none;
+      z.reset();
+    } else if (code == XCode + 10) {
+      y = i;
+    } else if (code == XCode + 20) {
+      z = i;
+    } else {
+      continue;
     }
+    R.Drop(i);
   }
   flush();
 }
