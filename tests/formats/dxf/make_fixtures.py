@@ -111,11 +111,23 @@ for x, y in [(0, 0), (40, 0), (40, 10), (10, 10), (10, 30), (0, 30)]:
     tab += [(10, x), (20, y)]
 tab += [(0, "CIRCLE"), (5, "31"), (330, "20"), (100, "AcDbEntity"), (8, "0"), (100, "AcDbCircle"),
         (10, 5), (20, 20), (30, 0), (40, 2)]
-blocks = [(0, "SECTION"), (2, "BLOCKS"),
-          (0, "BLOCK"), (5, "21"), (330, "20"), (100, "AcDbEntity"), (8, "0"), (100, "AcDbBlockBegin"),
-          (2, "TAB"), (70, 0), (10, 0), (20, 0), (30, 0), (3, "TAB")] + tab + [
-          (0, "ENDBLK"), (5, "22"), (330, "20"), (100, "AcDbEntity"), (8, "0"), (100, "AcDbBlockEnd"),
-          (0, "ENDSEC")]
+
+
+def block(handle, record, name, *content):
+    return ([(0, "BLOCK"), (5, handle), (330, record), (100, "AcDbEntity"), (8, "0"), (100, "AcDbBlockBegin"),
+             (2, name), (70, 0), (10, 0), (20, 0), (30, 0), (3, name)] + list(content) +
+            [(0, "ENDBLK"), (5, f"{int(handle, 16) + 1:X}"), (330, record), (100, "AcDbEntity"), (8, "0"),
+             (100, "AcDbBlockEnd")])
+
+
+# The block records, model and paper space as ezdxf and AutoCAD expect them.
+blocks = ([(0, "SECTION"), (2, "BLOCKS")] + block("1A", "1F", "*Model_Space") + block("1C", "1E", "*Paper_Space") +
+          block("21", "20", "TAB", *tab) + [(0, "ENDSEC")])
+records = [(0, "TABLE"), (2, "BLOCK_RECORD"), (5, "1"), (330, "0"), (100, "AcDbSymbolTable"), (70, 3)]
+for handle, name in (("1F", "*Model_Space"), ("1E", "*Paper_Space"), ("20", "TAB")):
+    records += [(0, "BLOCK_RECORD"), (5, handle), (330, "1"), (100, "AcDbSymbolTableRecord"),
+                (100, "AcDbBlockTableRecord"), (2, name)]
+records += [(0, "ENDTAB")]
 ents = entities(
     insert("40"),
     insert("41", (60, 0), layer=None),
@@ -127,5 +139,5 @@ layers = [(0, "SECTION"), (2, "TABLES"), (0, "TABLE"), (2, "LAYER"), (5, "2"), (
 for handle, name in (("10", "0"), ("11", "PARTS")):
     layers += [(0, "LAYER"), (5, handle), (330, "2"), (100, "AcDbSymbolTableRecord"), (100, "AcDbLayerTableRecord"),
                (2, name), (70, 0), (62, 7), (6, "Continuous")]
-layers += [(0, "ENDTAB"), (0, "ENDSEC")]
+layers += [(0, "ENDTAB")] + records + [(0, "ENDSEC")]
 open(f"{out}/insert_defaults.dxf", "w").write(dxf(header + layers + blocks + ents + [(0, "EOF")]))
