@@ -79,12 +79,6 @@ TAffine MillimetreMotion(const std::vector<TDxfLoop>& Loops, const TMove& Move) 
       .After(TAffine::Translation(-min_x, -max_y));
 }
 
-double DistanceToSegment(const TPointD& P, const TPointD& A, const TPointD& B) {
-  const double dx = B.X - A.X, dy = B.Y - A.Y, length = dx * dx + dy * dy;
-  const double t = length == 0 ? 0 : std::clamp(((P.X - A.X) * dx + (P.Y - A.Y) * dy) / length, 0.0, 1.0);
-  return std::hypot(P.X - A.X - t * dx, P.Y - A.Y - t * dy);
-}
-
 // How far the outlines are apart at most (both ways, vertex to edge).
 double OutlineDistance(const TPolygonD& A, const TPolygonD& B) {
   double worst = 0;
@@ -92,7 +86,7 @@ double OutlineDistance(const TPolygonD& A, const TPolygonD& B) {
     for (const TPointD& p : from->Points) {
       double nearest = INFINITY;
       for (std::size_t i = 0; i < to->Points.size(); ++i)
-        nearest = std::min(nearest, DistanceToSegment(p, to->Points[i], to->Points[(i + 1) % to->Points.size()]));
+        nearest = std::min(nearest, PointSegmentDistance(p, to->Points[i], to->Points[(i + 1) % to->Points.size()]));
       worst = std::max(worst, nearest);
     }
   return worst;
