@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "formats/dxf/uDxfCopy.h"
 #include "formats/dxf/uDxfCurves.h"
 #include "formats/dxf/uDxfNumbers.h"
 #include "geometry/uBezierFlatten.h"
@@ -140,6 +141,22 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DxfCopies,
                            std::string name = Info.param;
                            return name.substr(0, name.find('.'));
                          });
+
+// An angle turned lies in [0, 360), and a turn is kept whatever the angle's size: adding 90
+// to 1e17 directly rounds the turn away (doubles there are 16 apart).
+TEST(DxfWrite, TurnedAnglesKeepTheTurnAtAnySize) {
+  const struct {
+    double Angle, Turn, Turned;
+  } cases[] = {{0, 90, 90}, {350, 20, 10}, {-90, 0, 270}, {720, -0.0, 0}, {10, -180, 190}, {-0.0, 0, 0}};
+  for (const auto& c : cases) EXPECT_EQ(TurnedDegrees(c.Angle, c.Turn), c.Turned) << c.Angle << " + " << c.Turn;
+  for (const double angle : {1e17, -3.3e17, 1e300, -1e300})
+    for (const double turn : {90.0, -45.0, 33.3}) {
+      const double turned = TurnedDegrees(angle, turn), unturned = TurnedDegrees(angle, 0);
+      EXPECT_GE(turned, 0);
+      EXPECT_LT(turned, 360);
+      EXPECT_NEAR(std::fmod(turned - unturned + 720, 360.0), std::fmod(turn + 360, 360.0), 1e-9) << angle << " + " << turn;
+    }
+}
 
 // The group pairs of the written copies: those after the last entity of the source.
 std::vector<TDxfGroup> CopyGroups(const std::string& Source, const std::string& Written) {
