@@ -15,6 +15,7 @@
 
 #include "app/uExampleFiles.h"
 #include "formats/dxf/uDxfRead.h"
+#include "formats/uOutlineDistance.h"
 #include "geometry/uBezierFlatten.h"
 #include "geometry/uPolygon.h"
 
@@ -24,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::kExamples;
 using testing::ReadFile;
+using testing::OutlineDistance;
 
 const fs::path kExecutable = LUMAR_EXECUTABLE;
 const fs::path kFixtures = kExamples.parent_path() / "tests" / "formats" / "dxf";
@@ -65,19 +67,6 @@ double EdgeDistance(const TPolygonD& A, const TPolygonD& B) {
       nearest = std::min(nearest, SegmentDistance(A.Points[i], A.Points[(i + 1) % A.Points.size()], B.Points[k],
                                                   B.Points[(k + 1) % B.Points.size()]));
   return nearest;
-}
-
-// How far the outlines are apart at most, vertex to edge both ways.
-double OutlineDistance(const TPolygonD& A, const TPolygonD& B) {
-  double worst = 0;
-  for (const auto& [from, to] : {std::pair{&A, &B}, std::pair{&B, &A}})
-    for (const TPointD& p : from->Points) {
-      double nearest = INFINITY;
-      for (std::size_t i = 0; i < to->Points.size(); ++i)
-        nearest = std::min(nearest, PointSegmentDistance(p, to->Points[i], to->Points[(i + 1) % to->Points.size()]));
-      worst = std::max(worst, nearest);
-    }
-  return worst;
 }
 
 // Whether Copy is Source turned about its centroid by a multiple of Step degrees and moved.

@@ -20,6 +20,7 @@
 #include "formats/dxf/uDxfCopy.h"
 #include "formats/dxf/uDxfCurves.h"
 #include "formats/dxf/uDxfNumbers.h"
+#include "formats/uOutlineDistance.h"
 #include "geometry/uBezierFlatten.h"
 #include "geometry/uPolygon.h"
 
@@ -28,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using lumar::testing::OutlineDistance;
 
 const fs::path kFixtures = fs::path(__FILE__).parent_path() / "dxf";
 constexpr double kMillimetresPerPoint = 25.4 / 72.0;
@@ -78,19 +80,6 @@ TAffine MillimetreMotion(const std::vector<TDxfLoop>& Loops, const TMove& Move) 
   return TAffine::Translation(min_x + Move.DX * kMillimetresPerPoint, max_y + Move.DY * kMillimetresPerPoint)
       .After(TAffine::Rotation(Move.Degrees * std::numbers::pi / 180))
       .After(TAffine::Translation(-min_x, -max_y));
-}
-
-// How far the outlines are apart at most (both ways, vertex to edge).
-double OutlineDistance(const TPolygonD& A, const TPolygonD& B) {
-  double worst = 0;
-  for (const auto& [from, to] : {std::pair{&A, &B}, std::pair{&B, &A}})
-    for (const TPointD& p : from->Points) {
-      double nearest = INFINITY;
-      for (std::size_t i = 0; i < to->Points.size(); ++i)
-        nearest = std::min(nearest, PointSegmentDistance(p, to->Points[i], to->Points[(i + 1) % to->Points.size()]));
-      worst = std::max(worst, nearest);
-    }
-  return worst;
 }
 
 TPolygonD Outline(const std::vector<TCurveSegment>& Segments) { return FlattenClosedCurve(Segments, 1e-3); }

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
-#include <optional>
 #include <numbers>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
