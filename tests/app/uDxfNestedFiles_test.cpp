@@ -1,5 +1,6 @@
 // "lumar nest" on the small DXF drawings of tests/formats/dxf, which leave groups out or write
-// them in an order of their own: the written file, read back by the program's reader, holds
+// them in an order of their own, and on an example whose first block reference leaves out its
+// rotation of 0 (on a sheet narrow enough that the layout turns it): the written file, read back by the program's reader, holds
 // the sheet's frame and one copy of every outline, each its source turned by a multiple of the
 // rotation step and moved, inside the border, the gap kept between the copies of different
 // parts.
@@ -28,8 +29,8 @@ using testing::ReadFile;
 using testing::OutlineDistance;
 
 const fs::path kExecutable = LUMAR_EXECUTABLE;
-const fs::path kFixtures = kExamples.parent_path() / "tests" / "formats" / "dxf";
-constexpr double kWidth = 300, kHeight = 200, kGap = 2, kBorder = 4;
+const fs::path kRepository = kExamples.parent_path();
+constexpr double kGap = 2, kBorder = 4;
 // The engine keeps gap and border on outlines flattened to 0.1 mm (the default tolerance);
 // the curves may bulge past those chords by as much.
 constexpr double kSlack = 0.25;
@@ -91,11 +92,14 @@ bool SamePart(const TOutline& A, const TOutline& B) {
 }
 
 struct TJob {
-  const char* File;
+  const char* File;  // in the repository
   double Rotation;
+  double Width = 300, Height = 200;
 };
 
-void PrintTo(const TJob& Job, std::ostream* Out) { *Out << Job.File << " step " << Job.Rotation; }
+void PrintTo(const TJob& Job, std::ostream* Out) {
+  *Out << Job.File << " step " << Job.Rotation << " on " << Job.Width << " x " << Job.Height;
+}
 
 class DxfNestedFiles : public ::testing::TestWithParam<TJob> {};
 
@@ -106,13 +110,13 @@ TEST_P(DxfNestedFiles, HoldEveryPartMovedRigidlyInsideTheBorderWithItsGap) {
   fs::create_directories(folder);
   const fs::path output = folder / "nested.dxf";
   std::ostringstream command;
-  command << kExecutable << " nest " << kFixtures / job.File << " --width " << kWidth << " --height " << kHeight
+  command << kExecutable << " nest " << kRepository / job.File << " --width " << job.Width << " --height " << job.Height
           << " --gap " << kGap << " --border " << kBorder << " --rotation " << job.Rotation
           << " --seconds 2 --no-improve -o " << output << " >/dev/null 2>&1";
   const int status = std::system(command.str().c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << label;
 
-  const formats::TDxfDrawing source = formats::ReadDxf(ReadFile(kFixtures / job.File));
+  const formats::TDxfDrawing source = formats::ReadDxf(ReadFile(kRepository / job.File));
   const formats::TDxfDrawing written = formats::ReadDxf(ReadFile(output));
   fs::remove_all(folder);
   std::vector<TOutline> sources, copies;
@@ -124,7 +128,7 @@ TEST_P(DxfNestedFiles, HoldEveryPartMovedRigidlyInsideTheBorderWithItsGap) {
   ASSERT_FALSE(copies.empty()) << label;
   const auto frame_at = std::max_element(copies.begin(), copies.end(),
                                          [](const TOutline& a, const TOutline& b) { return a.Area < b.Area; });
-  EXPECT_NEAR(frame_at->Area, kWidth * kHeight, 1e-6 * kWidth * kHeight) << label;
+  EXPECT_NEAR(frame_at->Area, job.Width * job.Height, 1e-6 * job.Width * job.Height) << label;
   const TBoundsD sheet = PolygonBounds(frame_at->Polygon);
   copies.erase(frame_at);
   ASSERT_EQ(copies.size(), sources.size()) << label;
@@ -153,12 +157,16 @@ TEST_P(DxfNestedFiles, HoldEveryPartMovedRigidlyInsideTheBorderWithItsGap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DxfNestedFiles,
-                         ::testing::Values(TJob{"r12_omitted.dxf", 90}, TJob{"r12_omitted.dxf", 45},
-                                           TJob{"insert_defaults.dxf", 90}, TJob{"insert_defaults.dxf", 45},
-                                           TJob{"split_points.dxf", 90}, TJob{"split_points.dxf", 45}),
+                         ::testing::Values(TJob{"tests/formats/dxf/r12_omitted.dxf", 90},
+                                           TJob{"tests/formats/dxf/r12_omitted.dxf", 45},
+                                           TJob{"tests/formats/dxf/insert_defaults.dxf", 90},
+                                           TJob{"tests/formats/dxf/insert_defaults.dxf", 45},
+                                           TJob{"tests/formats/dxf/split_points.dxf", 90},
+                                           TJob{"tests/formats/dxf/split_points.dxf", 45},
+                                           TJob{"examples/dxf/blocks.dxf", 90, 130, 400}),
                          [](const auto& Info) {
-                           std::string name = Info.param.File;
-                           return name.substr(0, name.find('.')) + "_" + std::to_string(static_cast<int>(Info.param.Rotation));
+                           const std::string name = fs::path(Info.param.File).stem().string();
+                           return name + "_" + std::to_string(static_cast<int>(Info.param.Rotation));
                          });
 
 }  // namespace
