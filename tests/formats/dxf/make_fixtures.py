@@ -90,7 +90,7 @@ open(f"{out}/split_points.dxf", "w").write(dxf(split + [(0, "EOF")]))
 
 
 # Block references as ezdxf and others write them: rotation 0 and scale 1 left out, one
-# without its insertion point, one without a layer, one with an attribute, one mirrored.
+# without its insertion point, one without a layer, one with an attribute, two mirrored.
 def insert(handle, point=None, extra=(), attrib=None, layer="0"):
     g = [(0, "INSERT"), (5, handle), (330, "1F"), (100, "AcDbEntity")]
     if layer: g.append((8, layer))
@@ -135,6 +135,8 @@ ents = entities(
     insert("43", (170, 0), attrib="44", layer="PARTS"),
     # Seen from below (extrusion 0, 0, -1): its own x runs the other way, mirroring the block.
     insert("46", (-250, 0), [(210, 0), (220, 0), (230, -1)]),
+    # Mirrored by its x scale, without its y scale.
+    insert("47", (300, 0), [(41, -1)]),
 )
 layers = [(0, "SECTION"), (2, "TABLES"), (0, "TABLE"), (2, "LAYER"), (5, "2"), (330, "0"), (100, "AcDbSymbolTable"),
           (70, 2)]
