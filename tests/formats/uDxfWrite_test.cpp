@@ -183,9 +183,10 @@ TEST(DxfWrite, WriteEveryPointWholeAndEveryTurnAndLayer) {
     }
   }
 
-  // The arc's own start angle of 0, left out in the source, is written turned.
+  // The arc's own start angle of 0, left out in the source, is written turned, by the quarter
+  // turn the layout meant (its matrix carries a trace of rounding).
   const std::string r12 = Fixture("r12_omitted.dxf");
-  const std::vector<TDxfGroup> r12_copies = CopyGroups(r12, WriteMoved(r12, {90, 0, 0}));
+  const std::vector<TDxfGroup> r12_copies = CopyGroups(r12, WriteMoved(r12, {90 - 1e-13, 0, 0}));
   std::map<std::string, std::multiset<std::string>> angles;
   for (std::size_t i = 0, at = 0; i < r12_copies.size(); ++i) {
     if (r12_copies[i].Code == 0) at = i;
@@ -195,9 +196,9 @@ TEST(DxfWrite, WriteEveryPointWholeAndEveryTurnAndLayer) {
   EXPECT_EQ(angles["ARC"], (std::multiset<std::string>{"50=90", "51=270"}));
 }
 
-// The handles of the written file: each copy takes one the file does not use, beyond the
-// largest the file holds, and $HANDSEED is written beyond them all, also when the file's own
-// seed is no handle or falls short; a vertex, attribute or SEQEND names its copied owner.
+// The handles of the written file: each copy takes one the file does not use, from the file's
+// seed on, and $HANDSEED is written beyond them all; a seed that is no handle or falls short
+// of the file's handles is made anew. A vertex, attribute or SEQEND names its copied owner.
 TEST(DxfWrite, TakeNewHandlesWhateverTheFilesSeed) {
   const std::string text = Fixture("insert_defaults.dxf");
   const std::string seed_line = "$HANDSEED\n  5\n100\n";
@@ -222,6 +223,12 @@ TEST(DxfWrite, TakeNewHandlesWhateverTheFilesSeed) {
     EXPECT_GT(seed_value, *handles.rbegin()) << seed;
 
     const std::vector<TDxfGroup> copies = CopyGroups(source, written);
+    // A seed beyond the file's handles is the next one: the first copy takes it.
+    if (std::string(seed) == "100") {
+      const auto first = std::find_if(copies.begin(), copies.end(), [](const TDxfGroup& g) { return g.Code == 5; });
+      ASSERT_NE(first, copies.end());
+      EXPECT_EQ(first->Value, "100");
+    }
     std::string insert_handle;
     int owned = 0;
     for (std::size_t i = 0, at = 0; i < copies.size(); ++i) {

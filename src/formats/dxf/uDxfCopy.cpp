@@ -179,7 +179,12 @@ bool MirroredRecord(const TRecordCopy& R) {
 
 }  // namespace
 
-double TDxfMotion::Degrees() const { return std::atan2(Sin, Cos) * 180 / std::numbers::pi; }
+double TDxfMotion::Degrees() const {
+  // The turn as the layout gave it: the cosine and sine of a whole angle carry a trace of
+  // rounding (a quarter turn comes back as 89.99999999999999), which a billionth of a degree
+  // (2e-8 mm at a million mm) leaves out.
+  return std::round(std::atan2(Sin, Cos) * 180 / std::numbers::pi * 1e9) / 1e9;
+}
 
 double TurnedDegrees(double Angle, double Degrees) {
   // fmod is exact, so a large angle keeps its place on the circle before the turn is added.

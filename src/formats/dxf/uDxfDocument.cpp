@@ -164,8 +164,9 @@ class TDxfWriter {
     std::uint64_t largest = 0;
     for (std::size_t i = 0; i < g.size(); ++i) {
       if (i + 1 < g.size() && g[i].Code == 9 && g[i].Value == "$HANDSEED") {
-        FHandSeed = static_cast<long>(i + 1);
-        seed = ParseDxfHandle(g[i + 1].Value);
+        FHandSeed = static_cast<long>(++i);
+        seed = ParseDxfHandle(g[i].Value);
+        continue;
       }
       if (i + 1 < g.size() && g[i].Code == 9 && g[i].Value == "$ACADVER") FVersion = g[i + 1].Value;
       if (g[i].Code == 5 || g[i].Code == 105)
