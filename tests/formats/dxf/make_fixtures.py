@@ -4,7 +4,8 @@ leave out or write in an order of their own:
 
 - r12_omitted.dxf: R12 entities without a layer and with points and angles at 0 left out;
 - insert_defaults.dxf: block references without rotation, scale, insertion point or layer,
-  one with an attribute, as ezdxf and others write them;
+  one with an attribute, two mirrored (extrusion down, x scale -1), as ezdxf and others write
+  them;
 - split_points.dxf: points whose X, Y and Z do not follow each other, and single coordinates
   at 0 left out (ezdxf refuses or drops such points; the program's reader takes them as
   dxflib does), and entities in mirrored frames.
