@@ -5,6 +5,8 @@
 #include <stdio.h>
 #else
 #include <unistd.h>
+
+#include <cstdlib>
 #endif
 
 namespace lumar {
@@ -21,6 +23,22 @@ bool SameSwitch(const std::string& Argument, const char* Switch) {
 
 bool IsJobTestSwitch(const std::string& Argument) {
   return Argument.size() > 1 && (Argument[0] == '-' || Argument[0] == '/') && SameSwitch(Argument.substr(1), "job-test");
+}
+
+bool IsHelpSwitch(const std::string& Argument) {
+  return Argument == "-h" || Argument == "/?" || SameSwitch(Argument, "--help");
+}
+
+bool DisplayAvailable() {
+#ifdef _WIN32
+  return true;
+#else
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+#endif
 }
 
 bool StandardOutputIsTerminal() {
