@@ -174,6 +174,10 @@ starts() { [[ "$(head -n 1 "$work/$1" | tr -d '\r')" == "$2"* ]]; }
 echo "cmd: $(summary "$work/console.txt")"
 [ "$(summary "$work/console.txt")" = "$(summary "$work/fast.linux.txt")" ] || fail "the summary printed in cmd differs"
 echo "cmd: $(tr -d '\r' < "$work/missing.txt")"
+# On a console (Wine's, on a terminal of its own) Turkish text shows in cmd's code page 437.
+timeout 300 script -qec "wine cmd /c '$cli nest --bogus'" /dev/null < /dev/null > "$work/console-pty.txt" || true
+sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$work/console-pty.txt" | grep -aq "Bilinmeyen seçenek: --bogus" \
+  || fail "Turkish text on the console: $(grep -a Bilinmeyen "$work/console-pty.txt")"
 stage_done
 
 stage "installer"

@@ -104,6 +104,9 @@ int RunProgram(const std::vector<std::string>& Args) {
   const std::string first = Args.empty() ? "" : Args[0];
   if (SameSwitch(first, "--illustrator-test")) return RunTests(Args, true);
   if (SameSwitch(first, "--self-test")) return RunTests(Args, false);
+  // The check modes above write their logs through standard output; the modes below may
+  // write to a console.
+  platform::UseUtf8Console();
   if (SameSwitch(first, "nest")) return RunNestCommand(Args);
   if (SameSwitch(first, "--ui-test")) return RunWindow(Args, true);
   if (IsHelpSwitch(first)) {
