@@ -15,7 +15,7 @@
 #   5. the window: lumar.exe --ui-test (when the build has a window); lumar.exe a window
 #      program and lumar-cli.exe a console one, whose output and exit codes reach cmd;
 #   6. the installer: a silent install into a fresh prefix, the installed lumar.exe
-#      --self-test, and a silent uninstall that leaves no file behind.
+#      --self-test, and a silent uninstall that, after a restart, leaves no file behind.
 # Prints the time of each stage. Needs Debian's wine (Wine 8) and both builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
