@@ -1,12 +1,13 @@
 ; The Windows installer: lumar.exe (the window), lumar-cli.exe (the console program), a
 ; Start-menu entry and an uninstaller, for all users under Program Files.
 ;
-;   makensis -DVERSION=0.1 -DBIN=<folder of the programs> -DOUTFILE=LumarSetup-0.1.exe lumar.nsi
+;   makensis -DVERSION=0.1 -DFILE_VERSION=0.1.0.0 -DBIN=<folder of the programs> \
+;            -DOUTFILE=LumarSetup-0.1.exe lumar.nsi
 ;
 ; Silent: LumarSetup-<version>.exe /S [/D=C:\folder], then "<folder>\Uninstall.exe" /S.
 
-!ifndef VERSION | BIN | OUTFILE
-  !error "lumar.nsi: define VERSION, BIN and OUTFILE"
+!ifndef VERSION | FILE_VERSION | BIN | OUTFILE
+  !error "lumar.nsi: define VERSION, FILE_VERSION (four numbers), BIN and OUTFILE"
 !endif
 
 Unicode true
@@ -21,6 +22,13 @@ Name "Lumar ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\Lumar"
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
+
+VIProductVersion "${FILE_VERSION}"
+VIFileVersion "${FILE_VERSION}"
+VIAddVersionKey /LANG=1055 "ProductName" "Lumar"
+VIAddVersionKey /LANG=1055 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1055 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1055 "FileDescription" "Lumar kurulumu"
 
 !include "MUI2.nsh"
 !insertmacro MUI_PAGE_DIRECTORY
