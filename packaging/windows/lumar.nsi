@@ -29,6 +29,7 @@ VIAddVersionKey /LANG=1055 "ProductName" "Lumar"
 VIAddVersionKey /LANG=1055 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1055 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1055 "FileDescription" "Lumar kurulumu"
+VIAddVersionKey /LANG=1055 "LegalCopyright" "Lumar"
 
 !include "MUI2.nsh"
 !insertmacro MUI_PAGE_DIRECTORY
