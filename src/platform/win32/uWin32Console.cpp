@@ -8,10 +8,12 @@
 
 #include <cstring>
 #include <iostream>
-#include <streambuf>
 #include <string>
+#include <utility>
 
 #include "platform/uPlatform.h"
+#include "platform/win32/uWin32Console.h"
+#include "platform/win32/uWin32Text.h"
 
 namespace lumar::platform {
 
@@ -29,41 +31,6 @@ std::size_t WholeSequences(const char* Text, std::size_t Length) {
   return Length;
 }
 
-class TConsoleBuffer : public std::streambuf {
- public:
-  explicit TConsoleBuffer(HANDLE Console) : FConsole(Console) { setp(FBuffer, FBuffer + sizeof FBuffer); }
-
- protected:
-  int_type overflow(int_type Ch) override {
-    sync();
-    if (traits_type::eq_int_type(Ch, traits_type::eof())) return traits_type::not_eof(Ch);
-    *pptr() = traits_type::to_char_type(Ch);
-    pbump(1);
-    return Ch;
-  }
-
-  int sync() override {
-    const std::size_t used = static_cast<std::size_t>(pptr() - pbase());
-    const std::size_t whole = WholeSequences(pbase(), used);
-    if (whole > 0) {
-      const int size = static_cast<int>(whole);
-      std::wstring text(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, pbase(), size, nullptr, 0)), L'\0');
-      MultiByteToWideChar(CP_UTF8, 0, pbase(), size, text.data(), static_cast<int>(text.size()));
-      DWORD written = 0;
-      WriteConsoleW(FConsole, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    }
-    const std::size_t rest = used - whole;
-    std::memmove(FBuffer, FBuffer + whole, rest);
-    setp(FBuffer, FBuffer + sizeof FBuffer);
-    pbump(static_cast<int>(rest));
-    return 0;
-  }
-
- private:
-  HANDLE FConsole;
-  char FBuffer[4096];
-};
-
 // The stream's buffer is replaced when its handle is a console; files and pipes keep the bytes.
 void ToConsole(std::ostream& Stream, DWORD Which) {
   HANDLE handle = GetStdHandle(Which);
@@ -71,10 +38,35 @@ void ToConsole(std::ostream& Stream, DWORD Which) {
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return;
   Stream.flush();
   // Never freed: the runtime flushes the streams at exit, after every static is gone.
-  Stream.rdbuf(new TConsoleBuffer(handle));
+  Stream.rdbuf(new TUtf16Buffer([handle](const std::wstring& Text) {
+    DWORD written = 0;
+    WriteConsoleW(handle, Text.data(), static_cast<DWORD>(Text.size()), &written, nullptr);
+  }));
 }
 
 }  // namespace
+
+TUtf16Buffer::TUtf16Buffer(TWriter Writer) : FWriter(std::move(Writer)) { setp(FBuffer, FBuffer + sizeof FBuffer); }
+
+TUtf16Buffer::int_type TUtf16Buffer::overflow(int_type Ch) {
+  sync();
+  if (traits_type::eq_int_type(Ch, traits_type::eof())) return traits_type::not_eof(Ch);
+  *pptr() = traits_type::to_char_type(Ch);
+  pbump(1);
+  return Ch;
+}
+
+int TUtf16Buffer::sync() {
+  const std::size_t used = static_cast<std::size_t>(pptr() - pbase());
+  const std::size_t whole = WholeSequences(pbase(), used);
+  // Bytes that are not UTF-8 become U+FFFD (MultiByteToWideChar without MB_ERR_INVALID_CHARS).
+  if (whole > 0) FWriter(Utf8ToWide(std::string(pbase(), whole)));
+  const std::size_t rest = used - whole;
+  std::memmove(FBuffer, FBuffer + whole, rest);
+  setp(FBuffer, FBuffer + sizeof FBuffer);
+  pbump(static_cast<int>(rest));
+  return 0;
+}
 
 void UseUtf8Console() {
   ToConsole(std::cout, STD_OUTPUT_HANDLE);
