@@ -206,6 +206,8 @@ in_install timeout 300 wine "$installed/lumar.exe" --self-test || status=$?
 [ "$status" -eq 0 ] || fail "the installed lumar.exe --self-test exited with $status"
 tail -n 1 "$installed/SelfTests.log"
 tail -n 1 "$installed/SelfTests.log" | grep -q '^SUCCESS' || fail "the installed self-test log does not end in SUCCESS"
+in_install timeout 300 wine "$installed/lumar-cli.exe" nest --help > "$work/installed-help.txt" \
+  && grep -aq '^Kullanım: lumar nest' "$work/installed-help.txt" || fail "the installed lumar-cli.exe nest --help"
 in_install timeout 300 wine "$installed/Uninstall.exe" /S || fail "the silent uninstall"
 in_install wineserver -w
 # The uninstaller runs from a copy of itself in the Temp folder, which it leaves for Windows to
