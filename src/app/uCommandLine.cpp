@@ -6,6 +6,7 @@
 #else
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #endif
 
@@ -29,7 +30,7 @@ bool IsHelpSwitch(const std::string& Argument) {
   return Argument == "-h" || Argument == "/?" || SameSwitch(Argument, "--help");
 }
 
-bool DisplayAvailable() {
+bool WindowCanOpen(const std::vector<std::string>& Args) {
 #ifdef _WIN32
   return true;
 #else
@@ -37,7 +38,7 @@ bool DisplayAvailable() {
     const char* value = std::getenv(name);
     if (value && *value) return true;
   }
-  return false;
+  return std::find(Args.begin(), Args.end(), "-platform") != Args.end();
 #endif
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace lumar {
 
@@ -14,8 +15,9 @@ bool IsJobTestSwitch(const std::string& Argument);
 bool IsHelpSwitch(const std::string& Argument);
 
 // Whether the window can be shown: always on Windows; elsewhere when an X or Wayland display
-// is named or Qt is told which platform to draw on (QT_QPA_PLATFORM, e.g. offscreen).
-bool DisplayAvailable();
+// is named or Qt is told which platform to draw on (QT_QPA_PLATFORM, e.g. offscreen, or its
+// switch "-platform" among Args).
+bool WindowCanOpen(const std::vector<std::string>& Args);
 
 // Whether the program's standard output is a terminal (a live progress line can be redrawn).
 bool StandardOutputIsTerminal();

@@ -114,9 +114,9 @@ int RunProgram(const std::vector<std::string>& Args) {
     return 0;
   }
   if (IsSvgPath(first) || IsDxfPath(first)) return RunWindow(Args, false, first);
-  // With a display, any other argument opens the window (the toolkit takes its own options,
-  // e.g. -platform); without one, an option nobody takes is a typing mistake.
-  if (!DisplayAvailable() && first.size() > 1 && first[0] == '-' && !IsJobTestSwitch(first)) {
+  // Where the window can open, any other argument opens it (the toolkit takes its own
+  // options, e.g. -style); elsewhere an option nobody takes is a typing mistake.
+  if (!WindowCanOpen(Args) && first.size() > 1 && first[0] == '-' && !IsJobTestSwitch(first)) {
     std::cerr << "lumar: Bilinmeyen seçenek: " << first << "\n\n" << ProgramUsage();
     return 2;
   }

@@ -41,7 +41,7 @@ int RunWindow(const std::vector<std::string>& Args, bool SmokeTest, const std::s
   const std::string log_path =
       SmokeTest && Args.size() >= 2 ? Args[1] : platform::ExecutableFolder() + "Startup.log";
 
-  if (!DisplayAvailable()) {
+  if (!WindowCanOpen(Args)) {
 #ifndef _WIN32
     // The start-up check runs unattended; without a display it draws off screen.
     if (SmokeTest) setenv("QT_QPA_PLATFORM", "offscreen", 1);

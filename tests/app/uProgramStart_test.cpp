@@ -229,6 +229,12 @@ TEST_F(ProgramStartTest, WithoutADisplayOnlyTheWindowIsRefused) {
       EXPECT_TRUE(*c.Err ? StartsWith(err_text, c.Err) : err_text.empty()) << err_text;
     }
   }
+  // Qt's own switch names where to draw: the window opens (and is ended here while it runs).
+  const int status = std::system(("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 2 '" +
+                                  kExecutable.string() + "' -platform offscreen >/dev/null 2>&1")
+                                     .c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 124);
   EXPECT_TRUE(fs::file_size(png) > 1000);
   EXPECT_EQ(Lines(Log("startup.log")), std::vector<std::string>{"PASS: Main form created and shown: Lumar"});
 }
