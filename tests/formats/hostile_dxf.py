@@ -167,7 +167,7 @@ def counted_entities():
     return {name: document(SOUND + body, blocks) for name, body in cases.items()}
 
 
-BAD_NUMBERS = ["nan", "NaN", "inf", "-inf", "1e309", "-1e309", "1e300", "-1e300", "1e17", "2.2250738585072014e-308", "--1", "1,5",
+BAD_NUMBERS = ["nan", "NaN", "inf", "-inf", "1e309", "-1e309", "1e300", "-1e300", "1e17", "4.9e-324", "--1", "1,5",
                "0x10", "", " ", "1e", "1.2.3", "+", "." , "9" * 400, "1e-400"]
 
 

@@ -469,12 +469,10 @@ class TExpander {
                                           (known ? "dizi eklemesi desteklenmiyor: " : "blok yok: ") + Insert.name));
       return;
     }
-    const double sx = Insert.sx == 0 ? 1 : Insert.sx;
-    const double sy = Insert.sy == 0 ? 1 : Insert.sy;
     const TBlock& block = *found;
     const TAffine local = TAffine::Translation(Insert.ipx, Insert.ipy)
                               .After(TAffine::Rotation(Insert.angle * std::numbers::pi / 180))
-                              .After(TAffine::Scale(sx, sy))
+                              .After(TAffine::Scale(Insert.sx, Insert.sy))
                               .After(TAffine::Translation(-block.Base.X, -block.Base.Y));
     Expand(block.Entities, Map.After(local), Layer, Index);
   }
@@ -598,6 +596,7 @@ std::vector<TDxfGroup> ReadCheckedDxfGroups(const std::string& Text) {
   CheckDxfGroupCount(Text);
   std::vector<TDxfGroup> groups = ReadDxfGroups(Text);
   CheckDxfNumbers(groups);
+  CheckDxfInsertRanges(groups);
   // A file cut short lacks the end-of-file marker.
   if (groups.back().Code != 0 || groups.back().Value != "EOF")
     throw EDxfError("DXF dosyası eksik: dosya sonu (EOF) bulunamadı.");
