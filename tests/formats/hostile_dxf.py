@@ -29,11 +29,12 @@ SUBCLASS = {"LWPOLYLINE": "AcDbPolyline", "CIRCLE": "AcDbCircle", "ARC": "AcDbCi
 
 
 HANDLES = iter(range(0x100, 1 << 62))
+MODEL_SPACE = "1F"  # the handle of the model space's block record, which entities name as their owner
 
 
 def entity(kind, *pairs, handle=None, layer="0"):
     """An entity with its own handle (the next free one unless given) and subclass markers."""
-    head = [(0, kind), (5, handle if handle is not None else f"{next(HANDLES):X}")]
+    head = [(0, kind), (5, handle if handle is not None else f"{next(HANDLES):X}"), (330, MODEL_SPACE)]
     head += [(100, "AcDbEntity"), (8, layer)]
     if kind in SUBCLASS:
         head.append((100, SUBCLASS[kind]))
@@ -129,6 +130,10 @@ def document(entities=SOUND, blocks="", header=None, layers=("0", "L1")):
     tables = groups((0, "SECTION"), (2, "TABLES"), (0, "TABLE"), (2, "LAYER"), (70, len(layers)))
     for name in layers:
         tables += groups((0, "LAYER"), (2, name), (70, 0), (62, 7), (6, "CONTINUOUS"))
+    tables += groups((0, "ENDTAB"), (0, "TABLE"), (2, "BLOCK_RECORD"), (5, "1"), (100, "AcDbSymbolTable"), (70, 2))
+    for name, handle in (("*Model_Space", MODEL_SPACE), ("*Paper_Space", "1E")):
+        tables += groups((0, "BLOCK_RECORD"), (5, handle), (330, "1"), (100, "AcDbSymbolTableRecord"),
+                         (100, "AcDbBlockTableRecord"), (2, name))
     tables += groups((0, "ENDTAB"), (0, "ENDSEC"))
     return (groups((0, "SECTION"), (2, "HEADER")) + header + groups((0, "ENDSEC")) + tables +
             groups((0, "SECTION"), (2, "BLOCKS")) + blocks + groups((0, "ENDSEC")) +

@@ -103,6 +103,8 @@ TEST(DxfGuard, CountsAndRangesDxflibCannotTakeAreRefusedNamingTheEntity) {
       {"RationalSplineOfTooManyPoints", InEntities(rational),
        "DXF öğesi SPLINE #1 (katman 0) okunmuyor: " + std::to_string(rational_limit + 1) +
            " kontrol noktası var; ağırlıklı bir eğride en fazla " + std::to_string(rational_limit) + " okunur."},
+      {"EndBeforeTheEnd", InEntities({{0, "EOF"}, {0, "CIRCLE"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}}),
+       "DXF dosyası bozuk: satır 6 dosya sonu (EOF), ama ardından veri var."},
       {"TooManyEntities", InEntities(many),
        "DXF öğesi POINT #" + std::to_string(kMaxDxfItems + 1) + " (katman 0) okunmuyor: çizimde en fazla " +
            std::to_string(kMaxDxfItems) + " öğe okunur."},
@@ -159,6 +161,15 @@ TEST(DxfGuard, DxflibIsGivenTheCountsAnEntityLeavesOut) {
   EXPECT_LT(Bounds(d.Loops[1]).MaxX, 15);
   EXPECT_NEAR(Bounds(d.Loops[2]).MinX, 100, 1e-9);
   EXPECT_NEAR(Bounds(d.Loops[2]).MaxX, 110, 1e-9);
+}
+
+TEST(DxfGuard, AVertexOutsideAPolylineIsAnEntityOfItsOwn) {
+  // Neither a point of the polyline before it nor a part of its entity.
+  const TDxfDrawing d = ReadDxf(InEntities(Join({Square(0), {{0, "VERTEX"}, {8, "0"}, {10, "50"}, {20, "50"}}})));
+  ASSERT_EQ(d.Loops.size(), 1u);
+  EXPECT_NEAR(Bounds(d.Loops[0]).MaxX, 10, 1e-9);
+  EXPECT_EQ(d.EntityCount, 2);
+  EXPECT_EQ(d.Loops[0].Entities, std::vector<std::int32_t>{0});
 }
 
 TEST(DxfGuard, CommentsAndLongLinesUpToDxflibsBufferAreRead) {

@@ -146,6 +146,12 @@ class TChecker {
   explicit TChecker(const std::vector<TDxfGroup>& Groups) : FGroups(Groups), FNamer(Groups) {}
 
   void Check() {
+    // Drawing programs stop at the first end-of-file marker: what follows it, a result layer
+    // among it, would not be seen.
+    for (std::size_t i = 0; i + 1 < FGroups.size(); ++i)
+      if (FGroups[i].Code == 0 && FGroups[i].Value == "EOF")
+        throw EDxfError("DXF dosyası bozuk: satır " + std::to_string(DxfValueLine(i)) +
+                        " dosya sonu (EOF), ama ardından veri var.");
     if (FNamer.Spans().size() > kMaxDxfItems)
       RefuseDxfEntity(DxfEntityName(FGroups, FNamer.Spans(), kMaxDxfItems),
                       "çizimde en fazla " + std::to_string(kMaxDxfItems) + " öğe okunur");

@@ -70,7 +70,8 @@ std::string DxfBlockEntityName(const std::string& Type, const std::string& Block
 // Raises EDxfError when Text has more than kMaxDxfGroups groups (counted by its lines).
 void CheckDxfGroupCount(const std::string& Text);
 
-// Raises EDxfError, naming the entity, for integers beyond 32 bits, counts that do not match
+// Raises EDxfError for an end-of-file marker before the last group and, naming the entity,
+// for integers beyond 32 bits, counts that do not match
 // the data that follows them, splines over kMaxDxfSplinePoints, ARC angles and ELLIPSE
 // parameters beyond kMaxDxfAngleDegrees, and more than kMaxDxfItems entities in ENTITIES or
 // kMaxDxfBlockEntities in BLOCKS.

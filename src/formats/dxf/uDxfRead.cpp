@@ -82,6 +82,9 @@ class TCollector final : public DL_CreationAdapter {
     FBlock = nullptr;
   }
   void endSequence() override { Finish(); }
+  // dxflib ends LWPOLYLINE, SPLINE and LEADER here, and a POLYLINE after its last vertex, so
+  // that a stray VERTEX after them is not taken for one of their points.
+  void endEntity() override { Finish(); }
 
   void setVariableInt(const std::string& Key, int Value, int) override {
     if (Key == "$INSUNITS") Units = Value;

@@ -58,8 +58,13 @@ std::vector<TDxfEntitySpan> EntitySpans(const std::vector<TDxfGroup>& Groups) {
       in_entities = in_entities && g.Value != "ENDSEC";
       continue;
     }
-    if (g.Value == "VERTEX" || g.Value == "ATTRIB" || g.Value == "SEQEND") {
-      if (!spans.empty()) spans.back().End = 0;  // still the entity before
+    // A polyline's vertices and an insert's attributes, each list ended by SEQEND, belong to
+    // it; found anywhere else they are entities of their own.
+    const std::string before = spans.empty() ? "" : spans.back().Type;
+    const bool vertex = g.Value == "VERTEX" || g.Value == "SEQEND";
+    const bool attribute = g.Value == "ATTRIB" || g.Value == "SEQEND";
+    if ((vertex && before == "POLYLINE") || (attribute && before == "INSERT")) {
+      spans.back().End = 0;  // still the entity before
       continue;
     }
     spans.push_back({g.Value, i, 0});
