@@ -268,7 +268,8 @@ SOUND_HEAD = groups((0, "SECTION"), (2, "HEADER"), (9, "$INSUNITS"), (70, 4), (0
 def many():
     """Drawings of very many entities."""
     cases = {}
-    cases["circles_1000000"] = document("".join(circle(i % 1000 * 3, i // 1000 * 3, 1) for i in range(1000000)))
+    # Beyond the group limit within the size limit, and beyond the size limit.
+    cases["circles_400000"] = document("".join(circle(i % 1000 * 3, i // 1000 * 3, 1) for i in range(400000)))
     cases["lines_1000000"] = document("".join(line(i, 0, i + 1, 0) for i in range(1000000)))
     cases["circles_25000"] = document("".join(circle(i % 100 * 3, i // 100 * 3, 1) for i in range(25000)))
     cases["texts_300000"] = document(SOUND + "".join(entity("TEXT", (10, 0), (20, 0), (40, 1), (1, "x"))
