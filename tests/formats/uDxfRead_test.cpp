@@ -11,6 +11,7 @@
 
 #include "geometry/uBezierFlatten.h"
 #include "geometry/uPolygon.h"
+#include "formats/uDxfFixture.h"
 
 namespace lumar::formats {
 namespace {
@@ -68,15 +69,6 @@ class TDxf {
 TPolygonD Outline(const TDxfLoop& Loop) { return FlattenClosedCurve(Loop.Segments, 0.001); }
 double Area(const TDxfLoop& Loop) { return std::fabs(SignedPolygonArea(Outline(Loop))); }
 TBoundsD Bounds(const TDxfLoop& Loop) { return PolygonBounds(Outline(Loop)); }
-
-std::string ErrorOf(const std::string& Text) {
-  try {
-    ReadDxf(Text);
-  } catch (const EDxfError& error) {
-    return error.what();
-  }
-  return "";
-}
 
 TEST(DxfRead, UnitsComeFromTheHeader) {
   struct TCase {
