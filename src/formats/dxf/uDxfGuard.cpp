@@ -83,16 +83,9 @@ std::int64_t IntegerAt(const std::vector<TDxfGroup>& Groups, std::size_t Index) 
   return ParseDxfInteger(Groups[Index].Value).value_or(-1);
 }
 
-// A value as messages show it: at most 40 characters.
-std::string Shown(const std::string& Value) { return Value.size() <= 40 ? Value : Value.substr(0, 40) + "…"; }
-
-std::string GroupAt(const std::vector<TDxfGroup>& Groups, std::size_t Index) {
-  return "satır " + std::to_string(DxfValueLine(Index)) + " (grup " + std::to_string(Groups[Index].Code) + ") \"" +
-         Shown(Groups[Index].Value) + "\"";
-}
 
 std::string HandleAndLayer(const std::string& Handle, const std::string& Layer) {
-  return (Handle.empty() ? std::string() : "tanıtıcı " + Shown(Handle) + ", ") + "katman " + Shown(Layer);
+  return (Handle.empty() ? std::string() : "tanıtıcı " + DxfValueShown(Handle) + ", ") + "katman " + DxfValueShown(Layer);
 }
 
 // The handle (group 5) and layer (group 8) of the entity whose groups run from First to End.
@@ -205,7 +198,7 @@ class TChecker {
       if (DxfValueKind(code) != vkInteger || (code >= 160 && code <= 169)) continue;
       const std::int64_t value = IntegerAt(FGroups, i);
       if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-        Refuse(Record, Block, GroupAt(FGroups, i) + " 32 bitlik bir tam sayı değil");
+        Refuse(Record, Block, DxfGroupPlace(FGroups, i) + " 32 bitlik bir tam sayı değil");
     }
   }
 
@@ -218,7 +211,7 @@ class TChecker {
         Refuse(Record, Block, rule.What + std::string(" sayısı (") + code + ") noktalardan sonra verilmiş");
       if (count.Counts == 1 && IntegerAt(FGroups, count.CountAt) != static_cast<std::int64_t>(count.Items))
         Refuse(Record, Block,
-               rule.What + std::string(" sayısı ") + GroupAt(FGroups, count.CountAt) + " ama ardından " +
+               rule.What + std::string(" sayısı ") + DxfGroupPlace(FGroups, count.CountAt) + " ama ardından " +
                    std::to_string(count.Items) + " " + rule.What + " geliyor");
       if (rule.Type == std::string("SPLINE") && rule.CountCode != 72) {
         const bool rational = rule.CountCode == 73 && Rational(Record);
@@ -252,7 +245,7 @@ class TChecker {
       if (!(arc ? code == 50 || code == 51 : code == 41 || code == 42)) continue;
       const double degrees = std::fabs(DxfReal(FGroups, i)) * (arc ? 1 : 180 / std::numbers::pi);
       if (!(degrees <= kMaxDxfAngleDegrees))
-        Refuse(Record, Block, GroupAt(FGroups, i) + " açısı çok büyük; en fazla ±" +
+        Refuse(Record, Block, DxfGroupPlace(FGroups, i) + " açısı çok büyük; en fazla ±" +
                                   std::to_string(static_cast<long long>(kMaxDxfAngleDegrees)) + " derece okunur");
     }
   }
@@ -272,7 +265,7 @@ std::string DxfEntityName(const std::vector<TDxfGroup>& Groups, const std::vecto
 
 std::string DxfBlockEntityName(const std::string& Type, const std::string& Block, const std::string& Handle,
                                const std::string& Layer) {
-  return Shown(Type) + " (blok " + Shown(Block) + ", " + HandleAndLayer(Handle, Layer) + ")";
+  return DxfValueShown(Type) + " (blok " + DxfValueShown(Block) + ", " + HandleAndLayer(Handle, Layer) + ")";
 }
 
 void RefuseDxfEntity(const std::string& Name, const std::string& Why) {

@@ -48,10 +48,6 @@ inline constexpr std::size_t kMaxDxfSplinePoints = kMaxDxfSegments;
 // Blocks inserting blocks, levels deep, as the SVG reader limits nested groups; a chain only
 // deep costs little (20,000 levels counted and refused: 0.16 s).
 inline constexpr int kMaxDxfBlockDepth = 256;
-// ARC angles (degrees) and ELLIPSE parameters (radians, compared as degrees): beyond a
-// million degrees a double resolves an angle no finer than 1e-10 degrees, and further out
-// the turn is lost in the arithmetic.
-inline constexpr double kMaxDxfAngleDegrees = 1e6;
 
 // How messages name an entity of the ENTITIES section (Spans[Index], numbered from 1 as the
 // reader lists them): "SPLINE #3 (tanıtıcı 2A, katman 0)"; the handle is left out when the
@@ -73,7 +69,7 @@ void CheckDxfGroupCount(const std::string& Text);
 // Raises EDxfError for an end-of-file marker before the last group and, naming the entity,
 // for integers beyond 32 bits, counts that do not match
 // the data that follows them, splines over kMaxDxfSplinePoints, ARC angles and ELLIPSE
-// parameters beyond kMaxDxfAngleDegrees, and more than kMaxDxfItems entities in ENTITIES or
+// parameters beyond kMaxDxfAngleDegrees (uDxfNumbers.h), and more than kMaxDxfItems entities in ENTITIES or
 // kMaxDxfBlockEntities in BLOCKS.
 void CheckDxfGroups(const std::vector<TDxfGroup>& Groups);
 

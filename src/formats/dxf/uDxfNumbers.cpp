@@ -37,15 +37,8 @@ bool IsRealSyntax(std::string_view Text) {
   return at == Text.size();
 }
 
-std::string Shown(std::string_view Value) {
-  constexpr std::size_t kShown = 40;
-  return Value.size() <= kShown ? std::string(Value) : std::string(Value.substr(0, kShown)) + "…";
-}
-
 [[noreturn]] void RefuseNumber(const std::vector<TDxfGroup>& Groups, std::size_t Index) {
-  throw EDxfError("DXF dosyası bozuk: satır " + std::to_string(DxfValueLine(Index)) + " (grup " +
-                  std::to_string(Groups[Index].Code) + ") \"" + Shown(Groups[Index].Value) +
-                  "\" geçerli bir sayı değil.");
+  throw EDxfError("DXF dosyası bozuk: " + DxfGroupPlace(Groups, Index) + " geçerli bir sayı değil.");
 }
 
 std::string NumberShown(double Value) {
@@ -55,6 +48,16 @@ std::string NumberShown(double Value) {
 }
 
 }  // namespace
+
+std::string DxfValueShown(std::string_view Value) {
+  constexpr std::size_t kShown = 40;
+  return Value.size() <= kShown ? std::string(Value) : std::string(Value.substr(0, kShown)) + "…";
+}
+
+std::string DxfGroupPlace(const std::vector<TDxfGroup>& Groups, std::size_t Index) {
+  return "satır " + std::to_string(DxfValueLine(Index)) + " (grup " + std::to_string(Groups[Index].Code) + ") \"" +
+         DxfValueShown(Groups[Index].Value) + "\"";
+}
 
 TDxfValueKind DxfValueKind(int Code) {
   if ((Code >= 10 && Code <= 59) || (Code >= 110 && Code <= 149) || (Code >= 210 && Code <= 239) ||
@@ -128,15 +131,13 @@ void CheckDxfInsertRanges(const std::vector<TDxfGroup>& Groups) {
     const TDxfGroup& g = Groups[i];
     if (g.Code == 0) insert = g.Value == "INSERT";
     if (!insert) continue;
-    const std::string at = "satır " + std::to_string(DxfValueLine(i)) + " (grup " + std::to_string(g.Code) + ") \"" +
-                           Shown(g.Value) + "\"";
-    if (g.Code == 50 && !(std::fabs(DxfReal(Groups, i)) <= kMaxDxfInsertDegrees))
-      throw EDxfError("DXF eklemesinin (INSERT) dönüş açısı çok büyük: " + at + "; en fazla ±" +
-                      NumberShown(kMaxDxfInsertDegrees) + " derece okunur.");
+    if (g.Code == 50 && !(std::fabs(DxfReal(Groups, i)) <= kMaxDxfAngleDegrees))
+      throw EDxfError("DXF eklemesinin (INSERT) dönüş açısı çok büyük: " + DxfGroupPlace(Groups, i) + "; en fazla ±" +
+                      NumberShown(kMaxDxfAngleDegrees) + " derece okunur.");
     if (g.Code == 41 || g.Code == 42 || g.Code == 43) {
       const double scale = std::fabs(DxfReal(Groups, i));
       if (!(scale >= kMinDxfInsertScale && scale <= kMaxDxfInsertScale))
-        throw EDxfError("DXF eklemesinin (INSERT) ölçeği okunamaz: " + at + "; ölçeğin mutlak değeri " +
+        throw EDxfError("DXF eklemesinin (INSERT) ölçeği okunamaz: " + DxfGroupPlace(Groups, i) + "; ölçeğin mutlak değeri " +
                         NumberShown(kMinDxfInsertScale) + " ile " + NumberShown(kMaxDxfInsertScale) +
                         " arasında olmalı.");
     }

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,13 +32,20 @@ std::optional<std::uint64_t> ParseDxfHandle(std::string_view Text);
 // The line of the file that holds the value of Groups[Index] (1-based); every group is two lines.
 std::size_t DxfValueLine(std::size_t Index);
 
+// Where messages say a group is: "satır 12 (grup 10) \"0,9\"", its value cut to 40 characters.
+std::string DxfGroupPlace(const std::vector<TDxfGroup>& Groups, std::size_t Index);
+// A value of the file as messages show it: at most 40 characters.
+std::string DxfValueShown(std::string_view Value);
+
 // Groups[Index]'s value as a real; raises EDxfError naming its line when it is not one.
 double DxfReal(const std::vector<TDxfGroup>& Groups, std::size_t Index);
 
-// How far an INSERT may turn (degrees, either way) and how much its scale factors (41, 42,
-// 43, as absolute values) may shrink or grow a block: beyond them a turn loses its angle in
-// the arithmetic and a size is no drawing's.
-inline constexpr double kMaxDxfInsertDegrees = 1e6;
+// How far an angle may reach (an INSERT's turn, an ARC's angles, an ELLIPSE's parameters
+// compared as degrees), either way: beyond a million degrees a double resolves an angle no
+// finer than 1e-10 degrees, and further out the turn is lost in the arithmetic.
+inline constexpr double kMaxDxfAngleDegrees = 1e6;
+// How much an INSERT's scale factors (41, 42, 43, as absolute values) may shrink or grow a
+// block: beyond them a size is no drawing's.
 inline constexpr double kMinDxfInsertScale = 1e-9;
 inline constexpr double kMaxDxfInsertScale = 1e6;
 
