@@ -1,11 +1,9 @@
-// What a build without the window (no Qt, LUMAR_WINDOW off) has in place of the window and
-// its drawing: a Turkish message, and the check modes and "nest" still work.
+// What a build without the window (LUMAR_WINDOW off) has in its place:
+// a Turkish message; the check modes and "nest" still work.
 
 #include <iostream>
 
-#include "app/uPreviewImage.h"
 #include "app/uProgramStart.h"
-#include "geometry/uExceptions.h"
 
 namespace lumar {
 
@@ -19,10 +17,6 @@ constexpr char kNoWindow[] = "Bu derlemede pencere yok. Kullanılabilenler: luma
 int RunWindow(const std::vector<std::string>& Args, bool SmokeTest, const std::string& DocumentPath) {
   std::cerr << kNoWindow << "\n";
   return 1;
-}
-
-void WritePreviewImage(const TNestResult& Layout, const std::string& Path) {
-  throw Exception("Bu derlemede önizleme çizilemez (pencere yok): " + Path);
 }
 
 }  // namespace lumar
