@@ -56,8 +56,9 @@ struct TPreviewPolygon {
   std::vector<int> Counts;
 };
 
-// The whole picture of one box size. Generation changes whenever the polygons are rebuilt,
-// so a painter may keep its own form of them (a path per part) until it changes.
+// The whole picture of one box size. Generation changes whenever the polygons are rebuilt
+// (and no two scenes share one), so a painter may keep its own form of them (a path per
+// part) until it changes.
 struct TPreviewScene {
   int Width = 0;
   int Height = 0;
