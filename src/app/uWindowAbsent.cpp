@@ -1,4 +1,4 @@
-// What a build without the window (LUMAR_WINDOW off) has in its place:
+// What a build without any window (LUMAR_WINDOW and LUMAR_WIN32_WINDOW off) has in its place:
 // a Turkish message; the check modes and "nest" still work.
 
 #include <iostream>
