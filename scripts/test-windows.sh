@@ -11,6 +11,8 @@
 #      --current-selection (the opened file read and nested) over out-of-process COM;
 #   4. lumar.exe nest examples/gaskets.svg: the placement runs' layout must equal the Linux
 #      build's (build/bin/lumar) byte for byte; the improved job must succeed.
+#   5. lumar.exe's window on a virtual display (xvfb-run), driven by lumar_drive.exe through a
+#      whole session against the stand-in; a screenshot of it after the last nest.
 # Prints the time of each stage. Needs Debian's wine (Wine 8) and both builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -120,6 +122,40 @@ cmp <(layer_named "$work/fast.linux.svg") <(layer_named "$turkish.nested.svg") |
 run "$bin/lumar.exe" nest "$(windows_path "$root/examples/gaskets.svg")" -o "$(windows_path "$work/improved.windows.svg")" \
   "${sheet[@]}" --seconds 600 --iterations 300 > "$work/improved.windows.txt" || fail "lumar.exe nest (improved)"
 echo "Windows, improved: $(summary "$work/improved.windows.txt")"
+stage_done
+
+stage "driven window"
+# lumar.exe's Win32 window on a virtual display, driven from outside by lumar_drive.exe through
+# connect, read, nest (closed while busy, Esc, to the end), resizing, export (Enter) and a
+# failed export's warning box, against the stand-in with gaskets.svg open; the driver checks
+# the status texts and the result layer in the stand-in's document and prints how long the
+# window took to open. The window after the last nest: $work/windows-window.png.
+[ -f "$bin/lumar_drive.exe" ] || fail "$bin/lumar_drive.exe is missing (run scripts/build-windows.sh)"
+for tool in xvfb-run import; do command -v "$tool" >/dev/null || fail "$tool not found (install xvfb, xauth, imagemagick)"; done
+drive=$work/drive
+mkdir -p "$drive"
+cp examples/gaskets.svg "$drive/"
+drive_window() {  # on the virtual display
+  run "$bin/IllustratorStandIn.exe" --open "$(windows_path "$drive/gaskets.svg")" || return 1
+  run "$bin/lumar_drive.exe" "$(windows_path "$bin/lumar.exe")" "$(windows_path "$drive")" --screenshot &
+  local driver=$! status=0
+  while kill -0 "$driver" 2>/dev/null && [ ! -s "$drive/layout-shown" ]; do sleep 0.1; done
+  if [ -s "$drive/layout-shown" ]; then
+    sleep 0.3  # the X server draws what Wine sent
+    import -window root -crop "$(tr -d '\r\n' < "$drive/layout-shown")" +repage "$work/windows-window.png"
+  fi
+  touch "$drive/screenshot-taken"
+  wait "$driver" || status=$?
+  run "$bin/IllustratorStandIn.exe" --quit || status=1
+  return "$status"
+}
+export bin drive work
+# The earlier stages ran without a display: a fresh wineserver for the programs with one.
+wineserver -k 2>/dev/null || true
+# xvfb-run's shell drops exported functions: they go in the command itself.
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f drive_window run windows_path); drive_window" \
+  || fail "the driven window session"
+[ -s "$work/windows-window.png" ] || fail "no screenshot of the window"
 stage_done
 
 echo "test-windows: all Windows stages passed under $(wine --version)"
