@@ -4,7 +4,7 @@
 //
 //   lumar_drive LUMAR.EXE FOLDER [--screenshot]
 //
-// Starts the program, finds its window (FindWindowW) and its controls (GetDlgItem, the IDs of
+// Checks the program's manifest, icon and version resource; starts it, finds its window (FindWindowW) and its controls (GetDlgItem, the IDs of
 // uWin32ControlIds.h), then connects, reads, tries a setting that is not a number, nests three
 // times (closed while busy, Esc while busy, to the end), checks how the window resizes,
 // exports with Enter on the focused button, looks for the result layer in the stand-in's
@@ -252,10 +252,41 @@ void WaitForFile(const std::wstring& Path, double Seconds) {
   }
 }
 
+// The program's version text (StringFileInfo, Turkish block) named Name.
+std::wstring VersionText(const std::wstring& Program, const wchar_t* Name) {
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(Program.c_str(), &ignored);
+  std::vector<unsigned char> block(size);
+  if (size == 0 || !GetFileVersionInfoW(Program.c_str(), 0, size, block.data())) return L"";
+  wchar_t* value = nullptr;
+  UINT length = 0;
+  const std::wstring path = std::wstring(L"\\StringFileInfo\\041F04B0\\") + Name;
+  if (!VerQueryValueW(block.data(), path.c_str(), reinterpret_cast<void**>(&value), &length) || !value) return L"";
+  return std::wstring(value, length > 0 ? length - 1 : 0);
+}
+
+// The manifest, the icon and the version that Explorer and the loader read from the file.
+void CheckResources(const std::wstring& Program) {
+  HMODULE file = LoadLibraryExW(Program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  Require(file != nullptr, L"lumar.exe cannot be opened for its resources");
+  const bool manifest = FindResourceW(file, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)) != nullptr;
+  const bool icon = FindResourceW(file, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)) != nullptr;  // RT_GROUP_ICON
+  FreeLibrary(file);
+  Require(manifest && icon, L"lumar.exe lacks its manifest or its icon");
+  const std::wstring description = VersionText(Program, L"FileDescription");
+  Require(description == L"Lumar: Illustrator yerleşim" && !VersionText(Program, L"ProductVersion").empty(),
+          L"lumar.exe's version resource says \"" + description + L"\"");
+}
+
 void Drive(const std::wstring& Program, const std::wstring& Folder, bool Screenshot) {
+  CheckResources(Program);
   TDrivenWindow lumar(Program);
   Say(L"window open after " + std::to_wstring(lumar.OpenSeconds) + L" s");
   Require(TextOf(lumar.Window()) == L"Lumar", L"the caption is not \"Lumar\"");
+  // Per monitor, from the manifest (Wine 8 does not tell version 2 from version 1).
+  Require(GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(lumar.Window())) ==
+              DPI_AWARENESS_PER_MONITOR_AWARE,
+          L"the window is not per-monitor DPI aware");
 
   // At start: the scan has found the stand-in; the automatic entry is chosen.
   lumar.WaitStatus(L"scan", [](const std::wstring& Status) { return Status == L"1 Illustrator kaydı bulundu."; }, 10);
