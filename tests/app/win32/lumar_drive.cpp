@@ -4,22 +4,25 @@
 //
 //   lumar_drive LUMAR.EXE FOLDER [--screenshot]
 //
-// Checks the program's manifest, icon and version resource; starts it, finds its window (FindWindowW) and its controls (GetDlgItem, the IDs of
-// uWin32ControlIds.h), then connects, reads, tries a setting that is not a number, nests three
-// times (closed while busy, Esc while busy, to the end), checks how the window resizes,
-// exports with Enter on the focused button, looks for the result layer in the stand-in's
-// document, makes an export fail to see the warning box, and closes the window. Each step
-// waits for its status text with a deadline and fails at once when a warning box appears that
-// was not asked for. With --screenshot it writes FOLDER\layout-shown once the last nest's
-// layout is drawn (holding the window's client area on the screen as WIDTHxHEIGHT+LEFT+TOP)
-// and waits for FOLDER\screenshot-taken before going on. Prints each step;
-// exit code 0 when every check passed.
+// Checks the program's manifest, icon and version resource; starts it, finds its window
+// (FindWindowW) and its controls (GetDlgItem, the IDs of uWin32ControlIds.h); checks that the
+// window opens centred and that Tab visits the controls in their order; then connects, reads,
+// tries a setting that is not a number, nests three times (closed while busy, Esc while busy,
+// to the end), checks how the window resizes, exports with Enter on the focused button, looks
+// for the result layer in the stand-in's document, makes an export fail to see the warning
+// box, and closes the window. Each step waits for its status text with a deadline and fails at
+// once when a warning box appears that was not asked for. With --screenshot it writes
+// FOLDER\layout-shown once the last nest's layout is drawn (holding the window's client area on
+// the screen as WIDTHxHEIGHT+LEFT+TOP) and waits for FOLDER\screenshot-taken before going on.
+// Prints each step; exit code 0 when every check passed.
 
 #define NOMINMAX
 #include <windows.h>
 #include <oleauto.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <iterator>
 #include <cstdio>
 #include <cwchar>
 #include <functional>
@@ -314,6 +317,30 @@ void Drive(const std::wstring& Program, const std::wstring& Folder, bool Screens
             std::wstring(control.Caption) + (control.Enabled ? L" is disabled at start" : L" is enabled at start"));
   }
   Say(L"start: scan found the stand-in; captions and enabling as designed");
+
+  // Centred on the primary monitor's work area.
+  RECT frame{}, work{};
+  GetWindowRect(lumar.Window(), &frame);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  Require(std::abs((frame.left + frame.right) - (work.left + work.right)) <= 1 &&
+              std::abs((frame.top + frame.bottom) - (work.top + work.bottom)) <= 1,
+          L"the window is not centred on the screen");
+
+  // Tab visits the enabled controls in their order, and wraps round.
+  const TControlId tab_order[] = {idVersions, idScan,    idConnect, idLaunch,  idWidth,    idHeight,    idGap,
+                                  idBorder,   idRotation, idSeconds, idHoles,   idImprove,  idCarryOpen, idList,
+                                  idVersions};
+  lumar.Focus(tab_order[0]);
+  for (std::size_t i = 1; i < std::size(tab_order); ++i) {
+    lumar.PressKey(lumar.FocusedControl(), VK_TAB);
+    const TClock::time_point pressed = TClock::now();
+    while (lumar.FocusedControl() != lumar.Control(tab_order[i])) {
+      Require(SecondsSince(pressed) < 5, L"Tab after control " + std::to_wstring(tab_order[i - 1]) +
+                                             L" did not go to control " + std::to_wstring(tab_order[i]));
+      Sleep(2);
+    }
+  }
+  Say(L"Tab: through the enabled controls in order");
 
   lumar.Click(idConnect);
   const std::wstring connected = lumar.WaitStatus(L"connect", [](const std::wstring& Status) {
