@@ -5,7 +5,6 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <iostream>
 #include <memory>
 
@@ -165,8 +164,6 @@ TNestOptions ParseArguments(const std::vector<std::string>& Args) {
 }
 
 std::string Decimal(double Value, int Digits) { return DecimalText(Value, Digits, platform::UserDecimalSeparator()); }
-
-std::string Default(double Value) { return DefaultSettingText(Value); }
 
 std::shared_ptr<hostsim::TSimulatedIllustrator> BuiltInApplication() {
   hostsim::TSimulatedEnvironment& environment = hostsim::InstallBuiltInHost();
@@ -373,13 +370,15 @@ std::string NestUsage() {
          "olarak yazar.\n"
          "  -o, --output ÇIKTI       sonuç dosyası (varsayılan: GİRDİ.nested.svg / GİRDİ.nested.dxf;\n"
          "                           girdi ancak burada adı verilirse değiştirilir)\n"
-         "  --width MM               levha eni (varsayılan " + Default(d.SheetWidth) + ")\n"
-         "  --height MM              levha boyu (varsayılan " + Default(d.SheetHeight) + ")\n"
-         "  --gap MM                 parça aralığı (varsayılan " + Default(d.Clearance) + ")\n"
-         "  --border MM              kenar boşluğu (varsayılan " + Default(d.BorderGap) + ")\n"
-         "  --rotation DERECE        dönüş adımı; 360 döndürmez (varsayılan " + Default(d.RotationStep) + ")\n"
-         "  --seconds SN             süre sınırı (varsayılan " + Default(d.TimeLimitSeconds) + ")\n"
-         "  --tolerance MM           eğri düzleştirme toleransı (varsayılan " + Default(d.FlattenTolerance) + ")\n"
+         "  --width MM               levha eni (varsayılan " + DefaultSettingText(d.SheetWidth) + ")\n"
+         "  --height MM              levha boyu (varsayılan " + DefaultSettingText(d.SheetHeight) + ")\n"
+         "  --gap MM                 parça aralığı (varsayılan " + DefaultSettingText(d.Clearance) + ")\n"
+         "  --border MM              kenar boşluğu (varsayılan " + DefaultSettingText(d.BorderGap) + ")\n"
+         "  --rotation DERECE        dönüş adımı; 360 döndürmez (varsayılan " +
+         DefaultSettingText(d.RotationStep) + ")\n"
+         "  --seconds SN             süre sınırı (varsayılan " + DefaultSettingText(d.TimeLimitSeconds) + ")\n"
+         "  --tolerance MM           eğri düzleştirme toleransı (varsayılan " +
+         DefaultSettingText(d.FlattenTolerance) + ")\n"
          "  --no-holes               parçaları başka parçaların deliklerine yerleştirme\n"
          "  --join-tolerance MM      DXF: uçları bu kadar yakın çizgi ve yayları kapalı şekle\n"
          "                           birleştir (varsayılan 0.01)\n"

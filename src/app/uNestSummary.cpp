@@ -1,5 +1,6 @@
 #include "app/uNestSummary.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace lumar {
@@ -32,9 +33,11 @@ std::string DefaultSettingText(TSettingBox Box) {
 std::string InvalidNumberText(const std::string& Name) { return Name + " için geçerli bir sayı girin."; }
 
 std::string DecimalText(double Value, int Digits, const std::string& DecimalSeparator) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", Digits, Value);
-  std::string text = buffer;
+  // to_chars rounds the exact binary value to nearest, ties to even, on every platform and in
+  // every C locale (a C library's printf may round ties otherwise).
+  char buffer[400];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, Value, std::chars_format::fixed, Digits);
+  std::string text = error == std::errc() ? std::string(buffer, end) : std::string("?");
   const std::size_t point = text.find('.');
   if (point != std::string::npos) text.replace(point, 1, DecimalSeparator);
   return text;

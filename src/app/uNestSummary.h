@@ -35,7 +35,8 @@ std::string DefaultSettingText(TSettingBox Box);
 // "Levha eni için geçerli bir sayı girin.": a setting that is not a number.
 std::string InvalidNumberText(const std::string& Name);
 
-// Value with Digits decimals ("%.*f"), its decimal point replaced by DecimalSeparator.
+// Value with Digits decimals (as "%.*f" in the C locale, an exact tie rounded to even), its
+// decimal point replaced by DecimalSeparator.
 std::string DecimalText(double Value, int Digits, const std::string& DecimalSeparator);
 
 // "11 / 12 parça · Kullanım 43,1% · 5,0 sn", followed by " · " and the ImprovementNote when the

@@ -17,23 +17,10 @@ const QColor kSheet(244, 247, 248);
 const QColor kPartFill(0, 168, 150);
 
 TNestResult Sheet(double Width, double Height, int TotalCount) {
-  TNestResult layout;
-  layout.Settings = DefaultNestSettings();
-  layout.Settings.SheetWidth = Width;
-  layout.Settings.SheetHeight = Height;
-  layout.TotalCount = TotalCount;
-  return layout;
+  return testing::SheetLayout(Width, Height, TotalCount);
 }
 
-TPolygonContour Square(double X, double Y, double Size, bool Hole) {
-  TPolygonContour contour;
-  contour.Polygon.Closed = true;
-  contour.Polygon.Points = {{X, Y}, {X + Size, Y}, {X + Size, Y + Size}, {X, Y + Size}};
-  if (Hole) std::reverse(contour.Polygon.Points.begin(), contour.Polygon.Points.end());
-  contour.IsHole = Hole;
-  contour.Depth = Hole ? 1 : 0;
-  return contour;
-}
+TPolygonContour Square(double X, double Y, double Size, bool Hole) { return testing::SquareContour(X, Y, Size, Hole); }
 
 TNestPlacement Placed(std::vector<TPolygonContour> Contours) {
   TNestPlacement placement;

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "app/uAppFixtures.h"
-#include "app/uEnablingStates.h"
+#include "session/uEnablingStates.h"
 #include "app/uLumarMain.h"
 #include "nesting/uNestAudit.h"
 
@@ -409,14 +409,7 @@ TEST_F(WindowTest, ReconnectEmptiesPartsAndLayoutEvenWhenItFails) {
 }
 
 TEST_F(WindowTest, TheChosenEntryDecidesTheInstallation) {
-  hostsim::TSimulatedInstall older;
-  older.ProgID = "Illustrator.Application.27";
-  older.ClassID = "{4C554D41-5253-494D-8027-494C4C555354}";
-  older.ServerPath = "C:\\Program Files\\Adobe\\Illustrator 27\\Illustrator.exe";
-  older.FileMajor = 27;
-  older.VersionIndependent = false;
-  older.App.Version = "27.1.0";
-  older.App.BuildNumber = "683";
+  const hostsim::TSimulatedInstall older = testing::OlderIllustrator();
   Machine.Environment.AddInstall(older);
   Machine.Environment.StartInstance(older);
   Open();

@@ -4,13 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
-#include "app/uAppFixtures.h"
-#include "app/uEnablingStates.h"
+#include "session/uEnablingStates.h"
+#include "session/uHostFixtures.h"
 #include "app/uLumarSession.h"
 
 namespace lumar {
@@ -66,12 +68,7 @@ TNestPart NamedPart(const std::string& Name, const std::string& Correction = "")
   return part;
 }
 
-TPolygonContour Square(double X, double Y, double Size) {
-  TPolygonContour contour;
-  contour.Polygon.Closed = true;
-  contour.Polygon.Points = {{X, Y}, {X + Size, Y}, {X + Size, Y + Size}, {X, Y + Size}};
-  return contour;
-}
+TPolygonContour Square(double X, double Y, double Size) { return testing::SquareContour(X, Y, Size); }
 
 // A layout of Total parts on a 1000 x 2000 sheet with a 100 mm square placed for each of
 // Placed, the rest unplaced.
@@ -326,6 +323,29 @@ TEST(UserNumber, FollowsTheGivenDecimalSeparatorOnly) {
   }
 }
 
+struct TDecimalCase {
+  double Value;
+  int Digits;
+  const char* Separator;
+  const char* Expected;
+};
+
+// The numbers of the status and summary lines, the same on every platform.
+TEST(SharedTexts, DecimalsRoundTiesToEvenWithTheGivenSeparator) {
+  const TDecimalCase cases[] = {
+      {43.25, 1, ",", "43,2"},  // an exact tie: to even
+      {43.75, 1, ",", "43,8"},  {43.26, 1, ",", "43,3"}, {0.05, 1, ".", "0.1"},  // 0.05 lies above the tie
+      {-2.25, 1, ".", "-2.2"},  {5, 1, ",", "5,0"},      {1234567.891, 3, ".", "1234567.891"},
+      {7.5, 0, ",", "8"},       {3.5, 1, "\xD9\xAB", "3\xD9\xAB" "5"},
+  };
+  for (const TDecimalCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Value << " to " << c.Digits);
+    EXPECT_EQ(DecimalText(c.Value, c.Digits, c.Separator), c.Expected);
+  }
+  EXPECT_EQ(DefaultSettingText(DefaultNestSettings().FlattenTolerance), "0.1");
+  EXPECT_EQ(DefaultSettingText(sbRotation), "90");
+}
+
 TEST_F(SessionTest, RepliesSetTheTextsInTheUserFormat) {
   TLumarSession session({}, ",");
   TLumarReply read = Reply(laRead);
@@ -471,14 +491,7 @@ TEST_F(SessionTest, CloseWhileBusyCancelsAReadOrNestAndWaitsForAConnect) {
 }
 
 TEST_F(SessionTest, TheChosenEntryDecidesTheInstallationAndAReconnectEmptiesEverything) {
-  hostsim::TSimulatedInstall older;
-  older.ProgID = "Illustrator.Application.27";
-  older.ClassID = "{4C554D41-5253-494D-8027-494C4C555354}";
-  older.ServerPath = "C:\\Program Files\\Adobe\\Illustrator 27\\Illustrator.exe";
-  older.FileMajor = 27;
-  older.VersionIndependent = false;
-  older.App.Version = "27.1.0";
-  older.App.BuildNumber = "683";
+  const hostsim::TSimulatedInstall older = testing::OlderIllustrator();
   Machine.Environment.AddInstall(older);
   Machine.Environment.StartInstance(older);
   OpenDocument(ShowcaseBody());
@@ -541,12 +554,7 @@ struct TFrameCase {
 };
 
 TNestResult Sheet(double Width, double Height, int TotalCount) {
-  TNestResult layout;
-  layout.Settings = DefaultNestSettings();
-  layout.Settings.SheetWidth = Width;
-  layout.Settings.SheetHeight = Height;
-  layout.TotalCount = TotalCount;
-  return layout;
+  return testing::SheetLayout(Width, Height, TotalCount);
 }
 
 TEST(PreviewFrame, ScalesCentresAndRoundsPerBox) {
