@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs with mingw-w64 (posix threads) into build-windows/:
-# lumar.exe (the Win32 window; --self-test, --illustrator-test, nest; Qt is not used there),
-# platform_tests.exe (with the Win32 layer's own tests), IllustratorStandIn.exe and lumar_drive.exe.
+# lumar.exe (console: --self-test, --illustrator-test, nest; the Qt window is not built),
+# platform_tests.exe (with the Win32 layer's own tests) and IllustratorStandIn.exe.
 #
 # The libraries Debian ships only for Linux are built first, from Debian's own source
 # packages (the versions installed for the Linux build), into build-windows/deps/prefix:
@@ -10,7 +10,7 @@
 # comes from /usr/src/googletest. CGAL, Boost and nlohmann/json are header-only: the prefix's
 # include folder links just those folders of /usr/include.
 #
-#   scripts/build-windows.sh [target...]     (default: the programs above)
+#   scripts/build-windows.sh [target...]     (default: the three programs above)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -135,6 +135,5 @@ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=
   -DLUMAR_WINDOWS_DEPS="$prefix" -DLUMAR_WINDOW=OFF -DLUMAR_BENCH=OFF >/dev/null
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(lumar platform_tests IllustratorStandIn)
-[ $# -gt 0 ] || targets+=(lumar_drive)  # drives the window in scripts/test-windows.sh
 cmake --build "$out" -j "$jobs" --target "${targets[@]}"
 echo "build-windows: built ${targets[*]} in $out/bin"

@@ -17,11 +17,11 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix dpkg-dev
   wine wine64
-  xvfb xauth imagemagick
   librsvg2-bin
   nodejs node-acorn
   locales python3
   openclipart-svg
+  xvfb xauth imagemagick
 )
 
 missing=()

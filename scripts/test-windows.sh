@@ -11,8 +11,6 @@
 #      --current-selection (the opened file read and nested) over out-of-process COM;
 #   4. lumar.exe nest examples/gaskets.svg: the placement runs' layout must equal the Linux
 #      build's (build/bin/lumar) byte for byte; the improved job must succeed.
-#   5. lumar.exe's window on a virtual display (xvfb-run), driven by lumar_drive.exe through a
-#      whole session against the stand-in; a screenshot of it after the last nest.
 # Prints the time of each stage. Needs Debian's wine (Wine 8) and both builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -99,31 +97,6 @@ tail -n 3 "$work/CurrentSelection.log"
 run "$bin/IllustratorStandIn.exe" --quit || fail "quitting the stand-in"
 stage_done
 
-stage "nest gaskets.svg"
-# The placement runs alone (no improvement phase): their layout must equal the Linux build's
-# byte for byte, but for the result layer's name (time and a new GUID).
-sheet=(--width 350 --height 280 --gap 3 --border 5 --threads 1)
-"$linux_lumar" nest examples/gaskets.svg -o "$work/fast.linux.svg" "${sheet[@]}" --no-improve > "$work/fast.linux.txt"
-run "$bin/lumar.exe" nest "$(windows_path "$root/examples/gaskets.svg")" -o "$(windows_path "$work/fast.windows.svg")" \
-  "${sheet[@]}" --no-improve > "$work/fast.windows.txt" || fail "lumar.exe nest --no-improve"
-summary() { grep -a ' parça · Kullanım' "$1" | tail -n 1 | sed 's/ · [0-9,.]* sn.*//' | tr -d '\r'; }
-layer_named() { sed -E 's/NESTING_RESULT_[0-9]{8}_[0-9]{6}_[0-9A-F]{8}/NESTING_RESULT/g' "$1"; }
-echo "Linux:   $(summary "$work/fast.linux.txt")"
-echo "Windows: $(summary "$work/fast.windows.txt")"
-[ "$(summary "$work/fast.linux.txt")" = "$(summary "$work/fast.windows.txt")" ] || fail "the summaries differ"
-cmp <(layer_named "$work/fast.linux.svg") <(layer_named "$work/fast.windows.svg") || fail "the nested files differ"
-# A Turkish file name reaches the program through the UTF-16 command line.
-run "$bin/lumar.exe" nest "$(windows_path "$turkish.svg")" "${sheet[@]}" --no-improve > "$work/turkish.windows.txt" \
-  || fail "lumar.exe nest with a Turkish file name"
-cmp <(layer_named "$work/fast.linux.svg") <(layer_named "$turkish.nested.svg") || fail "the Turkish-named file's layout differs"
-# With the improvement phase (a round budget, the time limit far away) the job must succeed;
-# its layout is not compared: the phase's search follows pole positions computed with sin, cos
-# and hypot, whose last bits differ between glibc and the Windows C runtime.
-run "$bin/lumar.exe" nest "$(windows_path "$root/examples/gaskets.svg")" -o "$(windows_path "$work/improved.windows.svg")" \
-  "${sheet[@]}" --seconds 600 --iterations 300 > "$work/improved.windows.txt" || fail "lumar.exe nest (improved)"
-echo "Windows, improved: $(summary "$work/improved.windows.txt")"
-stage_done
-
 stage "driven window"
 # lumar.exe's Win32 window on a virtual display, driven from outside by lumar_drive.exe through
 # connect, read, nest (closed while busy, Esc, to the end), resizing, export (Enter) and a
@@ -149,13 +122,42 @@ drive_window() {  # on the virtual display
   run "$bin/IllustratorStandIn.exe" --quit || status=1
   return "$status"
 }
-export bin drive work
-# The earlier stages ran without a display: a fresh wineserver for the programs with one.
-wineserver -k 2>/dev/null || true
-# xvfb-run's shell drops exported functions: they go in the command itself.
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f drive_window run windows_path); drive_window" \
-  || fail "the driven window session"
+if [ -n "${DISPLAY:-}" ]; then
+  drive_window || fail "the driven window session"
+else
+  # The earlier stages ran without a display: a fresh wineserver for the programs with one.
+  wineserver -k 2>/dev/null || true
+  export bin drive work
+  # xvfb-run's shell drops exported functions: they go in the command itself.
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f drive_window run windows_path); drive_window" \
+    || fail "the driven window session"
+fi
 [ -s "$work/windows-window.png" ] || fail "no screenshot of the window"
+stage_done
+
+stage "nest gaskets.svg"
+# The placement runs alone (no improvement phase): their layout must equal the Linux build's
+# byte for byte, but for the result layer's name (time and a new GUID).
+sheet=(--width 350 --height 280 --gap 3 --border 5 --threads 1)
+"$linux_lumar" nest examples/gaskets.svg -o "$work/fast.linux.svg" "${sheet[@]}" --no-improve > "$work/fast.linux.txt"
+run "$bin/lumar.exe" nest "$(windows_path "$root/examples/gaskets.svg")" -o "$(windows_path "$work/fast.windows.svg")" \
+  "${sheet[@]}" --no-improve > "$work/fast.windows.txt" || fail "lumar.exe nest --no-improve"
+summary() { grep -a ' parça · Kullanım' "$1" | tail -n 1 | sed 's/ · [0-9,.]* sn.*//' | tr -d '\r'; }
+layer_named() { sed -E 's/NESTING_RESULT_[0-9]{8}_[0-9]{6}_[0-9A-F]{8}/NESTING_RESULT/g' "$1"; }
+echo "Linux:   $(summary "$work/fast.linux.txt")"
+echo "Windows: $(summary "$work/fast.windows.txt")"
+[ "$(summary "$work/fast.linux.txt")" = "$(summary "$work/fast.windows.txt")" ] || fail "the summaries differ"
+cmp <(layer_named "$work/fast.linux.svg") <(layer_named "$work/fast.windows.svg") || fail "the nested files differ"
+# A Turkish file name reaches the program through the UTF-16 command line.
+run "$bin/lumar.exe" nest "$(windows_path "$turkish.svg")" "${sheet[@]}" --no-improve > "$work/turkish.windows.txt" \
+  || fail "lumar.exe nest with a Turkish file name"
+cmp <(layer_named "$work/fast.linux.svg") <(layer_named "$turkish.nested.svg") || fail "the Turkish-named file's layout differs"
+# With the improvement phase (a round budget, the time limit far away) the job must succeed;
+# its layout is not compared: the phase's search follows pole positions computed with sin, cos
+# and hypot, whose last bits differ between glibc and the Windows C runtime.
+run "$bin/lumar.exe" nest "$(windows_path "$root/examples/gaskets.svg")" -o "$(windows_path "$work/improved.windows.svg")" \
+  "${sheet[@]}" --seconds 600 --iterations 300 > "$work/improved.windows.txt" || fail "lumar.exe nest (improved)"
+echo "Windows, improved: $(summary "$work/improved.windows.txt")"
 stage_done
 
 echo "test-windows: all Windows stages passed under $(wine --version)"
