@@ -3,7 +3,9 @@
 
 #include <iostream>
 
+#include "app/uPreviewImage.h"
 #include "app/uProgramStart.h"
+#include "geometry/uExceptions.h"
 
 namespace lumar {
 
