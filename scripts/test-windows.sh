@@ -133,6 +133,7 @@ else
     || fail "the driven window session"
 fi
 [ -s "$work/windows-window.png" ] || fail "no screenshot of the window"
+wineserver -w  # the next stage starts with no program of this one still ending
 stage_done
 
 stage "nest gaskets.svg"
