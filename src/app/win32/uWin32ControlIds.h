@@ -40,5 +40,6 @@ enum TControlId : int {
   idList,
   idPreview,
 };
+inline constexpr int kControlCount = idPreview - idHeaderTitle + 1;
 
 }  // namespace lumar::win32

@@ -1,7 +1,8 @@
 #include "app/win32/uWin32Layout.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
+#include <string>
 
 #include "geometry/uExceptions.h"
 
@@ -9,7 +10,7 @@ namespace lumar::win32 {
 
 namespace {
 
-constexpr std::array<TControlPlace, 29> kPlaces{{
+constexpr TControlPlace kPlaces[] = {
     {idHeaderTitle, ckTitle, pnHeader, 14, 11, 0, 0, false},
     {idVersions, ckDropDown, pnHeader, 14, 40, 360, 25, true},
     {idScan, ckButton, pnHeader, 384, 38, 124, 29, true},
@@ -39,7 +40,8 @@ constexpr std::array<TControlPlace, 29> kPlaces{{
     {idPartsLabel, ckLine, pnSidebar, 0, 0, 0, 0, false},
     {idList, ckList, pnSidebar, 0, 0, 0, 0, true},
     {idPreview, ckPreview, pnMiddle, 0, 0, 0, 0, false},
-}};
+};
+static_assert(std::size(kPlaces) == kControlCount, "every control has its place");
 
 }  // namespace
 

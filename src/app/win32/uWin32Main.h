@@ -37,7 +37,6 @@ class TWin32Main {
   TWin32Main& operator=(const TWin32Main&) = delete;
 
   HWND Window() const { return FWindow; }
-  TLumarSession& Session() { return *FSession; }
   void Show(int ShowCommand);
 
   // The keys the window gives a meaning before the dialog manager sees them: Enter on a
@@ -65,7 +64,7 @@ class TWin32Main {
 
   HINSTANCE FInstance;
   HWND FWindow = nullptr;
-  std::array<HWND, idPreview - idHeaderTitle + 1> FControls{};
+  std::array<HWND, kControlCount> FControls{};
   TWindowPoster FPoster;
   std::unique_ptr<TLumarSession> FSession;
   TPreviewSource FPreviewSource;
