@@ -103,7 +103,11 @@ stage "driven window"
 # failed export's warning box, against the stand-in with gaskets.svg open; the driver checks
 # the status texts and the result layer in the stand-in's document and prints how long the
 # window took to open. The window after the last nest: $work/windows-window.png.
-[ -f "$bin/lumar_drive.exe" ] || fail "$bin/lumar_drive.exe is missing (run scripts/build-windows.sh)"
+for file in lumar_drive.exe win32_window_tests.exe; do
+  [ -f "$bin/$file" ] || fail "$bin/$file is missing (run scripts/build-windows.sh)"
+done
+# The window's parts that need no display: the preview's drawing with GDI, the posted calls.
+(cd "$work" && run "$bin/win32_window_tests.exe" --gtest_brief=1) || fail "win32_window_tests.exe"
 for tool in xvfb-run import; do command -v "$tool" >/dev/null || fail "$tool not found (install xvfb, xauth, imagemagick)"; done
 drive=$work/drive
 mkdir -p "$drive"
