@@ -316,7 +316,7 @@ void Drive(const std::wstring& Program, const std::wstring& Folder, bool Screens
     Require(lumar.Enabled(control.Id) == control.Enabled,
             std::wstring(control.Caption) + (control.Enabled ? L" is disabled at start" : L" is enabled at start"));
   }
-  Say(L"start: scan found the stand-in; captions and enabling as designed");
+  Say(L"start: the scan found the stand-in; captions and enabled controls as expected");
 
   // Centred on the primary monitor's work area.
   RECT frame{}, work{};
