@@ -21,14 +21,13 @@
 #include <oleauto.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <iterator>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <functional>
+#include <iterator>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/win32/uWin32ControlIds.h"
