@@ -106,13 +106,13 @@ stage "driven window"
 for file in lumar_drive.exe win32_window_tests.exe; do
   [ -f "$bin/$file" ] || fail "$bin/$file is missing (run scripts/build-windows.sh)"
 done
-# The window's parts that need no display: the preview's drawing with GDI, the posted calls.
-(cd "$work" && run "$bin/win32_window_tests.exe" --gtest_brief=1) || fail "win32_window_tests.exe"
 for tool in xvfb-run import; do command -v "$tool" >/dev/null || fail "$tool not found (install xvfb, xauth, imagemagick)"; done
 drive=$work/drive
 mkdir -p "$drive"
 cp examples/gaskets.svg "$drive/"
 drive_window() {  # on the virtual display
+  # The window's own tests: the preview's drawing with GDI, the posted calls, a DPI change.
+  run "$bin/win32_window_tests.exe" --gtest_brief=1 || return 1
   run "$bin/IllustratorStandIn.exe" --open "$(windows_path "$drive/gaskets.svg")" || return 1
   run "$bin/lumar_drive.exe" "$(windows_path "$bin/lumar.exe")" "$(windows_path "$drive")" --screenshot &
   local driver=$! status=0
