@@ -3,11 +3,13 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 
 #include <QApplication>
 #include <QMessageBox>
 
+#include "app/uCommandLine.h"
 #include "app/uLumarMain.h"
 #include "app/uNestCommand.h"
 #include "app/uProgramStart.h"
@@ -15,14 +17,26 @@
 
 namespace lumar {
 
+namespace {
+
+constexpr char kNoDisplay[] = "Pencere açılamadı: ekran yok (DISPLAY ve WAYLAND_DISPLAY boş); pencere olmadan "
+                              "yerleştirmek için lumar nest GİRDİ.svg, yardım için lumar --help yazın.";
+
+}  // namespace
+
 int RunWindow(const std::vector<std::string>& Args, bool SmokeTest, const std::string& DocumentPath) {
   const std::string log_path = StartupLogPath(Args, SmokeTest);
 
+  if (!WindowCanOpen(Args)) {
 #ifndef _WIN32
-  // The start-up check runs unattended; without a display it draws off screen.
-  if (SmokeTest && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The start-up check runs unattended; without a display it draws off screen.
+    if (SmokeTest) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 #endif
+    if (!SmokeTest) {
+      std::cerr << kNoDisplay << "\n";
+      return 1;
+    }
+  }
 
   // QApplication keeps argc and argv for its whole life.
   std::vector<std::string> arguments{"lumar"};
