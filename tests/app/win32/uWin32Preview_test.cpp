@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "session/uHostFixtures.h"
+#include "session/uPreviewCases.h"
 
 namespace lumar::win32 {
 namespace {
@@ -73,51 +74,24 @@ TNestPlacement Placed(std::vector<TPolygonContour> Contours) {
   return placement;
 }
 
-TEST(Win32PreviewDrawing, SheetRectangleIsExactInA685x300Box) {
-  const TDrawn image(685, 300, testing::SheetLayout(1000, 2000, 1));
-  // Sheet spans x 276..407 and y 18..281 (right and bottom edges exclusive).
-  EXPECT_EQ(image.At(276, 18), kSheet);
-  EXPECT_EQ(image.At(407, 281), kSheet);
-  EXPECT_EQ(image.At(275, 18), kBackground);
-  EXPECT_EQ(image.At(408, 281), kBackground);
-  EXPECT_EQ(image.At(276, 17), kBackground);
-  EXPECT_EQ(image.At(407, 282), kBackground);
-  EXPECT_EQ(image.At(0, 0), kBackground);
-  EXPECT_EQ(image.At(684, 299), kBackground);
-}
-
-TEST(Win32PreviewDrawing, HolesShowTheSheetAndPartsInHolesShowInEitherOrder) {
-  // A 400 mm square with a 200 mm hole, and a 100 mm square inside that hole. At 0.132 px/mm
-  // the frame's left edge (100 mm) lands on x = 276 + 13.
-  const TNestPlacement frame =
-      Placed({testing::SquareContour(100, 100, 400, false), testing::SquareContour(200, 200, 200, true)});
-  const TNestPlacement inner = Placed({testing::SquareContour(250, 250, 50, false)});
-  const TNestPlacement beside = Placed({testing::SquareContour(100, 1500, 200, false)});
-  for (bool inner_first : {false, true}) {
-    SCOPED_TRACE(inner_first ? "inner part drawn first" : "inner part drawn last");
-    TNestResult layout = testing::SheetLayout(1000, 2000, 3);
-    layout.Placements = inner_first ? std::vector<TNestPlacement>{inner, frame, beside}
-                                    : std::vector<TNestPlacement>{frame, inner, beside};
-    const TDrawn image(685, 300, layout);
-    EXPECT_EQ(image.At(276 + 20, 282 - 20), kPartFill);     // the frame's material
-    EXPECT_EQ(image.At(276 + 13, 282 - 20), kPartOutline);  // its outer edge, one pixel wide
-    EXPECT_EQ(image.At(276 + 12, 282 - 20), kSheet);        // and the sheet just outside
-    EXPECT_EQ(image.At(276 + 30, 282 - 30), kSheet);        // its hole
-    EXPECT_EQ(image.At(276 + 36, 282 - 36), kPartFill);     // the part in the hole
-    EXPECT_EQ(image.At(276 + 26, 282 - 211), kPartFill);    // the part beside
-    EXPECT_EQ(image.At(276 + 80, 282 - 100), kSheet);       // empty sheet
+TEST(Win32PreviewDrawing, SheetHolesAndPartsInHolesAtTheirPixels) {
+  for (const testing::TPreviewPixelCase& c : testing::PreviewPixelCases()) {
+    SCOPED_TRACE(c.Name);
+    const TDrawn image(c.Width, c.Height, c.Layout);
+    for (const testing::TPreviewPixel& pixel : c.Pixels)
+      EXPECT_EQ(image.At(pixel.X, pixel.Y), (TRgb{pixel.Colour.Red, pixel.Colour.Green, pixel.Colour.Blue}))
+          << pixel.What << " at " << pixel.X << "," << pixel.Y;
   }
 }
 
-TEST(Win32PreviewDrawing, AHoleRunningTheSameWayAsItsOutlineStaysOpen) {
-  // Even-odd, not non-zero winding: a 300 mm square at (600, 100) with a 150 mm hole drawn
-  // the same way round; the hole's centre (750, 250) lands at (276 + 99, 282 - 33).
+TEST(Win32PreviewDrawing, PartsHaveAOnePixelOutline) {
+  // A 400 mm square from (100, 100): its left edge lands on x = 276 + 13.
   TNestResult layout = testing::SheetLayout(1000, 2000, 1);
-  layout.Placements = {
-      Placed({testing::SquareContour(600, 100, 300, false), testing::SquareContour(675, 175, 150, false)})};
+  layout.Placements = {Placed({testing::SquareContour(100, 100, 400, false)})};
   const TDrawn image(685, 300, layout);
-  EXPECT_EQ(image.At(276 + 99, 282 - 33), kSheet);
-  EXPECT_EQ(image.At(276 + 84, 282 - 18), kPartFill);
+  EXPECT_EQ(image.At(276 + 12, 282 - 20), kSheet);
+  EXPECT_EQ(image.At(276 + 13, 282 - 20), kPartOutline);
+  EXPECT_EQ(image.At(276 + 14, 282 - 20), kPartFill);
 }
 
 TEST(Win32PreviewDrawing, PlaceholderTextAtItsCornerWithoutLayoutOrInASmallBox) {
