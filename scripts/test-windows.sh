@@ -141,7 +141,10 @@ drive_window() {
 }
 drive_window || fail "the driven window session"
 [ -s "$work/windows-window.png" ] || fail "no screenshot of the window"
-wineserver -w  # the next stage starts with no program of this one still ending
+# The next stage starts with no program of this one still running. Once (of some twenty runs,
+# on a loaded machine) the stand-in stayed after --quit had asked it to go: it is ended then,
+# and said so, rather than the run waiting for ever.
+timeout 60 wineserver -w || { echo "test-windows: the stand-in had not ended a minute after --quit: ended by force"; wineserver -k; }
 stage_done
 
 stage "nest gaskets.svg"
