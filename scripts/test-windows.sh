@@ -110,6 +110,43 @@ tail -n 3 "$work/CurrentSelection.log"
 run "$bin/IllustratorStandIn.exe" --quit || fail "quitting the stand-in"
 stage_done
 
+stage "driven window"
+# lumar.exe's Win32 window on a virtual display, driven from outside by lumar_drive.exe through
+# connect, read, nest (closed while busy, Esc, to the end), resizing, export (Enter) and a
+# failed export's warning box, against the stand-in with gaskets.svg open; the driver checks
+# the status texts and the result layer in the stand-in's document and prints how long the
+# window took to open. The window after the last nest: $work/windows-window.png.
+for file in lumar_drive.exe win32_window_tests.exe; do
+  [ -f "$bin/$file" ] || fail "$bin/$file is missing (run scripts/build-windows.sh)"
+done
+command -v import >/dev/null || fail "import not found (install imagemagick)"
+drive=$work/drive
+mkdir -p "$drive"
+cp examples/gaskets.svg "$drive/"
+drive_window() {
+  # The window's own tests: the preview's drawing with GDI, the posted calls, a DPI change.
+  run "$bin/win32_window_tests.exe" --gtest_brief=1 || return 1
+  run "$bin/IllustratorStandIn.exe" --open "$(windows_path "$drive/gaskets.svg")" || return 1
+  run "$bin/lumar_drive.exe" "$(windows_path "$bin/lumar.exe")" "$(windows_path "$drive")" --screenshot &
+  local driver=$! status=0
+  while kill -0 "$driver" 2>/dev/null && [ ! -s "$drive/layout-shown" ]; do sleep 0.1; done
+  if [ -s "$drive/layout-shown" ]; then
+    sleep 0.3  # the X server draws what Wine sent
+    import -window root -crop "$(tr -d '\r\n' < "$drive/layout-shown")" +repage "$work/windows-window.png"
+  fi
+  touch "$drive/screenshot-taken"
+  wait "$driver" || status=$?
+  run "$bin/IllustratorStandIn.exe" --quit || status=1
+  return "$status"
+}
+drive_window || fail "the driven window session"
+[ -s "$work/windows-window.png" ] || fail "no screenshot of the window"
+# The next stage starts with no program of this one still running. Once (of some twenty runs,
+# on a loaded machine) the stand-in stayed after --quit had asked it to go: it is ended then,
+# and said so, rather than the run waiting for ever.
+timeout 60 wineserver -w || { echo "test-windows: the stand-in had not ended a minute after --quit: ended by force"; wineserver -k; }
+stage_done
+
 stage "nest gaskets.svg"
 # The placement runs alone (no improvement phase): their layout must equal the Linux build's
 # byte for byte, but for the result layer's name (time and a new GUID).

@@ -1,5 +1,5 @@
-// What a build without the window (no Qt, LUMAR_WINDOW off) has in place of the window and
-// its drawing: a Turkish message, and the check modes and "nest" still work.
+// What a build without any window (LUMAR_WINDOW and LUMAR_WIN32_WINDOW off) has in its place:
+// a Turkish message; the check modes and "nest" still work.
 
 #include <iostream>
 
@@ -36,10 +36,6 @@ int RunWindow(const std::vector<std::string>& Args, bool SmokeTest, const std::s
   }
 #endif
   return 1;
-}
-
-void WritePreviewImage(const TNestResult& Layout, const std::string& Path) {
-  throw Exception("Bu derlemede önizleme çizilemez (pencere yok): " + Path);
 }
 
 }  // namespace lumar

@@ -3,7 +3,6 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -14,32 +13,19 @@
 #include "app/uLumarMain.h"
 #include "app/uNestCommand.h"
 #include "app/uProgramStart.h"
-#include "platform/uUtf8Path.h"
+#include "app/uStartupLog.h"
 
 namespace lumar {
 
 namespace {
 
-// Creates (or overwrites) Path with one CR LF terminated line.
-void WriteSingleLineLog(const std::string& Path, const std::string& Line) {
-  std::ofstream log(platform::Utf8Path(Path), std::ios::binary | std::ios::trunc);
-  if (!log) throw Exception("Günlük dosyası oluşturulamadı: " + Path);
-  log << Line << "\r\n";
-}
-
 constexpr char kNoDisplay[] = "Pencere açılamadı: ekran yok (DISPLAY ve WAYLAND_DISPLAY boş); pencere olmadan "
                               "yerleştirmek için lumar nest GİRDİ.svg, yardım için lumar --help yazın.";
-
-std::string ErrorLine(const std::exception& Error) {
-  const auto* own = dynamic_cast<const Exception*>(&Error);
-  return std::string(own ? own->ClassName() : "Exception") + ": " + Error.what();
-}
 
 }  // namespace
 
 int RunWindow(const std::vector<std::string>& Args, bool SmokeTest, const std::string& DocumentPath) {
-  const std::string log_path =
-      SmokeTest && Args.size() >= 2 ? Args[1] : platform::ExecutableFolder() + "Startup.log";
+  const std::string log_path = StartupLogPath(Args, SmokeTest);
 
   if (!WindowCanOpen(Args)) {
 #ifndef _WIN32
@@ -76,20 +62,14 @@ int RunWindow(const std::vector<std::string>& Args, bool SmokeTest, const std::s
     if (SmokeTest) {
       main_window.show();
       QApplication::processEvents();
-      WriteSingleLineLog(log_path, "PASS: Main form created and shown: " + main_window.windowTitle().toStdString());
+      WriteSingleLineLog(log_path, WindowShownLine(main_window.windowTitle().toStdString()));
       return 0;
     }
     main_window.show();
     exit_code = QApplication::exec();
   } catch (const std::exception& error) {
     exit_code = 1;
-    try {
-      WriteSingleLineLog(log_path, ErrorLine(error));
-    } catch (const std::exception& unwritten) {
-      // The log cannot be created either: both go to standard error (and the box below).
-      std::cerr << "lumar: " << FailureText(error) << "\n";
-      if (std::string(unwritten.what()) != error.what()) std::cerr << "lumar: " << FailureText(unwritten) << "\n";
-    }
+    LogStartFailure(log_path, error);
     if (!SmokeTest && application)
       QMessageBox::critical(nullptr, QStringLiteral("Lumar"), QString::fromStdString(FailureText(error)));
   }

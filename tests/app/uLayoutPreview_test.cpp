@@ -8,6 +8,7 @@
 
 #include "app/uAppFixtures.h"
 #include "app/uLayoutPreview.h"
+#include "session/uPreviewCases.h"
 
 namespace lumar {
 namespace {
@@ -39,36 +40,15 @@ QImage Render(int Width, int Height, const TNestResult& Layout) {
   return image;
 }
 
-TEST(PreviewDrawing, SheetRectangleIsExactInA685x300Box) {
-  const QImage image = Render(685, 300, Sheet(1000, 2000, 1));
-  // Sheet spans x 276..407 and y 18..281; everything around it is background.
-  EXPECT_EQ(image.pixelColor(276, 18), kSheet);
-  EXPECT_EQ(image.pixelColor(407, 281), kSheet);
-  EXPECT_EQ(image.pixelColor(275, 18), kBackground);
-  EXPECT_EQ(image.pixelColor(408, 281), kBackground);
-  EXPECT_EQ(image.pixelColor(276, 17), kBackground);
-  EXPECT_EQ(image.pixelColor(407, 282), kBackground);
-  EXPECT_EQ(image.pixelColor(0, 0), kBackground);
-  EXPECT_EQ(image.pixelColor(684, 299), kBackground);
-}
-
-TEST(PreviewDrawing, HolesShowTheSheetAndPartsInHolesShowInEitherOrder) {
-  // A 400 mm square with a 200 mm hole, and a 100 mm square inside that hole. At 0.132 px/mm
-  // the hole's centre (300, 300) lands at (276 + 40, 282 - 40).
-  const TNestPlacement frame = Placed({Square(100, 100, 400, false), Square(200, 200, 200, true)});
-  const TNestPlacement inner = Placed({Square(250, 250, 50, false)});
-  const TNestPlacement beside = Placed({Square(100, 1500, 200, false)});
-  for (bool inner_first : {false, true}) {
-    SCOPED_TRACE(inner_first ? "inner part drawn first" : "inner part drawn last");
-    TNestResult layout = Sheet(1000, 2000, 3);
-    layout.Placements = inner_first ? std::vector<TNestPlacement>{inner, frame, beside}
-                                    : std::vector<TNestPlacement>{frame, inner, beside};
-    const QImage image = Render(685, 300, layout);
-    EXPECT_EQ(image.pixelColor(276 + 20, 282 - 20), kPartFill);   // the frame's material
-    EXPECT_EQ(image.pixelColor(276 + 30, 282 - 30), kSheet);      // its hole
-    EXPECT_EQ(image.pixelColor(276 + 36, 282 - 36), kPartFill);   // the part in the hole
-    EXPECT_EQ(image.pixelColor(276 + 26, 282 - 211), kPartFill);  // the part beside
-    EXPECT_EQ(image.pixelColor(276 + 80, 282 - 100), kSheet);     // empty sheet
+// The sheet's exact rectangle, holes open whichever way they run, a part inside a hole in
+// either order: the pixels every painter of the preview must give.
+TEST(PreviewDrawing, SheetHolesAndPartsInHolesAtTheirPixels) {
+  for (const testing::TPreviewPixelCase& c : testing::PreviewPixelCases()) {
+    SCOPED_TRACE(c.Name);
+    const QImage image = Render(c.Width, c.Height, c.Layout);
+    for (const testing::TPreviewPixel& pixel : c.Pixels)
+      EXPECT_EQ(image.pixelColor(pixel.X, pixel.Y), QColor(pixel.Colour.Red, pixel.Colour.Green, pixel.Colour.Blue))
+          << pixel.What << " at " << pixel.X << "," << pixel.Y;
   }
 }
 
