@@ -3,7 +3,8 @@
 # SECONDS each, and fails when any of them finds a crash, a hang (an input over 25 s), a
 # leak or a runaway allocation (over 2 GB). Each target keeps its corpus in
 # build-fuzz/corpus/<target> (seeded from examples/ and fuzz/seeds/) and replays
-# fuzz/regressions/<target> first; what it finds is written to build-fuzz/findings/<target>/.
+# fuzz/regressions/<target> first (fuzz/regressions/dxflib holds what dxflib itself cannot read
+# yet, not replayed); what it finds is written to build-fuzz/findings/<target>/.
 #
 #   scripts/fuzz-readers.sh [SECONDS]     (default 60)
 set -euo pipefail
@@ -13,6 +14,8 @@ out=build-fuzz
 declare -A seeds=([fuzz_svg_read]="examples/*.svg examples/dxf/*.svg fuzz/seeds/svg/*"
                   [fuzz_dxf_read]="examples/dxf/*.dxf fuzz/seeds/dxf/*"
                   [fuzz_dxf_write]="examples/dxf/*.dxf fuzz/seeds/dxf/*")
+# Undefined behaviour stops a target as a crash does.
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 declare -A pids=()
 for target in fuzz_svg_read fuzz_dxf_read fuzz_dxf_write; do
   corpus=$out/corpus/$target findings=$out/findings/$target
