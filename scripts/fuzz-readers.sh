@@ -19,10 +19,12 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 declare -A pids=()
 for target in fuzz_svg_read fuzz_dxf_read fuzz_dxf_write; do
   corpus=$out/corpus/$target findings=$out/findings/$target
-  mkdir -p "$corpus" "$findings" "fuzz/regressions/$target"
+  mkdir -p "$corpus" "$findings"
+  replay=()
+  [ -d "fuzz/regressions/$target" ] && replay=("fuzz/regressions/$target")
   # shellcheck disable=SC2086  # the seed patterns are globs
   for seed in ${seeds[$target]}; do cp -n "$seed" "$corpus/$(basename "$seed")"; done
-  "$out/bin/$target" "$corpus" "fuzz/regressions/$target" -max_total_time="$seconds" -max_len=16384 \
+  "$out/bin/$target" "$corpus" "${replay[@]}" -max_total_time="$seconds" -max_len=32768 \
     -timeout=25 -rss_limit_mb=2048 -dict="fuzz/${target%_*}.dict" -artifact_prefix="$findings/" \
     -print_final_stats=1 >"$out/findings/$target.log" 2>&1 &
   pids[$target]=$!
