@@ -62,8 +62,12 @@ TEST_F(SvgWellFormed, RefusesWhatXmlForbidsNamingTheLine) {
        "SVG dosyası okunamadı (satır 2): \"a\xC3\x97" "b\" geçerli bir XML adı değil."},
       {kRoot + "<rect width='3' height='3' a:b:c='1'/></svg>", "SVG dosyası okunamadı (satır 2): \"a:b:c\" geçerli bir XML"},
       {kRoot + "<rect: width='3' height='3'/></svg>", "SVG dosyası okunamadı (satır 2): \"rect:\" geçerli bir XML adı değil."},
+      {"<svg xmlns='http://www.w3.org/2000/svg' xmlns:b='urn:b' width='10' height='10'>\n<rect b:2q='1'/></svg>",
+       "SVG dosyası okunamadı (satır 2): \"b:2q\" geçerli bir XML adı değil."},
+      {kRoot + "<?pi:x data?></svg>", "SVG dosyası okunamadı (satır 2): \"pi:x\" geçerli bir XML adı değil."},
       {kRoot + kRect + "</svg>\ntail", "SVG dosyası okunamadı (satır 3): kök öğenin dışında metin var."},
       {"lead" + kRoot + kRect + "</svg>", "SVG dosyası okunamadı (satır 1): kök öğenin dışında metin var."},
+      {kRoot + kRect + "</svg>z", "SVG dosyası okunamadı (satır 2): kök öğenin dışında metin var."},
       {kRoot + kRect + "</svg>\n<svg/>",
        "SVG dosyası okunamadı (satır 3): kök öğeden sonra ikinci bir kök öğe var (<svg>)."},
       {"\n<?xml version='1.0'?>" + kRoot + "</svg>",
@@ -73,6 +77,12 @@ TEST_F(SvgWellFormed, RefusesWhatXmlForbidsNamingTheLine) {
       {"<?xml encoding='UTF-8'?>" + kRoot + "</svg>",
        "SVG dosyası okunamadı (satır 1): XML bildirimi bozuk: önce version, sonra encoding ve standalone yazılır."},
       {"<?xml encoding='UTF-8' version='1.0'?>" + kRoot + "</svg>", "SVG dosyası okunamadı (satır 1): XML bildirimi bozuk"},
+      {"<?xml version='1 0'?>" + kRoot + "</svg>",
+       "SVG dosyası okunamadı (satır 1): XML bildirimindeki \"version\" değeri geçersiz: \"1 0\"."},
+      {"<?xml version='1.0' standalone='maybe'?>" + kRoot + "</svg>",
+       "SVG dosyası okunamadı (satır 1): XML bildirimindeki \"standalone\" değeri geçersiz"},
+      {"<?xml version='1.0' encoding='-utf8'?>" + kRoot + "</svg>",
+       "SVG dosyası okunamadı (satır 1): XML bildirimindeki \"encoding\" değeri geçersiz"},
       {kRoot + kRect + "</svg>\n<!DOCTYPE svg>",
        "SVG dosyası okunamadı (satır 3): DOCTYPE yalnızca bir kez ve kök öğeden önce yazılabilir."},
       {"<!DOCTYPE svg>\n<!DOCTYPE svg>\n" + kRoot + "</svg>", "SVG dosyası okunamadı (satır 2): DOCTYPE yalnızca bir kez"},
@@ -92,8 +102,8 @@ TEST_F(SvgWellFormed, RefusesWhatXmlForbidsNamingTheLine) {
 // What XML allows and a check too eager would refuse.
 TEST_F(SvgWellFormed, AcceptsWhatXmlAllows) {
   const std::string cases[] = {
-      "\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8' standalone='no'?>\n" + kRoot + kRect + "</svg>",
-      "<?xml version=\"1.0\"?><!-- before --><!DOCTYPE svg [<!ENTITY w '3'>]>\n<?pi data?>\n" + kRoot +
+      "\xEF\xBB\xBF<?xml version='1' encoding='UTF-8' standalone='no'?>\n" + kRoot + kRect + "</svg>",
+      "<?xml version=\"1.1\"?><?xml-stylesheet href='a.css'?><!-- before --><!DOCTYPE svg [<!ENTITY w '3'>]>\n<?pi data?>\n" + kRoot +
           "<rect width='&w;' height='3'/></svg>\n<!-- after -->\n<?after?>\n",
       kRoot + "<rect id='a>b &lt;&gt;&amp;&apos;&quot; &#x1F600;&#233;&#9;' width='3' height='3'/></svg>",
       kRoot + "<text>a ]] > b ]]&gt; <![CDATA[ & < -- ]]></text><!-- a - b -->" + kRect + "</svg>",

@@ -1,6 +1,7 @@
 #include "formats/svg/uSvgWellFormed.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -40,17 +41,37 @@ bool IsNameChar(char32_t C) {
          (C >= 0x300 && C <= 0x36F) || (C >= 0x203F && C <= 0x2040);
 }
 
-// A Name of XML 1.0 that is also a QName of Namespaces: one colon at most, not at an end.
-bool IsQualifiedName(std::string_view Name) {
-  if (Name.empty() || Name.front() == ':' || Name.back() == ':' || std::count(Name.begin(), Name.end(), ':') > 1)
-    return false;
+// An NCName of Namespaces in XML: a Name of XML 1.0 without a colon.
+bool IsNcName(std::string_view Name) {
+  if (Name.empty()) return false;
   for (std::size_t i = 0; i < Name.size();) {
     char32_t code = 0;
     const std::size_t length = DecodeWtf8(Name, i, code);
-    if (length == 0 || !(i == 0 ? IsNameStart(code) : IsNameChar(code))) return false;
+    if (length == 0 || code == ':' || !(i == 0 ? IsNameStart(code) : IsNameChar(code))) return false;
     i += length;
   }
   return true;
+}
+
+// A QName: an NCName, or a prefix and a local name (NCNames both) joined by a colon.
+bool IsQualifiedName(std::string_view Name) {
+  const std::size_t colon = Name.find(':');
+  return colon == std::string_view::npos ? IsNcName(Name)
+                                         : IsNcName(Name.substr(0, colon)) && IsNcName(Name.substr(colon + 1));
+}
+
+// The values of the XML declaration: VersionNum, EncName and yes or no. VersionNum as the
+// 4th edition of XML 1.0 and expat (so Firefox) take it: files say version="1" too.
+bool IsDeclarationValue(std::string_view Name, std::string_view Value) {
+  const auto all = [](std::string_view Text, auto Allowed) {
+    return std::all_of(Text.begin(), Text.end(), [&](char Ch) { return Allowed(static_cast<unsigned char>(Ch)); });
+  };
+  if (Name == "version")
+    return !Value.empty() && all(Value, [](unsigned char Ch) { return std::isalnum(Ch) || std::strchr("_.:-", Ch); });
+  if (Name == "encoding")
+    return !Value.empty() && std::isalpha(static_cast<unsigned char>(Value[0])) &&
+           all(Value, [](unsigned char Ch) { return std::isalnum(Ch) || Ch == '.' || Ch == '_' || Ch == '-'; });
+  return Value == "yes" || Value == "no";
 }
 
 std::string_view PrefixOf(std::string_view Name) {
@@ -98,7 +119,9 @@ std::string FailureAt(const std::string& Text, std::ptrdiff_t Offset, const std:
 // file's own.
 class TChecker {
  public:
-  explicit TChecker(const std::string& Text) : FText(Text), FCopy(Text) {}
+  // The copy ends in a line feed of its own: the reader in place drops the last byte of a
+  // text that runs to the end of its buffer, which would hide text after the root.
+  explicit TChecker(const std::string& Text) : FText(Text), FCopy(Text + "\n") {}
 
   void Run() {
     CheckCharacters();
@@ -182,6 +205,8 @@ class TChecker {
       while (next < 3 && std::strcmp(attribute.name(), kOrder[next]) != 0) ++next;
       if (next == 3 || (next > 0 && attribute == Declaration.first_attribute()))
         Fail(At, "XML bildirimi bozuk: önce version, sonra encoding ve standalone yazılır");
+      if (!IsDeclarationValue(attribute.name(), attribute.value()))
+        Fail(At, "XML bildirimindeki " + Quoted(attribute.name()) + " değeri geçersiz: " + Quoted(attribute.value()));
       ++next;
     }
     if (!Declaration.attribute("version")) Fail(At, "XML bildiriminde sürüm (version) yok");
@@ -218,8 +243,7 @@ class TChecker {
           Fail(OffsetOf(Node.value()), "yorumun içinde \"--\" var");
         break;
       case pugi::node_pi:
-        if (!IsQualifiedName(Node.name()))
-          Fail(OffsetOf(Node.name()), Quoted(Node.name()) + " geçerli bir XML adı değil");
+        if (!IsNcName(Node.name())) Fail(OffsetOf(Node.name()), Quoted(Node.name()) + " geçerli bir XML adı değil");
         break;
       default: break;
     }
@@ -308,7 +332,7 @@ class TChecker {
       if (*at != '&') continue;
       const char* end = std::strchr(at, ';');
       const std::string_view reference(at + 1, end ? static_cast<std::size_t>(end - at - 1) : 0);
-      if (!end || reference.empty() || (reference[0] != '#' && !IsQualifiedName(reference)))
+      if (!end || reference.empty() || (reference[0] != '#' && !IsNcName(reference)))
         Fail(OffsetOf(at), Where + " bir başvuru başlatmayan \"&\" var (yerine &amp; yazılmalı)");
       const std::string written = std::string("&").append(reference) + ";";
       if (reference[0] == '#') {

@@ -10,12 +10,13 @@
 //   (the DOCTYPE's own are expanded before: uSvgEntities.h); an undeclared entity has no value
 //   anyone can read;
 // - attribute values without "<", text without "]]>", comments without "--";
-// - names (elements, attributes, processing instructions) of XML's name characters, with at
-//   most one colon, not at either end;
+// - names of XML's name characters: elements and attributes a name or a prefix and a name
+//   joined by one colon, processing instructions and entity references without a colon;
 // - each attribute once per element, also as namespace and local name;
 // - every prefix bound (xml excepted); xmlns:p="" , a prefix bound to the xml or xmlns
 //   namespace and a declared xmlns or xml prefix (other than xml's own namespace) refused;
-// - the prolog and end: the XML declaration only at the very start, with its version first;
+// - the prolog and end: the XML declaration only at the very start, with version first,
+//   then encoding (a name) and standalone (yes or no);
 //   one DOCTYPE at most, before the root; one root element and no text beside it.
 
 #include <cstddef>
