@@ -127,7 +127,8 @@ class TChecker {
     CheckCharacters();
     const unsigned flags = pugi::parse_cdata | pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration |
                            pugi::parse_doctype | pugi::parse_fragment;
-    const pugi::xml_parse_result parsed = FXml.load_buffer_inplace(FCopy.data(), FCopy.size(), flags, pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed =
+        FXml.load_buffer_inplace(FCopy.data(), FCopy.size(), flags, pugi::encoding_utf8);
     if (!parsed) throw ESvgError(SvgParseFailure(FText, parsed));
     CheckProlog();
     Walk();
@@ -159,7 +160,9 @@ class TChecker {
       char32_t code = byte;
       std::size_t length = 1;
       if (byte >= 0x80) length = DecodeWtf8(FText, i, code);
-      if (length == 0 || !IsXmlChar(code)) Fail(static_cast<std::ptrdiff_t>(i), "XML'de izin verilmeyen bir karakter var (" + CodeName(length ? code : byte) + ")");
+      if (length == 0 || !IsXmlChar(code))
+        Fail(static_cast<std::ptrdiff_t>(i),
+             "XML'de izin verilmeyen bir karakter var (" + CodeName(length ? code : byte) + ")");
       i += length;
     }
   }
@@ -187,11 +190,13 @@ class TChecker {
           if (++doctypes > 1 || elements > 0) Fail(at, "DOCTYPE yalnızca bir kez ve kök öğeden önce yazılabilir");
           break;
         case pugi::node_element:
-          if (++elements > 1) Fail(at, std::string("kök öğeden sonra ikinci bir kök öğe var (<").append(node.name()).append(">)"));
+          if (++elements > 1)
+            Fail(at, std::string("kök öğeden sonra ikinci bir kök öğe var (<").append(node.name()).append(">)"));
           break;
         case pugi::node_pcdata:
         case pugi::node_cdata:
-          Fail(at + static_cast<std::ptrdiff_t>(std::strspn(node.value(), " \t\r\n")), "kök öğenin dışında metin var");
+          Fail(at + static_cast<std::ptrdiff_t>(std::strspn(node.value(), " \t\r\n")),
+               "kök öğenin dışında metin var");
         default: break;
       }
     }
@@ -284,7 +289,8 @@ class TChecker {
       const std::string_view attribute_name = attribute.name(), prefix = PrefixOf(attribute_name);
       if (prefix.empty() || prefix == "xmlns") continue;
       CheckBound(attribute_name, OffsetOf(attribute.name()));
-      const auto [earlier, fresh] = expanded.emplace(std::make_pair(NamespaceOf(prefix), LocalPart(attribute_name)), attribute_name);
+      const auto [earlier, fresh] =
+          expanded.emplace(std::make_pair(NamespaceOf(prefix), LocalPart(attribute_name)), attribute_name);
       if (!fresh)
         Fail(OffsetOf(attribute.name()), element + " öğesinde " + Quoted(earlier->second) + " ve " +
                                              Quoted(attribute_name) + " aynı ad alanında aynı öznitelik");
@@ -300,8 +306,8 @@ class TChecker {
   void CheckBound(std::string_view Name, std::ptrdiff_t At) const {
     const std::string_view prefix = PrefixOf(Name);
     if (!prefix.empty() && prefix != "xml" && !Namespace(prefix))
-      Fail(At, Quoted(std::string(prefix) + ":") + " ön eki hiçbir ad alanına bağlanmamış (xmlns:" + std::string(prefix) +
-                   " tanımı yok)");
+      Fail(At, Quoted(std::string(prefix) + ":") + " ön eki hiçbir ad alanına bağlanmamış (xmlns:" +
+                   std::string(prefix) + " tanımı yok)");
   }
 
   void Bind(const pugi::xml_attribute& Declaration) {
