@@ -88,6 +88,20 @@ TEST_F(SvgWellFormed, RefusesWhatXmlForbidsNamingTheLine) {
       {"<!DOCTYPE svg>\n<!DOCTYPE svg>\n" + kRoot + "</svg>", "SVG dosyası okunamadı (satır 2): DOCTYPE yalnızca bir kez"},
       {kRoot + "\n<!-- a -- b -->" + kRect + "</svg>", "SVG dosyası okunamadı (satır 3): yorumun içinde \"--\" var."},
       {kRoot + "<!-- a --->" + kRect + "</svg>", "SVG dosyası okunamadı (satır 2): yorumun içinde \"--\" var."},
+      {"<!DOCTYPE svg [ garbage ]>\n" + kRoot + "</svg>",
+       "SVG dosyası okunamadı (satır 1): DOCTYPE bozuk: iç alt kümede beklenmeyen metin var."},
+      {"<!DOCTYPE svg [\n<!ATTLIST svg a CDATA #IMPLIED>\n<!ELEMNT svg ANY>\n]>\n" + kRoot + "</svg>",
+       "SVG dosyası okunamadı (satır 3): DOCTYPE bozuk: bilinmeyen bildirim (ELEMENT, ATTLIST, ENTITY veya NOTATION "
+       "olmalı)."},
+      {"<!DOCTYPE svg [\n\n<!-- a -- b -->]>\n" + kRoot + "</svg>",
+       "SVG dosyası okunamadı (satır 3): DOCTYPE bozuk: yorumun içinde \"--\" var."},
+      {"<!DOCTYPE svg [<!ATTLIST svg a CDATA {x}>]>" + kRoot + "</svg>",
+       "SVG dosyası okunamadı (satır 1): DOCTYPE bozuk: bildirimde beklenmeyen bir karakter var."},
+      {"<!DOCTYPE 1svg>\n" + kRoot + "</svg>", "SVG dosyası okunamadı (satır 1): DOCTYPE bozuk: kök öğenin adı geçersiz."},
+      {"<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN'>\n" + kRoot + "</svg>",
+       "SVG dosyası okunamadı (satır 1): DOCTYPE bozuk: PUBLIC kimliğinden sonra boşluk ve sistem kimliği gerekli."},
+      {"<!DOCTYPE svg PUBLIC '-//W3C//DTD {SVG}//EN' 'x.dtd'>\n" + kRoot + "</svg>",
+       "SVG dosyası okunamadı (satır 1): DOCTYPE bozuk: PUBLIC kimliğinde izin verilmeyen bir karakter var."},
       // The reader's own refusals keep their text.
       {kRoot + "<text><![CDATA[ abc </text></svg>", "SVG dosyası okunamadı (satır 2): bozuk CDATA bölümü."},
       {kRoot + "<rect width=3/></svg>", "SVG dosyası okunamadı (satır 2): bozuk öznitelik."},
@@ -113,6 +127,9 @@ TEST_F(SvgWellFormed, AcceptsWhatXmlAllows) {
       "<g xmlns='' xmlns:c='urn:c'><c:d/></g></svg>",
       "<svg:svg xmlns:svg='http://www.w3.org/2000/svg' width='10' height='10'><svg:rect width='3' height='3'/>"
       "</svg:svg>",
+      "<!DOCTYPE svg SYSTEM 'svg.dtd' [\n  <!ELEMENT svg (rect|g)*>\n  <!ATTLIST svg width CDATA #REQUIRED "
+      "v (a|b) 'a'>\n  <!NOTATION n PUBLIC 'p'>\n  <!---->\n  <?pi x?>\n  <!ENTITY e \"a>b\">\n]>\n" +
+          kRoot + kRect + "</svg>",
   };
   for (const std::string& text : cases) {
     TSimulatedIllustrator app;

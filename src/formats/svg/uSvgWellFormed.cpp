@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -13,7 +14,9 @@
 
 #include <pugixml.hpp>
 
+#include "formats/svg/uSvgDoctype.h"
 #include "formats/svg/uSvgGeometry.h"
+#include "formats/svg/uXmlNames.h"
 #include "illustrator/uScriptText.h"
 
 namespace lumar::formats {
@@ -22,43 +25,6 @@ namespace {
 
 constexpr char kXmlNamespace[] = "http://www.w3.org/XML/1998/namespace";
 constexpr char kXmlnsNamespace[] = "http://www.w3.org/2000/xmlns/";
-
-bool IsXmlChar(char32_t Code) {
-  return Code == 0x9 || Code == 0xA || Code == 0xD || (Code >= 0x20 && Code <= 0xD7FF) ||
-         (Code >= 0xE000 && Code <= 0xFFFD) || (Code >= 0x10000 && Code <= 0x10FFFF);
-}
-
-bool IsNameStart(char32_t C) {
-  return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_' || C == ':' || (C >= 0xC0 && C <= 0xD6) ||
-         (C >= 0xD8 && C <= 0xF6) || (C >= 0xF8 && C <= 0x2FF) || (C >= 0x370 && C <= 0x37D) ||
-         (C >= 0x37F && C <= 0x1FFF) || (C >= 0x200C && C <= 0x200D) || (C >= 0x2070 && C <= 0x218F) ||
-         (C >= 0x2C00 && C <= 0x2FEF) || (C >= 0x3001 && C <= 0xD7FF) || (C >= 0xF900 && C <= 0xFDCF) ||
-         (C >= 0xFDF0 && C <= 0xFFFD) || (C >= 0x10000 && C <= 0xEFFFF);
-}
-
-bool IsNameChar(char32_t C) {
-  return IsNameStart(C) || C == '-' || C == '.' || (C >= '0' && C <= '9') || C == 0xB7 ||
-         (C >= 0x300 && C <= 0x36F) || (C >= 0x203F && C <= 0x2040);
-}
-
-// An NCName of Namespaces in XML: a Name of XML 1.0 without a colon.
-bool IsNcName(std::string_view Name) {
-  if (Name.empty()) return false;
-  for (std::size_t i = 0; i < Name.size();) {
-    char32_t code = 0;
-    const std::size_t length = DecodeWtf8(Name, i, code);
-    if (length == 0 || code == ':' || !(i == 0 ? IsNameStart(code) : IsNameChar(code))) return false;
-    i += length;
-  }
-  return true;
-}
-
-// A QName: an NCName, or a prefix and a local name (NCNames both) joined by a colon.
-bool IsQualifiedName(std::string_view Name) {
-  const std::size_t colon = Name.find(':');
-  return colon == std::string_view::npos ? IsNcName(Name)
-                                         : IsNcName(Name.substr(0, colon)) && IsNcName(Name.substr(colon + 1));
-}
 
 // The values of the XML declaration: VersionNum, EncName and yes or no. VersionNum as the
 // 4th edition of XML 1.0 and expat (so Firefox) take it: files say version="1" too.
@@ -186,9 +152,13 @@ class TChecker {
           CheckDeclaration(node, at);
           break;
         }
-        case pugi::node_doctype:
+        case pugi::node_doctype: {
           if (++doctypes > 1 || elements > 0) Fail(at, "DOCTYPE yalnızca bir kez ve kök öğeden önce yazılabilir");
+          const std::optional<TDoctypeFault> fault = DoctypeFault(node.value());
+          if (fault) Fail(at + static_cast<std::ptrdiff_t>(fault->At), "DOCTYPE bozuk: " + fault->Why);
+          if (node.value()[0] && !std::strchr(" \t\r\n", FCopy[at - 1])) Fail(at, "DOCTYPE bozuk: \"<!DOCTYPE\" ile ad arasında boşluk gerekli");
           break;
+        }
         case pugi::node_element:
           if (++elements > 1)
             Fail(at, std::string("kök öğeden sonra ikinci bir kök öğe var (<").append(node.name()).append(">)"));
