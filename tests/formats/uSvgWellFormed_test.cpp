@@ -96,7 +96,16 @@ TEST_F(SvgWellFormed, RefusesWhatXmlForbidsNamingTheLine) {
       {"<!DOCTYPE svg [\n\n<!-- a -- b -->]>\n" + kRoot + "</svg>",
        "SVG dosyası okunamadı (satır 3): DOCTYPE bozuk: yorumun içinde \"--\" var."},
       {"<!DOCTYPE svg [<!ATTLIST svg a CDATA {x}>]>" + kRoot + "</svg>",
-       "SVG dosyası okunamadı (satır 1): DOCTYPE bozuk: bildirimde beklenmeyen bir karakter var."},
+       "SVG dosyası okunamadı (satır 1): DOCTYPE bozuk: tırnak içinde bir değer gerekli."},
+      {"<!DOCTYPE svg [<!ELEMENT svg (a|b,c)>]>" + kRoot + "</svg>",
+       "SVG dosyası okunamadı (satır 1): DOCTYPE bozuk: içerik modeli bozuk."},
+      {"<!DOCTYPE svg [<!ELEMENT svg (#PCDATA|a)>]>" + kRoot + "</svg>",
+       "SVG dosyası okunamadı (satır 1): DOCTYPE bozuk: adlı karışık içerik \")*\" ile kapanmalı."},
+      {"<!DOCTYPE svg [<!ATTLIST svg a NUMBER #IMPLIED>]>" + kRoot + "</svg>",
+       "SVG dosyası okunamadı (satır 1): DOCTYPE bozuk: öznitelik türü geçersiz."},
+      {"<!DOCTYPE svg [<!ELEMENT svg " + std::string(100, '(') + "a" + std::string(100, ')') + ">]>" + kRoot +
+           "</svg>",
+       "SVG dosyası okunamadı (satır 1): DOCTYPE bozuk: içerik modeli çok derin."},
       {"<!DOCTYPE 1svg>\n" + kRoot + "</svg>", "SVG dosyası okunamadı (satır 1): DOCTYPE bozuk: kök öğenin adı geçersiz."},
       {"<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN'>\n" + kRoot + "</svg>",
        "SVG dosyası okunamadı (satır 1): DOCTYPE bozuk: PUBLIC kimliğinden sonra boşluk ve sistem kimliği gerekli."},
@@ -127,8 +136,10 @@ TEST_F(SvgWellFormed, AcceptsWhatXmlAllows) {
       "<g xmlns='' xmlns:c='urn:c'><c:d/></g></svg>",
       "<svg:svg xmlns:svg='http://www.w3.org/2000/svg' width='10' height='10'><svg:rect width='3' height='3'/>"
       "</svg:svg>",
-      "<!DOCTYPE svg SYSTEM 'svg.dtd' [\n  <!ELEMENT svg (rect|g)*>\n  <!ATTLIST svg width CDATA #REQUIRED "
-      "v (a|b) 'a'>\n  <!NOTATION n PUBLIC 'p'>\n  <!---->\n  <?pi x?>\n  <!ENTITY e \"a>b\">\n]>\n" +
+      "<!DOCTYPE svg SYSTEM 'svg.dtd' [\n  <!ELEMENT svg (rect|(g,title?)+)*>\n  <!ELEMENT g EMPTY>\n"
+      "  <!ELEMENT title (#PCDATA|b|i)*>\n  <!ELEMENT t (#PCDATA)>\n  <!ATTLIST svg width CDATA #REQUIRED "
+      "v (a|b) 'a' n NOTATION (p) #FIXED 'p' i ID #IMPLIED>\n  <!ATTLIST g>\n  <!NOTATION n PUBLIC 'p'>\n"
+      "  <!NOTATION m SYSTEM 's'>\n  <!---->\n  <?pi x?>\n  <!ENTITY e \"a>b\">\n]>\n" +
           kRoot + kRect + "</svg>",
   };
   for (const std::string& text : cases) {

@@ -42,15 +42,8 @@ class TScanner {
     if (!IsQualifiedName(Token())) Fail(0, "kök öğenin adı geçersiz");
     const bool spaced = Space();
     if (StartsWith("SYSTEM") || StartsWith("PUBLIC")) {
-      const bool is_public = StartsWith("PUBLIC");
       if (!spaced) Fail(At, "dış kimlikten önce boşluk gerekli");
-      At += 6;
-      if (!Space()) Fail(At, "SYSTEM veya PUBLIC'ten sonra boşluk gerekli");
-      Literal(is_public);
-      if (is_public) {
-        if (!Space()) Fail(At, "PUBLIC kimliğinden sonra boşluk ve sistem kimliği gerekli");
-        Literal(false);
-      }
+      ExternalId(false);
       Space();
     }
     if (At < T.size() && T[At] == '[') {
@@ -82,7 +75,7 @@ class TScanner {
   }
 
   void Literal(bool PublicId) {
-    if (At >= T.size() || (T[At] != '"' && T[At] != '\'')) Fail(At, "tırnak içinde bir kimlik gerekli");
+    if (At >= T.size() || (T[At] != '"' && T[At] != '\'')) Fail(At, "tırnak içinde bir değer gerekli");
     const std::size_t end = T.find(T[At], At + 1);
     if (end == std::string_view::npos) Fail(At, "tırnak kapanmıyor");
     if (PublicId)
@@ -128,37 +121,193 @@ class TScanner {
     }
   }
 
+  // SYSTEM literal, or PUBLIC public-id literal (and, unless PublicAlone allows it to be left
+  // out as a NOTATION may, a literal).
+  void ExternalId(bool PublicAlone) {
+    const bool is_public = StartsWith("PUBLIC");
+    if (!is_public && !StartsWith("SYSTEM")) Fail(At, "SYSTEM veya PUBLIC gerekli");
+    At += 6;
+    if (!Space()) Fail(At, "SYSTEM veya PUBLIC'ten sonra boşluk gerekli");
+    Literal(is_public);
+    if (!is_public) return;
+    const std::size_t before = At;
+    const bool spaced = Space();
+    if (PublicAlone && (At >= T.size() || (T[At] != '"' && T[At] != '\''))) {
+      At = before;
+      return;
+    }
+    if (!spaced) Fail(At, "PUBLIC kimliğinden sonra boşluk ve sistem kimliği gerekli");
+    Literal(false);
+  }
+
+  void Expect(char Ch, const char* Why) {
+    if (At >= T.size() || T[At] != Ch) Fail(At, Why);
+    ++At;
+  }
+
+  void Name() {
+    if (!IsXmlName(Token())) Fail(At, "bildirimde bir ad gerekli");
+  }
+
+  void Required(const char* Why) {
+    if (!Space()) Fail(At, Why);
+  }
+
   void MarkupDeclaration() {
     const std::size_t start = At;
     At += 2;
     const std::string_view keyword = Token();
     if (keyword != "ELEMENT" && keyword != "ATTLIST" && keyword != "ENTITY" && keyword != "NOTATION")
       Fail(start, "bilinmeyen bildirim (ELEMENT, ATTLIST, ENTITY veya NOTATION olmalı)");
-    if (!Space()) Fail(At, "bildirimin adından önce boşluk gerekli");
+    Required("bildirimin adından önce boşluk gerekli");
     if (keyword == "ENTITY" && At < T.size() && T[At] == '%') {
       ++At;
-      if (!Space()) Fail(At, "bildirimin adından önce boşluk gerekli");
+      Required("bildirimin adından önce boşluk gerekli");
     }
     if (!IsXmlName(Token())) Fail(start, "bildirimin adı geçersiz");
+    if (keyword == "ELEMENT") {
+      Required("öğe bildiriminde içerik tanımı gerekli");
+      ContentSpec();
+    } else if (keyword == "ATTLIST") {
+      AttributeDefinitions();
+    } else if (keyword == "ENTITY") {
+      Required("varlık bildiriminde değer gerekli");
+      if (At < T.size() && (T[At] == '"' || T[At] == '\'')) {
+        Literal(false);
+      } else {
+        ExternalId(false);
+        const std::size_t before = At;
+        if (Space() && StartsWith("NDATA")) {
+          At += 5;
+          Required("NDATA'dan sonra boşluk gerekli");
+          Name();
+        } else {
+          At = before;
+        }
+      }
+    } else {
+      Required("gösterim bildiriminde kimlik gerekli");
+      ExternalId(true);
+    }
+    Space();
+    Expect('>', "bildirim \">\" ile kapanmıyor");
+  }
+
+  // EMPTY, ANY, mixed content or a content model of names, choices and sequences.
+  void ContentSpec() {
+    if (At < T.size() && T[At] != '(') {
+      const std::string_view word = Token();
+      if (word != "EMPTY" && word != "ANY") Fail(At, "öğe bildiriminde EMPTY, ANY veya \"(\" gerekli");
+      return;
+    }
+    ++At;
+    Space();
+    if (StartsWith("#PCDATA")) {
+      At += 7;
+      bool names = false;
+      for (;;) {
+        Space();
+        if (At < T.size() && T[At] == '|') {
+          ++At;
+          Space();
+          Name();
+          names = true;
+        } else {
+          break;
+        }
+      }
+      Expect(')', "karışık içerik \")\" ile kapanmıyor");
+      if (names) Expect('*', "adlı karışık içerik \")*\" ile kapanmalı");
+      else if (At < T.size() && T[At] == '*') ++At;
+      return;
+    }
+    Group(1);
+  }
+
+  // The rest of a choice or sequence whose "(" and white space are read; Depth counts the
+  // groups open (a bound, so a file of parentheses cannot exhaust the stack).
+  void Group(int Depth) {
+    if (Depth > 64) Fail(At, "içerik modeli çok derin");
+    char separator = 0;
     for (;;) {
-      if (Space()) continue;
-      if (At >= T.size()) Fail(start, "bildirim \">\" ile kapanmıyor");
-      const char ch = T[At];
-      if (ch == '>') {
+      ContentParticle(Depth);
+      Space();
+      if (At < T.size() && T[At] == ')') {
         ++At;
+        Occurrence();
         return;
       }
-      if (ch == '"' || ch == '\'') {
-        Literal(false);
-      } else if (ch == '#') {
-        ++At;
-        if (!IsXmlName(Token())) Fail(At, "bildirimde \"#\" bir ad başlatmıyor");
-      } else if (std::strchr("()|,?*+", ch)) {
-        ++At;
-      } else if (!IsNmtoken(Token())) {
-        Fail(At, "bildirimde beklenmeyen bir karakter var");
-      }
+      if (At >= T.size() || (T[At] != '|' && T[At] != ',') || (separator && T[At] != separator))
+        Fail(At, "içerik modeli bozuk");
+      separator = T[At++];
+      Space();
     }
+  }
+
+  void ContentParticle(int Depth) {
+    if (At < T.size() && T[At] == '(') {
+      ++At;
+      Space();
+      Group(Depth + 1);
+    } else {
+      Name();
+      Occurrence();
+    }
+  }
+
+  void Occurrence() {
+    if (At < T.size() && std::strchr("?*+", T[At]) && T[At]) ++At;
+  }
+
+  void AttributeDefinitions() {
+    for (;;) {
+      const bool spaced = Space();
+      if (At < T.size() && T[At] == '>') return;
+      if (!spaced) Fail(At, "öznitelik tanımından önce boşluk gerekli");
+      Name();
+      Required("öznitelik türünden önce boşluk gerekli");
+      AttributeType();
+      Required("öznitelik varsayılanından önce boşluk gerekli");
+      if (StartsWith("#REQUIRED") || StartsWith("#IMPLIED")) {
+        ++At;
+        Token();
+        continue;
+      }
+      if (StartsWith("#FIXED")) {
+        At += 6;
+        Required("#FIXED'den sonra boşluk gerekli");
+      }
+      const std::size_t value = At;
+      Literal(false);
+      if (T.substr(value, At - value).find('<') != std::string_view::npos)
+        Fail(value, "öznitelik varsayılanında \"<\" var");
+    }
+  }
+
+  void AttributeType() {
+    const bool notation = StartsWith("NOTATION");
+    if (notation) {
+      At += 8;
+      Required("NOTATION'dan sonra boşluk gerekli");
+    }
+    if (At < T.size() && T[At] == '(') {
+      ++At;
+      for (;;) {
+        Space();
+        const std::string_view token = Token();
+        if (!(notation ? IsXmlName(token) : IsNmtoken(token))) Fail(At, "öznitelik değerleri listesi bozuk");
+        Space();
+        if (At < T.size() && T[At] == ')') break;
+        Expect('|', "öznitelik değerleri listesi bozuk");
+      }
+      ++At;
+      return;
+    }
+    if (notation) Fail(At, "NOTATION'dan sonra \"(\" gerekli");
+    const std::string_view type = Token();
+    if (type != "CDATA" && type != "ID" && type != "IDREF" && type != "IDREFS" && type != "ENTITY" &&
+        type != "ENTITIES" && type != "NMTOKEN" && type != "NMTOKENS")
+      Fail(At, "öznitelik türü geçersiz");
   }
 };
 

@@ -3,10 +3,9 @@
 // The syntax of a DOCTYPE declaration, which the XML reader (pugixml) takes without looking
 // at it: the root's name, an external id (SYSTEM and a literal, or PUBLIC, a public id and a
 // literal) and an internal subset of markup declarations, parameter entity references,
-// processing instructions, comments and white space. Markup declarations (ELEMENT, ATTLIST,
-// ENTITY, NOTATION) are checked for their keyword, their name and the kinds of their tokens
-// (names, literals, #keywords, the punctuation of content models), not for the whole of their
-// grammar.
+// processing instructions, comments and white space; the markup declarations (ELEMENT with
+// its content model, ATTLIST with its types and defaults, ENTITY, NOTATION) by XML 1.0's
+// grammar. Content models nested deeper than 64 groups are refused.
 
 #include <cstddef>
 #include <optional>
