@@ -58,6 +58,9 @@ TEST_F(SvgWellFormed, RefusesWhatXmlForbidsNamingTheLine) {
       {kRoot + "<text>&#xD800;</text></svg>", "SVG dosyası okunamadı (satır 2): metinde \"&#xD800;\" XML'de izin"},
       {kRoot + "<text>&#x110000;</text></svg>", "SVG dosyası okunamadı (satır 2): metinde \"&#x110000;\" XML'de izin"},
       {kRoot + "<text>&#0;</text></svg>", "SVG dosyası okunamadı (satır 2): metinde \"&#0;\" XML'de izin"},
+      {kRoot + "<text>&#x;&#12a;</text></svg>",
+       "SVG dosyası okunamadı (satır 2): metinde \"&#x;\" bozuk bir karakter başvurusu."},
+      {kRoot + "<text>&#x1F60G;</text></svg>", "SVG dosyası okunamadı (satır 2): metinde \"&#x1F60G;\" bozuk"},
       {kRoot + "<rect width='3' height='3' a\xC3\x97" "b='1'/></svg>",
        "SVG dosyası okunamadı (satır 2): \"a\xC3\x97" "b\" geçerli bir XML adı değil."},
       {kRoot + "<rect width='3' height='3' a:b:c='1'/></svg>", "SVG dosyası okunamadı (satır 2): \"a:b:c\" geçerli bir XML"},
@@ -128,7 +131,7 @@ TEST_F(SvgWellFormed, AcceptsWhatXmlAllows) {
       "\xEF\xBB\xBF<?xml version='1' encoding='UTF-8' standalone='no'?>\n" + kRoot + kRect + "</svg>",
       "<?xml version=\"1.1\"?><?xml-stylesheet href='a.css'?><!-- before --><!DOCTYPE svg [<!ENTITY w '3'>]>\n<?pi data?>\n" + kRoot +
           "<rect width='&w;' height='3'/></svg>\n<!-- after -->\n<?after?>\n",
-      kRoot + "<rect id='a>b &lt;&gt;&amp;&apos;&quot; &#x1F600;&#233;&#9;' width='3' height='3'/></svg>",
+      kRoot + "<rect id='a>b &lt;&gt;&amp;&apos;&quot; &#x1F600;&#233;&#9;&#x0000000041;' width='3' height='3'/></svg>",
       kRoot + "<text>a ]] > b ]]&gt; <![CDATA[ & < -- ]]></text><!-- a - b -->" + kRect + "</svg>",
       kRoot + "<rect xml:space='preserve' width='3' height='3' \xC3\xA7" "a\xC2\xB7-.1_='x'/></svg>",
       "<svg xmlns='http://www.w3.org/2000/svg' xmlns:a='urn:a' xmlns:b='urn:b' width='10' height='10'>"

@@ -312,7 +312,9 @@ class TChecker {
         Fail(OffsetOf(at), Where + " bir başvuru başlatmayan \"&\" var (yerine &amp; yazılmalı)");
       const std::string written = std::string("&").append(reference) + ";";
       if (reference[0] == '#') {
-        if (!IsXmlChar(CharacterReference(reference)))
+        const std::optional<char32_t> code = CharacterReference(reference);
+        if (!code) Fail(OffsetOf(at), Where + " \"" + written + "\" bozuk bir karakter başvurusu");
+        if (!IsXmlChar(*code))
           Fail(OffsetOf(at), Where + " \"" + written + "\" XML'de izin verilmeyen bir karaktere başvuruyor");
       } else if (reference != "lt" && reference != "gt" && reference != "amp" && reference != "apos" &&
                  reference != "quot") {
@@ -322,20 +324,20 @@ class TChecker {
     }
   }
 
-  // The code of "#123" or "#x7B"; 0 (not a character) when the digits are malformed.
-  static char32_t CharacterReference(std::string_view Reference) {
+  // The code of "#123" or "#x7B" (0x110000 for any beyond Unicode); none when the digits are
+  // malformed.
+  static std::optional<char32_t> CharacterReference(std::string_view Reference) {
     const bool hex = Reference.size() > 1 && Reference[1] == 'x';
     const std::string_view digits = Reference.substr(hex ? 2 : 1);
-    if (digits.empty()) return 0;
+    if (digits.empty()) return std::nullopt;
     char32_t code = 0;
     for (const char ch : digits) {
       int digit = -1;
       if (ch >= '0' && ch <= '9') digit = ch - '0';
       if (hex && ch >= 'a' && ch <= 'f') digit = ch - 'a' + 10;
       if (hex && ch >= 'A' && ch <= 'F') digit = ch - 'A' + 10;
-      if (digit < 0) return 0;
-      code = code * (hex ? 16 : 10) + static_cast<char32_t>(digit);
-      if (code > 0x10FFFF) return 0;
+      if (digit < 0) return std::nullopt;
+      code = std::min<char32_t>(code * (hex ? 16 : 10) + static_cast<char32_t>(digit), 0x110000);
     }
     return code;
   }
