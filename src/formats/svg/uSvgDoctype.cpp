@@ -195,7 +195,7 @@ class TScanner {
 
   // EMPTY, ANY, mixed content or a content model of names, choices and sequences.
   void ContentSpec() {
-    if (At < T.size() && T[At] != '(') {
+    if (At >= T.size() || T[At] != '(') {
       const std::string_view word = Token();
       if (word != "EMPTY" && word != "ANY") Fail(At, "öğe bildiriminde EMPTY, ANY veya \"(\" gerekli");
       return;
