@@ -103,8 +103,7 @@ class TScanner {
       } else if (StartsWith("<?")) {
         At += 2;
         const std::string_view target = Token();
-        if (!IsNcName(target) || (target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' &&
-                                  (target[2] | 0x20) == 'l'))
+        if (!IsPiTarget(target))
           Fail(start, "işleme yönergesinin adı geçersiz");
         const std::size_t end = T.find("?>", At);
         if (end == std::string_view::npos) Fail(start, "işleme yönergesi kapanmıyor");
@@ -145,8 +144,10 @@ class TScanner {
     ++At;
   }
 
-  void Name() {
-    if (!IsXmlName(Token())) Fail(At, "bildirimde bir ad gerekli");
+  // An element type or attribute name (a QName), or with Colonless the name of a notation.
+  void Name(bool Colonless = false) {
+    const std::string_view name = Token();
+    if (!(Colonless ? IsNcName(name) : IsQualifiedName(name))) Fail(At, "bildirimde geçerli bir ad gerekli");
   }
 
   void Required(const char* Why) {
@@ -164,7 +165,10 @@ class TScanner {
       ++At;
       Required("bildirimin adından önce boşluk gerekli");
     }
-    if (!IsXmlName(Token())) Fail(start, "bildirimin adı geçersiz");
+    // Entities and notations are named without a colon, element types and attributes as QNames.
+    const std::string_view name = Token();
+    if (!(keyword == "ENTITY" || keyword == "NOTATION" ? IsNcName(name) : IsQualifiedName(name)))
+      Fail(start, "bildirimin adı geçersiz");
     if (keyword == "ELEMENT") {
       Required("öğe bildiriminde içerik tanımı gerekli");
       ContentSpec();
@@ -180,7 +184,7 @@ class TScanner {
         if (Space() && StartsWith("NDATA")) {
           At += 5;
           Required("NDATA'dan sonra boşluk gerekli");
-          Name();
+          Name(true);
         } else {
           At = before;
         }
@@ -268,9 +272,10 @@ class TScanner {
       Required("öznitelik türünden önce boşluk gerekli");
       AttributeType();
       Required("öznitelik varsayılanından önce boşluk gerekli");
-      if (StartsWith("#REQUIRED") || StartsWith("#IMPLIED")) {
+      if (At < T.size() && T[At] == '#' && !StartsWith("#FIXED")) {
         ++At;
-        Token();
+        const std::string_view keyword = Token();
+        if (keyword != "REQUIRED" && keyword != "IMPLIED") Fail(At, "öznitelik varsayılanı geçersiz");
         continue;
       }
       if (StartsWith("#FIXED")) {
@@ -295,7 +300,7 @@ class TScanner {
       for (;;) {
         Space();
         const std::string_view token = Token();
-        if (!(notation ? IsXmlName(token) : IsNmtoken(token))) Fail(At, "öznitelik değerleri listesi bozuk");
+        if (!(notation ? IsNcName(token) : IsNmtoken(token))) Fail(At, "öznitelik değerleri listesi bozuk");
         Space();
         if (At < T.size() && T[At] == ')') break;
         Expect('|', "öznitelik değerleri listesi bozuk");

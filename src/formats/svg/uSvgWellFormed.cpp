@@ -147,6 +147,9 @@ class TChecker {
         case pugi::node_declaration: {
           // "<?xml" starts the file (after a byte order mark, if any).
           const std::ptrdiff_t start = FText.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+          // The reader takes "<?XML" in any case for the declaration; only "<?xml" is.
+          if (std::strcmp(node.name(), "xml") != 0)
+            Fail(at, Quoted(node.name()) + " geçerli bir işleme yönergesi adı değil");
           if (node != FXml.first_child() || at != start + 2)
             Fail(at, "XML bildirimi (<?xml …?>) yalnızca dosyanın en başında olabilir");
           CheckDeclaration(node, at);
@@ -218,7 +221,8 @@ class TChecker {
           Fail(OffsetOf(Node.value()), "yorumun içinde \"--\" var");
         break;
       case pugi::node_pi:
-        if (!IsNcName(Node.name())) Fail(OffsetOf(Node.name()), Quoted(Node.name()) + " geçerli bir XML adı değil");
+        if (!IsPiTarget(Node.name()))
+          Fail(OffsetOf(Node.name()), Quoted(Node.name()) + " geçerli bir işleme yönergesi adı değil");
         break;
       default: break;
     }

@@ -41,4 +41,9 @@ bool IsQualifiedName(std::string_view Name) {
                                          : IsNcName(Name.substr(0, colon)) && IsNcName(Name.substr(colon + 1));
 }
 
+bool IsPiTarget(std::string_view Name) {
+  const bool xml = Name.size() == 3 && (Name[0] | 0x20) == 'x' && (Name[1] | 0x20) == 'm' && (Name[2] | 0x20) == 'l';
+  return IsNcName(Name) && !xml;
+}
+
 }  // namespace lumar::formats

@@ -16,5 +16,7 @@ bool IsXmlName(std::string_view Name);
 bool IsNcName(std::string_view Name);
 // QName: an NCName, or a prefix and a local name (NCNames both) joined by a colon.
 bool IsQualifiedName(std::string_view Name);
+// PITarget: an NCName other than "xml" in any case (the XML declaration's own).
+bool IsPiTarget(std::string_view Name);
 
 }  // namespace lumar::formats
