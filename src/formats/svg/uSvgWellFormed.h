@@ -11,13 +11,14 @@
 //   anyone can read;
 // - attribute values without "<", text without "]]>", comments without "--";
 // - names of XML's name characters: elements and attributes a name or a prefix and a name
-//   joined by one colon, processing instructions and entity references without a colon;
+//   joined by one colon, processing instructions and entity references without a colon
+//   (uXmlNames.h), a processing instruction not named "xml" in any case;
 // - each attribute once per element, also as namespace and local name;
 // - every prefix bound (xml excepted); xmlns:p="" , a prefix bound to the xml or xmlns
-//   namespace and a declared xmlns or xml prefix (other than xml's own namespace) refused;
+//   namespace and a declared xmlns or xml prefix (other than xml's own namespace) refused
+//   (namespace names themselves are not checked as URIs, as expat does not);
 // - the prolog and end: the XML declaration only at the very start, with version first,
-//   then encoding (a name) and standalone (yes or no);
-//   one DOCTYPE at most, before the root, of sound syntax (uSvgDoctype.h); one root element
+//   then encoding (a name) and standalone (yes or no); one DOCTYPE at most, before the root, of sound syntax (uSvgDoctype.h); one root element
 //   and no text beside it.
 
 #include <cstddef>
