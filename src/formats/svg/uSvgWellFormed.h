@@ -18,8 +18,8 @@
 //   namespace and a declared xmlns or xml prefix (other than xml's own namespace) refused
 //   (namespace names themselves are not checked as URIs, as expat does not);
 // - the prolog and end: the XML declaration only at the very start, with version first,
-//   then encoding (a name) and standalone (yes or no); one DOCTYPE at most, before the root, of sound syntax (uSvgDoctype.h); one root element
-//   and no text beside it.
+//   then encoding (a name) and standalone (yes or no); one DOCTYPE at most, before the root,
+//   of sound syntax (uSvgDoctype.h); one root element and no text beside it.
 
 #include <cstddef>
 #include <string>
