@@ -107,6 +107,8 @@ TEST_F(SvgWellFormed, RefusesWhatXmlForbidsNamingTheLine) {
        "SVG dosyası okunamadı (satır 1): DOCTYPE bozuk: adlı karışık içerik \")*\" ile kapanmalı."},
       {"<!DOCTYPE svg [<!ATTLIST svg a NUMBER #IMPLIED>]>" + kRoot + "</svg>",
        "SVG dosyası okunamadı (satır 1): DOCTYPE bozuk: öznitelik türü geçersiz."},
+      {"<!DOCTYPE svg [<!ATTLIST svg a CDATA 'x&y'>]>" + kRoot + "</svg>",
+       "SVG dosyası okunamadı (satır 1): DOCTYPE bozuk: öznitelik varsayılanında bir başvuru başlatmayan \"&\" var."},
       {"<!DOCTYPE svg [<!ATTLIST svg a CDATA #IMPLIEDX>]>" + kRoot + "</svg>",
        "SVG dosyası okunamadı (satır 1): DOCTYPE bozuk: öznitelik varsayılanı geçersiz."},
       {"<!DOCTYPE svg [<!ENTITY a:b 'x'>]>" + kRoot + "</svg>",
@@ -146,7 +148,7 @@ TEST_F(SvgWellFormed, AcceptsWhatXmlAllows) {
       "</svg:svg>",
       "<!DOCTYPE svg SYSTEM 'svg.dtd' [\n  <!ELEMENT svg (rect|(g,title?)+)*>\n  <!ELEMENT g EMPTY>\n"
       "  <!ELEMENT title (#PCDATA|b|i)*>\n  <!ELEMENT t (#PCDATA)>\n  <!ATTLIST svg width CDATA #REQUIRED "
-      "v (a|b) 'a' n NOTATION (p) #FIXED 'p' i ID #IMPLIED>\n  <!ATTLIST g>\n  <!NOTATION n PUBLIC 'p'>\n"
+      "v (a|b) 'a&amp;&#38;&#x26;' n NOTATION (p) #FIXED 'p' i ID #IMPLIED>\n  <!ATTLIST g>\n  <!NOTATION n PUBLIC 'p'>\n"
       "  <!NOTATION m SYSTEM 's'>\n  <!---->\n  <?pi x?>\n  <!ENTITY e \"a>b\">\n]>\n" +
           kRoot + kRect + "</svg>",
   };

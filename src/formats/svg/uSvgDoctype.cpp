@@ -1,5 +1,6 @@
 #include "formats/svg/uSvgDoctype.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "formats/svg/uXmlNames.h"
@@ -28,6 +29,14 @@ bool IsNmtoken(std::string_view Token) {
 bool IsPubidChar(char Ch) {
   return (Ch >= 'a' && Ch <= 'z') || (Ch >= 'A' && Ch <= 'Z') || (Ch >= '0' && Ch <= '9') ||
          (Ch && std::strchr(" \r\n-'()+,./:=?;!*#@$_%", Ch));
+}
+
+// "#123" or "#x7B", without the "&" and ";".
+bool IsCharacterReference(std::string_view Reference) {
+  const bool hex = Reference.size() > 1 && Reference[1] == 'x';
+  const std::string_view digits = Reference.substr(std::min<std::size_t>(Reference.size(), hex ? 2 : 1));
+  return !Reference.empty() && Reference[0] == '#' && !digits.empty() &&
+         digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") == std::string_view::npos;
 }
 
 struct TFailure {
@@ -284,8 +293,21 @@ class TScanner {
       }
       const std::size_t value = At;
       Literal(false);
-      if (T.substr(value, At - value).find('<') != std::string_view::npos)
-        Fail(value, "öznitelik varsayılanında \"<\" var");
+      DefaultValue(value + 1, At - 1);
+    }
+  }
+
+  // A default value as an attribute value holds it: no "<", and "&" only as a reference (its
+  // meaning is the document's concern; here only its form).
+  void DefaultValue(std::size_t From, std::size_t To) const {
+    for (std::size_t i = From; i < To; ++i) {
+      if (T[i] == '<') Fail(i, "öznitelik varsayılanında \"<\" var");
+      if (T[i] != '&') continue;
+      const std::size_t end = T.find(';', i);
+      const std::string_view reference = T.substr(i + 1, end == std::string_view::npos || end > To ? 0 : end - i - 1);
+      if (!IsCharacterReference(reference) && !IsNcName(reference))
+        Fail(i, "öznitelik varsayılanında bir başvuru başlatmayan \"&\" var");
+      i = end;
     }
   }
 

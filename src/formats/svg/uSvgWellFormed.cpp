@@ -159,7 +159,8 @@ class TChecker {
           if (++doctypes > 1 || elements > 0) Fail(at, "DOCTYPE yalnızca bir kez ve kök öğeden önce yazılabilir");
           const std::optional<TDoctypeFault> fault = DoctypeFault(node.value());
           if (fault) Fail(at + static_cast<std::ptrdiff_t>(fault->At), "DOCTYPE bozuk: " + fault->Why);
-          if (node.value()[0] && !std::strchr(" \t\r\n", FCopy[at - 1])) Fail(at, "DOCTYPE bozuk: \"<!DOCTYPE\" ile ad arasında boşluk gerekli");
+          if (node.value()[0] && !std::strchr(" \t\r\n", FCopy[at - 1]))
+            Fail(at, "DOCTYPE bozuk: \"<!DOCTYPE\" ile ad arasında boşluk gerekli");
           break;
         }
         case pugi::node_element:
