@@ -7,8 +7,8 @@
 #
 # The libraries Debian ships only for Linux are built first, from Debian's own source
 # packages (the versions installed for the Linux build), into build-windows/deps/prefix:
-# Clipper (libpolyclipping), Duktape, pugixml and dxflib are fetched with apt-get source through a
-# temporary deb-src list (the system's apt sources and lists stay untouched); GoogleTest
+# Clipper (libpolyclipping), Duktape, pugixml and dxflib are fetched by scripts/debian-source.sh
+# from the archive the system's apt sources name; GoogleTest
 # comes from /usr/src/googletest. CGAL, Boost and nlohmann/json are header-only: the prefix's
 # include folder links just those folders of /usr/include.
 #
@@ -32,26 +32,8 @@ done
 mkdir -p "$deps/src" "$prefix/include" "$prefix/lib/pkgconfig"
 
 # --- sources -------------------------------------------------------------------------------
-# package of the Linux build -> its source package and version
-source_of() { dpkg-query -W -f='${source:Package}=${source:Version}' "$1"; }
-
 fetch_sources() {
-  local wanted=() package
-  for binary in libpolyclipping-dev duktape-dev libpugixml-dev libdxflib-dev; do
-    package=$(source_of "$binary")
-    [ -f "$deps/src/${package%%=*}.stamp" ] || wanted+=("$package")
-  done
-  [ ${#wanted[@]} -eq 0 ] && return
-  local apt=$deps/apt
-  mkdir -p "$apt/lists/partial"
-  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
-    > "$apt/sources.list"
-  local options=(-o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
-                 -o Dir::State::Lists="$apt/lists" -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache=
-                 -o APT::Sandbox::User=root)
-  apt-get "${options[@]}" update >/dev/null
-  (cd "$deps/src" && apt-get "${options[@]}" source "${wanted[@]}" >/dev/null)
-  for package in "${wanted[@]}"; do touch "$deps/src/${package%%=*}.stamp"; done
+  scripts/debian-source.sh libpolyclipping-dev duktape-dev libpugixml-dev libdxflib-dev "$deps/src"
 }
 
 source_dir() {  # source package -> its unpacked folder

@@ -2,7 +2,8 @@
 # Builds everything and runs every test: the GoogleTest suites and the built-in check
 # suites through ctest, the geometry and nesting tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the Windows programs, cross-built with mingw-w64 and run
-# under Wine (scripts/build-windows.sh, scripts/test-windows.sh). Prints each stage's time.
+# under Wine (scripts/build-windows.sh, scripts/test-windows.sh), and a short run of the file
+# readers' fuzz targets (scripts/build-fuzz.sh, scripts/fuzz-readers.sh). Prints each stage's time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -30,3 +31,5 @@ timed "Windows tests (Wine)" scripts/test-windows.sh
 timed "sanitizer build" sanitizer_build
 timed "sanitizer tests" env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+timed "fuzz build" env LUMAR_JOBS="$jobs" scripts/build-fuzz.sh
+timed "fuzzing the readers (60 s)" scripts/fuzz-readers.sh 60

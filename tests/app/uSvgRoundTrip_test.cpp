@@ -141,8 +141,8 @@ TEST_P(SvgRoundTrip, CopiesAreTheirPlacementsAndTheLayoutStillPassesTheAudit) {
 
 // Names of every kind, as a file can spell them, survive read -> nest -> export -> write: the
 // copies in the written file carry the very names of their sources, and the parts list shows
-// them, with U+FFFD for a lone surrogate.
-TEST(SvgRoundTripNames, SurviveUnpairedSurrogatesQuotesAndSeparators) {
+// them. (A lone surrogate, even as a reference, is not XML: such files are refused.)
+TEST(SvgRoundTripNames, SurviveCharacterReferencesQuotesAndSeparators) {
   struct TName {
     const char* Markup;  // as written in the file
     std::string Read;    // what an XML reader makes of it (WTF-8)
@@ -152,9 +152,9 @@ TEST(SvgRoundTripNames, SurviveUnpairedSurrogatesQuotesAndSeparators) {
       {"plain", "plain", "plain"},
       {"\xC3\x87" "ark \xC4\x9Fi\xC5\x9F", "\xC3\x87" "ark \xC4\x9Fi\xC5\x9F", "\xC3\x87" "ark \xC4\x9Fi\xC5\x9F"},
       {"emoji \xF0\x9F\x98\x80", "emoji \xF0\x9F\x98\x80", "emoji \xF0\x9F\x98\x80"},
-      {"high &#xD800; alone", "high \xED\xA0\x80 alone", "high \xEF\xBF\xBD alone"},
-      {"&#xDC00;low first", "\xED\xB0\x80low first", "\xEF\xBF\xBDlow first"},
-      {"reversed &#xDE00;&#xD83D;", "reversed \xED\xB8\x80\xED\xA0\xBD", "reversed \xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"pair &#x1F600; by reference", "pair \xF0\x9F\x98\x80 by reference", "pair \xF0\x9F\x98\x80 by reference"},
+      {"&#xFFFD;replacement", "\xEF\xBF\xBDreplacement", "\xEF\xBF\xBDreplacement"},
+      {"last &#xFFFD;&#x10FFFF;", "last \xEF\xBF\xBD\xF4\x8F\xBF\xBF", "last \xEF\xBF\xBD\xF4\x8F\xBF\xBF"},
       {"q&quot;'\\ &amp; &lt;x&gt;", "q\"'\\ & <x>", "q\"'\\ & <x>"},
       {"line&#x2028;sep&#x2029;", "line\xE2\x80\xA8sep\xE2\x80\xA9", "line\xE2\x80\xA8sep\xE2\x80\xA9"},
   };

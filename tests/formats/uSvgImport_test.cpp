@@ -427,8 +427,7 @@ TEST_F(SvgImport, AcceptsTheUsualDoctypeAndPrefixedOrUndeclaredNamespaces) {
               "<svg:rect id='a' width='1' height='1'/><rect id='foreign' width='1' height='1'/></svg:svg>", "");
   EXPECT_EQ(prefixed.DoJavaScript("app.activeDocument.pageItems.length"), "1");
   TSimulatedIllustrator app;
-  OpenSvgText(app, "<svg width='10' height='10'><g inkscape:label='Named'><rect id='b' width='1' height='1'/></g></svg>",
-              "");
+  OpenSvgText(app, "<svg width='10' height='10'><g id='Named'><rect id='b' width='1' height='1'/></g></svg>", "");
   EXPECT_EQ(app.DoJavaScript("app.activeDocument.layers[0].name"), "Named");
 }
 

@@ -489,9 +489,14 @@ class TExpander {
 void JoinChains(std::vector<TPlacedPiece>& Open, double Tolerance, TDxfDrawing& Drawing,
                 std::vector<TDxfLoop>& Loops) {
   const double cell = std::max(Tolerance, 1e-9);
-  const auto key = [&](const TPointD& P) {
-    return std::make_pair(static_cast<long long>(std::floor(P.X / cell)), static_cast<long long>(std::floor(P.Y / cell)));
+  // Far (or not finite) points share the outermost cells, which find() still searches end
+  // by end; the neighbours of a cell stay within long long.
+  const auto index = [&](double V) {
+    constexpr double kOutermost = 4.0e18;
+    const double at = std::floor(V / cell);
+    return static_cast<long long>(at > kOutermost ? kOutermost : at >= -kOutermost ? at : -kOutermost);
   };
+  const auto key = [&](const TPointD& P) { return std::make_pair(index(P.X), index(P.Y)); };
   std::map<std::pair<long long, long long>, std::vector<std::size_t>> ends;  // piece * 2 + (0 start, 1 end)
   for (std::size_t i = 0; i < Open.size(); ++i) {
     ends[key(StartOf(Open[i].Segments))].push_back(i * 2);

@@ -17,6 +17,7 @@
 #include "geometry/uRegionResolve.h"
 #include "formats/svg/uSvgEntities.h"
 #include "formats/svg/uSvgSource.h"
+#include "formats/svg/uSvgWellFormed.h"
 #include "illustrator/uScriptText.h"
 #include "platform/uUtf8Path.h"
 
@@ -155,30 +156,6 @@ std::string ToUtf8(const std::string& Text) {
     out.replace(at, length, "UTF-8");
   }
   return out;
-}
-
-std::string XmlErrorText(pugi::xml_parse_status Status) {
-  switch (Status) {
-    case pugi::status_out_of_memory: return "bellek yetersiz";
-    case pugi::status_unrecognized_tag: return "tanınmayan etiket";
-    case pugi::status_bad_pi: return "bozuk işleme yönergesi";
-    case pugi::status_bad_comment: return "bozuk yorum";
-    case pugi::status_bad_cdata: return "bozuk CDATA bölümü";
-    case pugi::status_bad_doctype: return "bozuk DOCTYPE";
-    case pugi::status_bad_pcdata: return "bozuk metin";
-    case pugi::status_bad_start_element: return "bozuk açılış etiketi";
-    case pugi::status_bad_attribute: return "bozuk öznitelik";
-    case pugi::status_bad_end_element: return "bozuk kapanış etiketi";
-    case pugi::status_end_element_mismatch: return "açılış ve kapanış etiketleri uyuşmuyor";
-    case pugi::status_no_document_element: return "kök öğe yok";
-    default: return "XML okunamadı";
-  }
-}
-
-int LineAt(const std::string& Text, std::ptrdiff_t Offset) {
-  if (Offset < 0) return 0;
-  const std::size_t end = std::min(static_cast<std::size_t>(Offset), Text.size());
-  return 1 + static_cast<int>(std::count(Text.begin(), Text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
 }
 
 // The id a reference such as "url(#clip)" or "url('#clip')" names; "" for anything else.
@@ -360,7 +337,7 @@ std::string TImporter::Describe(const pugi::xml_node& Node) const {
 
 void TImporter::ElementError(const pugi::xml_node& Node, const std::string& Inner) const {
   throw ESvgError("SVG öğesi okunamadı: " + Describe(Node) + " (satır " +
-                  std::to_string(LineAt(S.Text, Node.offset_debug())) + "): " + Inner + ".");
+                  std::to_string(SvgLineAt(S.Text, Node.offset_debug())) + "): " + Inner + ".");
 }
 
 std::string TImporter::NewTag(const pugi::xml_node& Node) {
@@ -912,13 +889,12 @@ std::shared_ptr<const TSvgSource> OpenSvgText(TSimulatedIllustrator& App, const 
   source->Id = NextSourceId++;
   source->Path = Path;
   source->Text = std::move(text);
+  CheckSvgWellFormed(source->Text);
   const pugi::xml_parse_result parsed =
       source->Xml.load_buffer(source->Text.data(), source->Text.size(), pugi::parse_default | pugi::parse_doctype |
                                                                              pugi::parse_declaration,
                               pugi::encoding_utf8);
-  if (!parsed)
-    throw ESvgError("SVG dosyası okunamadı (satır " + std::to_string(LineAt(source->Text, parsed.offset)) +
-                    "): " + XmlErrorText(parsed.status) + ".");
+  if (!parsed) throw ESvgError(SvgParseFailure(source->Text, parsed));
   // ExpandSvgEntities read the DOCTYPE of the prolog; one it did not read (not where it
   // looks, or one it could not make out) must not declare entities that stay unexpanded.
   int doctypes_with_entities = 0;

@@ -66,8 +66,8 @@ class TSvgSource;
 // first and its declaration then says UTF-8 (the source's Text, which the writer copies);
 // the internal entities of the DOCTYPE are expanded (uSvgEntities.h). Refuses files over
 // kMaxSvgBytes (before and after conversion and expansion), other encodings, malformed
-// UTF-8 or UTF-16, entities other than plain internal ones, malformed XML and malformed
-// attributes with ESvgError (Turkish text naming the element and line). The result is what
+// UTF-8 or UTF-16, entities other than plain internal ones, malformed XML (also what the XML
+// reader lets through: uSvgWellFormed.h) and malformed attributes with ESvgError (Turkish text naming the element and line). The result is what
 // SaveSvgFile needs.
 std::shared_ptr<const TSvgSource> OpenSvgFile(TSimulatedIllustrator& App, const std::string& Path,
                                               const TSvgSelection& Selection = {});
