@@ -3,8 +3,7 @@
 # SECONDS each, and fails when any of them finds a crash, a hang (an input over 25 s), a
 # leak or a runaway allocation (over 2 GB). Each target keeps its corpus in
 # build-fuzz/corpus/<target> (seeded from examples/ and fuzz/seeds/) and replays
-# fuzz/regressions/<target> first (fuzz/regressions/dxflib holds what dxflib itself cannot read
-# yet, not replayed); what it finds is written to build-fuzz/findings/<target>/.
+# fuzz/regressions/<target> first; what it finds is written to build-fuzz/findings/<target>/.
 #
 #   scripts/fuzz-readers.sh [SECONDS]     (default 60)
 set -euo pipefail
