@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -153,6 +154,14 @@ void TLumarMain::BuildControls() {
   FList->setUniformItemSizes(true);
   sidebar_layout->addWidget(PartsLabel);
   sidebar_layout->addWidget(FList, 1);
+  // The "Adet" of the part chosen in the list.
+  auto* copies_row = new QHBoxLayout();
+  CopiesLabel = new QLabel(QStringLiteral("Adet"), Sidebar);
+  FCopies = new QLineEdit(Sidebar);
+  FCopies->setEnabled(false);
+  copies_row->addWidget(CopiesLabel);
+  copies_row->addWidget(FCopies, 1);
+  sidebar_layout->addLayout(copies_row);
 
   FPreview = new TPaintBox(this);
   FPreview->OnPaint = [this](QPainter& Painter) {
@@ -170,7 +179,8 @@ void TLumarMain::BuildControls() {
       {FNest, "FNest"},           {FExport, "FExport"},             {FCancel, "FCancel"},
       {Footer, "Footer"},
       {FStatus, "FStatus"},       {FSummary, "FSummary"},           {Sidebar, "Sidebar"},
-      {PartsLabel, "PartsLabel"}, {FList, "FList"},                 {FPreview, "FPreview"}};
+      {PartsLabel, "PartsLabel"}, {FList, "FList"},                 {FPreview, "FPreview"},
+      {CopiesLabel, "CopiesLabel"}, {FCopies, "FCopies"}};
   for (const auto& [control, name] : names) control->setObjectName(QLatin1String(name));
 
   connect(FScan, &QPushButton::clicked, this, [this] { FSession->Scan(); });
@@ -179,6 +189,12 @@ void TLumarMain::BuildControls() {
   for (const auto& [button, action] : actions)
     connect(button, &QPushButton::clicked, this, [this, action = action] { FSession->Press(action); });
   connect(FCancel, &QPushButton::clicked, this, [this] { FSession->Cancel(); });
+  connect(FList, &QListWidget::currentRowChanged, this, [this](int) { ShowCopies(); });
+  connect(FCopies, &QLineEdit::editingFinished, this, [this] {
+    const int row = FList->currentRow();
+    if (row >= 0) FSession->SetCopies(static_cast<std::size_t>(row), FCopies->text().toStdString());
+    ShowCopies();
+  });
   connect(FVersions, &QComboBox::currentIndexChanged, this, [this](int Index) { FSession->SelectVersion(Index); });
   for (int box = 0; box < kSettingBoxCount; ++box)
     connect(*edits[box], &QLineEdit::textChanged, this,
@@ -202,7 +218,10 @@ void TLumarMain::resizeEvent(QResizeEvent* Event) {
 
 void TLumarMain::Apply(TLumarChanges Changes) {
   if (Changes & chVersions) ShowVersions();
-  if (Changes & chParts) ShowPartsList(*FList, FSession->PartRows());
+  if (Changes & chParts) {
+    ShowPartsList(*FList, FSession->PartRows());
+    ShowCopies();
+  }
   if (Changes & chSummary) {
     FSummary->setText(Text(FSession->SummaryText()));
     FSummary->adjustSize();
@@ -222,6 +241,14 @@ void TLumarMain::ShowVersions() {
   FVersions->setCurrentIndex(FSession->SelectedVersion());
 }
 
+void TLumarMain::ShowCopies() {
+  const int row = FList->currentRow();
+  const auto& parts = FSession->Parts();
+  const bool part = row >= 0 && static_cast<std::size_t>(row) < parts.size();
+  FCopies->setText(part ? QString::number(parts[static_cast<std::size_t>(row)].Copies) : QString());
+  FCopies->setEnabled(part && FSession->Enabling().Settings);
+}
+
 void TLumarMain::RefreshControls() {
   const TLumarEnabling enabling = FSession->Enabling();
   FScan->setEnabled(enabling.Scan);
@@ -236,6 +263,7 @@ void TLumarMain::RefreshControls() {
        std::initializer_list<QWidget*>{FWidth, FHeight, FGap, FBorder, FRotation, FSeconds, FHoles, FImprove,
                                        FCarryOpen})
     control->setEnabled(enabling.Settings);
+  ShowCopies();
 }
 
 void TLumarMain::closeEvent(QCloseEvent* Event) {

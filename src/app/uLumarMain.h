@@ -87,6 +87,8 @@ class TLumarMain : public QWidget {
   QWidget* Sidebar;
   QLabel* PartsLabel;
   QListWidget* FList;
+  QLabel* CopiesLabel;
+  QLineEdit* FCopies;  // "Adet" of the part chosen in FList
   TPaintBox* FPreview;
 
  protected:
@@ -99,6 +101,7 @@ class TLumarMain : public QWidget {
   void Apply(TLumarChanges Changes);
   void ShowVersions();
   void RefreshControls();
+  void ShowCopies();
 
   std::unique_ptr<TLumarSession> FSession;
   TPreviewPaths FPreviewPaths;  // the session's preview scene as painter paths

@@ -111,6 +111,10 @@ class TLumarSession {
   void SetSettingText(TSettingBox Box, const std::string& Text);
   // A check box changed; loHoles drops the layout.
   void SetOption(TLumarOption Option, bool Checked);
+  // The "Adet" of the part in row Part of the parts list was edited: a whole number from 1 to
+  // kMaxCopies sets the part's copies and drops the layout; other text shows CopiesRangeText
+  // in the status line and keeps the count. Ignored while busy or for a row that is no part.
+  void SetCopies(std::size_t Part, const std::string& Text);
   // One of the four action buttons. Does nothing while busy, or for laConnect without an
   // entry chosen; a setting that cannot be read shows its message and submits nothing.
   void Press(TLumarAction Action);
@@ -131,6 +135,7 @@ class TLumarSession {
   bool CanCancel() const { return FCanCancel; }
   TLumarEnabling Enabling() const;
   const std::vector<TIllustratorInstall>& Installs() const { return FInstalls; }
+  // The parts of the last read, each with the copies the user asked for.
   const std::vector<TNestPart>& Parts() const { return FParts; }
   const TNestResult& Layout() const { return FLayout; }
 

@@ -17,6 +17,7 @@
 #include "illustrator/uIllustratorConnection.h"
 #include "illustrator/uIllustratorDocument.h"
 #include "illustrator/uScriptText.h"
+#include "nesting/uNestCopies.h"
 #include "nesting/uNestEngine.h"
 #include "platform/uPlatform.h"
 
@@ -46,6 +47,8 @@ struct TNestOptions {
   bool CarryOpen = false;  // open paths and text inside a selected group travel with its copy
   bool Help = false;
   bool LiveProgress = false;  // redraw one progress line (standard output is a terminal)
+  std::int32_t AllCopies = 0;  // --copies N: of every part; 0 = not given
+  std::vector<std::pair<std::string, std::int32_t>> NamedCopies;  // --copies NAME=N, in order
 };
 
 struct TNumberOption {
@@ -137,6 +140,15 @@ TNestOptions ParseArguments(const std::vector<std::string>& Args) {
       options.Job.Seed = static_cast<std::uint64_t>(ParseCount(take_value(), argument, 0, INT64_MAX));
     } else if (argument == "--iterations") {
       options.Job.IterationLimit = ParseCount(take_value(), argument, 1, INT64_MAX);
+    } else if (argument == "--copies") {
+      const std::string copies = take_value();
+      const std::size_t equals = copies.rfind('=');
+      if (equals == std::string::npos) {
+        options.AllCopies = static_cast<std::int32_t>(ParseCount(copies, argument, 1, kMaxCopies));
+      } else {
+        options.NamedCopies.emplace_back(copies.substr(0, equals),
+                                         static_cast<std::int32_t>(ParseCount(copies.substr(equals + 1), argument, 1, kMaxCopies)));
+      }
     } else if (argument == "--threads") {
       options.Job.Threads = static_cast<std::int32_t>(ParseCount(take_value(), argument, 1, 64));
     } else if (IsJobTestSwitch(Args[i])) {
@@ -290,6 +302,22 @@ TOpenedDrawing OpenDrawing(const std::shared_ptr<hostsim::TSimulatedIllustrator>
   return opened;
 }
 
+// The copies the options ask for, set on the parts read: --copies N on every part, then each
+// --copies NAME=N on the parts of that name as the parts list shows it.
+void ApplyCopies(const TNestOptions& Options, std::vector<TNestPart>& Parts) {
+  if (Options.AllCopies > 0)
+    for (TNestPart& part : Parts) part.Copies = Options.AllCopies;
+  for (const auto& [name, copies] : Options.NamedCopies) {
+    bool found = false;
+    for (TNestPart& part : Parts) {
+      if (part.Name != name) continue;
+      part.Copies = copies;
+      found = true;
+    }
+    if (!found) throw EUsageError("--copies: \"" + DisplayText(name) + "\" adlı bir parça okunmadı.");
+  }
+}
+
 int RunJob(const TNestOptions& Options, std::ostream& Out) {
   const std::shared_ptr<hostsim::TSimulatedIllustrator> app = BuiltInApplication();
   TOpenDocument opened(*app);
@@ -308,13 +336,16 @@ int RunJob(const TNestOptions& Options, std::ostream& Out) {
 
   start = TClock::now();
   std::string document_name;
-  const std::vector<TNestPart> parts =
+  std::vector<TNestPart> read =
       document.ReadSelection(Options.Settings.FlattenTolerance, {}, document_name, Options.CarryOpen);
   const double read_seconds = SecondsSince(start);
-  Out << document_name << kMiddleDot << parts.size() << " parça okundu." << std::endl;
-  for (const TNestPart& part : parts) {
+  Out << document_name << kMiddleDot << read.size() << " parça okundu." << std::endl;
+  for (const TNestPart& part : read) {
     if (const std::string line = CorrectionLine(part); !line.empty()) Out << line << "\n";
   }
+  ApplyCopies(Options, read);
+  const std::vector<TNestPart> parts = ExpandCopies(read);
+  if (parts.size() != read.size()) Out << "Adetlerle " << parts.size() << " parça yerleştirilecek." << std::endl;
 
   start = TClock::now();
   Out << "Tohum: " << Options.Job.Seed << std::endl;
@@ -331,14 +362,14 @@ int RunJob(const TNestOptions& Options, std::ostream& Out) {
   for (std::size_t i = 0; i < layout.Unplaced.size() && i < kListedUnplaced; ++i) {
     const std::int32_t index = layout.Unplaced[i];
     if (index >= 0 && static_cast<std::size_t>(index) < parts.size())
-      Out << PartRow(static_cast<std::size_t>(index), parts[index].Name, true) << "\n";
+      Out << PartRow(static_cast<std::size_t>(parts[index].SourceIndex), parts[index].Name, true) << "\n";
   }
   if (layout.Unplaced.size() > kListedUnplaced)
     Out << kEllipsis << " ve " << layout.Unplaced.size() - kListedUnplaced << " parça daha yerleşmedi.\n";
   Out << SummaryLine(layout, platform::UserDecimalSeparator()) << std::endl;
 
   start = TClock::now();
-  const std::string receipt = document.ExportNest(layout);
+  const std::string receipt = document.ExportNest(layout, parts);
   const double export_seconds = SecondsSince(start);
   Out << "Aktarıldı" << kMiddleDot << receipt << "\n";
 
@@ -379,6 +410,8 @@ std::string NestUsage() {
          "  --seconds SN             süre sınırı (varsayılan " + DefaultSettingText(d.TimeLimitSeconds) + ")\n"
          "  --tolerance MM           eğri düzleştirme toleransı (varsayılan " +
          DefaultSettingText(d.FlattenTolerance) + ")\n"
+         "  --copies N|AD=N          her parçadan (AD=N: parça listesinde AD adıyla görünen parçadan)\n"
+         "                           N adet yerleştir; tekrarlanabilir (varsayılan 1)\n"
          "  --no-holes               parçaları başka parçaların deliklerine yerleştirme\n"
          "  --join-tolerance MM      DXF: uçları bu kadar yakın çizgi ve yayları kapalı şekle\n"
          "                           birleştir (varsayılan 0.01)\n"
@@ -436,6 +469,10 @@ int RunNestCommand(const std::vector<std::string>& Args, std::ostream& Out, std:
   }
   try {
     return RunJob(options, Out);
+  } catch (const EUsageError& error) {
+    Out.flush();
+    Err << "lumar nest: " << error.what() << "\n";
+    return 2;
   } catch (const std::exception& error) {
     Out.flush();
     Err << "lumar nest: " << DisplayText(FailureText(error)) << "\n";

@@ -1,5 +1,6 @@
 #include "app/uNestSummary.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -55,14 +56,30 @@ std::string PartRow(std::size_t Index, const std::string& Name, bool Unplaced) {
   return std::to_string(Index + 1) + ". " + Name + (Unplaced ? " (yerleşmedi)" : "");
 }
 
+std::string PartRow(std::size_t Index, const std::string& Name, std::int32_t Copies, std::int32_t Unplaced) {
+  std::string row = std::to_string(Index + 1) + ". " + Name + kMiddleDot + "Adet " + std::to_string(Copies);
+  if (Unplaced > 0) row += " (" + std::to_string(Unplaced) + " yerleşmedi)";
+  return row;
+}
+
 std::vector<std::string> PartsListRows(const std::vector<TNestPart>& Parts, const std::vector<std::int32_t>& Unplaced) {
-  std::vector<bool> unplaced(Parts.size(), false);
+  // The job's copies lie part after part (ExpandCopies): copy k belongs to the part whose run
+  // of copies holds it.
+  std::vector<std::size_t> owner;
+  for (std::size_t i = 0; i < Parts.size(); ++i) owner.insert(owner.end(), static_cast<std::size_t>(std::max(1, Parts[i].Copies)), i);
+  std::vector<std::int32_t> unplaced(Parts.size(), 0);
   for (const std::int32_t index : Unplaced) {
-    if (index >= 0 && static_cast<std::size_t>(index) < Parts.size()) unplaced[static_cast<std::size_t>(index)] = true;
+    if (index >= 0 && static_cast<std::size_t>(index) < owner.size()) ++unplaced[owner[static_cast<std::size_t>(index)]];
   }
   std::vector<std::string> rows;
   rows.reserve(Parts.size());
-  for (std::size_t i = 0; i < Parts.size(); ++i) rows.push_back(PartRow(i, Parts[i].Name, unplaced[i]));
+  for (std::size_t i = 0; i < Parts.size(); ++i) {
+    if (Parts[i].Copies <= 1) {
+      rows.push_back(PartRow(i, Parts[i].Name, unplaced[i] > 0));
+    } else {
+      rows.push_back(PartRow(i, Parts[i].Name, Parts[i].Copies, unplaced[i]));
+    }
+  }
   for (const TNestPart& part : Parts) {
     if (std::string line = CorrectionLine(part); !line.empty()) rows.push_back(std::move(line));
   }

@@ -46,8 +46,14 @@ std::string SummaryLine(const TNestResult& Layout, const std::string& DecimalSep
 // "3. Kare", or "3. Kare (yerleşmedi)" for a part the layout left out; Index counts from 0.
 std::string PartRow(std::size_t Index, const std::string& Name, bool Unplaced);
 
-// The rows of the window's parts list: one PartRow per part, marked when its index is in
-// Unplaced (indexes outside Parts are ignored), then one CorrectionLine per corrected part.
+// "3. Kare · Adet 5", or "3. Kare · Adet 5 (2 yerleşmedi)": a part the job needs Copies of,
+// Unplaced of them left out.
+std::string PartRow(std::size_t Index, const std::string& Name, std::int32_t Copies, std::int32_t Unplaced);
+
+// The rows of the window's parts list: one PartRow per part, then one CorrectionLine per
+// corrected part. Unplaced holds indexes of the job's copies (ExpandCopies of Parts; with one
+// copy each, the parts' own indexes; indexes outside are ignored): a part of one copy is
+// marked when it is left out, a part of several copies shows its Adet and how many stayed out.
 std::vector<std::string> PartsListRows(const std::vector<TNestPart>& Parts,
                                        const std::vector<std::int32_t>& Unplaced = {});
 

@@ -457,12 +457,16 @@ std::vector<TNestPart> TIllustratorDocument::ReadSelection(double Tolerance, con
   return result;
 }
 
-std::string TIllustratorDocument::ExportNest(const TNestResult& Layout) {
+std::string TIllustratorDocument::ExportNest(const TNestResult& Layout) { return ExportNest(Layout, FParts); }
+
+std::string TIllustratorDocument::ExportNest(const TNestResult& Layout, const std::vector<TNestPart>& JobParts) {
   if (FSnapshot.empty()) throw Exception("Önce seçili vektörleri okuyun.");
   if (Layout.Placements.empty()) throw Exception("Aktarılacak yerleşim yok.");
   if (DocumentIdentity() != FDocument) throw Exception("Aktif belge değişti. Seçimi yeniden okuyun.");
   for (const TNestPlacement& placement : Layout.Placements) {
-    if (placement.PartIndex < 0 || static_cast<std::size_t>(placement.PartIndex) >= FParts.size())
+    const bool known = placement.PartIndex >= 0 && static_cast<std::size_t>(placement.PartIndex) < JobParts.size();
+    const std::int32_t source = known ? JobParts[placement.PartIndex].SourceIndex : -1;
+    if (source < 0 || static_cast<std::size_t>(source) >= FParts.size())
       throw Exception("Yerleşim son okunan parçalara ait değil. Seçimi yeniden okuyun.");
   }
 
@@ -477,9 +481,9 @@ std::string TIllustratorDocument::ExportNest(const TNestResult& Layout) {
   ordered_json placements = ordered_json::array();
   placements.get_ref<ordered_json::array_t&>().reserve(Layout.Placements.size());
   for (const TNestPlacement& placement : Layout.Placements) {
-    const TNestPart& part = FParts[static_cast<std::size_t>(placement.PartIndex)];
+    const TNestPart& part = FParts[static_cast<std::size_t>(JobParts[placement.PartIndex].SourceIndex)];
     ordered_json item = ordered_json::object();
-    item["index"] = static_cast<std::int64_t>(placement.PartIndex);
+    item["index"] = static_cast<std::int64_t>(part.SourceIndex);
     item["angle"] = placement.Angle;
     item["x"] = placement.Translation.X / MillimetresPerPoint;
     item["y"] = placement.Translation.Y / MillimetresPerPoint;

@@ -50,6 +50,9 @@ class TIllustratorDocument {
   // new layer beside the active artboard; returns "<layer> · <count> parça". Keeps the read,
   // so the same or another layout can be exported again.
   std::string ExportNest(const TNestResult& Layout);
+  // The same for a layout of JobParts, the copies (ExpandCopies) of the parts of the last read:
+  // each copy's SourceIndex names the part whose drawing it duplicates.
+  std::string ExportNest(const TNestResult& Layout, const std::vector<TNestPart>& JobParts);
 
  private:
   platform::TObjectIdentity DocumentIdentity();

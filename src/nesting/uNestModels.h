@@ -32,6 +32,7 @@ struct TNestPart {
   TPointD OriginMM;         // where the part's own origin lay in the document (mm)
   TPolygonRegion Geometry;  // material in the part's own coordinates
   std::string Correction;   // what reading resolved to give the material (Turkish); empty: as drawn
+  std::int32_t Copies = 1;  // how many the job needs (ExpandCopies); the engine's parts are single copies
 };
 
 struct TNestPlacement {

@@ -9,6 +9,7 @@
 #include "geometry/uPolygon.h"
 #include "geometry/uPolygonValidation.h"
 #include "nesting/uConvexNfp.h"
+#include "nesting/uNestCopies.h"
 
 namespace lumar {
 
@@ -67,6 +68,12 @@ TNestShapes::TNestShapes(const std::vector<TNestPart>& Parts, const TNestSetting
   for (std::size_t i = 0; i < Parts.size(); ++i) {
     if (Cancel && Cancel()) throw ENestCancelled(NestCancelledText);
     TPartRegions& regions = FParts[i];
+    if (i > 0 && SameDrawing(Parts[i], Parts[i - 1])) {
+      // A copy of the part before: its regions and form, without rebuilding them.
+      regions = FParts[i - 1];
+      FForm[i] = FForm[i - 1];
+      continue;
+    }
     regions.Local = BuildRegion(RegionPolygons(Parts[i].Geometry));
     if (regions.Local.Contours.empty()) throw EGeometryError("Boş parça yerleştirilemez.");
     const std::uint64_t hash = RegionHash(regions.Local);

@@ -279,6 +279,8 @@ TEST_F(NestCommandTest, BadArgumentsExitWithTwoAndTheUsage) {
       {{"gaskets.svg", "--select", "everything"}, "Seçim geçersiz: \"everything\" (all, layer=AD veya id=KİMLİK,… olmalı)."},
       {{"gaskets.svg", "-o", ""}, "Çıktı dosyasının adı boş olamaz."},
       {{"plates.dxf", "--join-tolerance", "11"}, "Birleştirme toleransı 0 ile 10 mm arasında olmalı."},
+      {{"gaskets.svg", "--copies", "0"}, "--copies için 1 ile 10000 arasında bir tam sayı girin."},
+      {{"gaskets.svg", "--copies=ring-1=2.5"}, "--copies için 1 ile 10000 arasında bir tam sayı girin."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Nest(c.Arguments), 2) << c.Message;
@@ -288,6 +290,24 @@ TEST_F(NestCommandTest, BadArgumentsExitWithTwoAndTheUsage) {
   EXPECT_FALSE(fs::exists(FFolder / "gaskets.nested.svg"));
   EXPECT_EQ(Nest({"--help"}), 0);
   EXPECT_EQ(Out, NestUsage());
+}
+
+TEST_F(NestCommandTest, CopiesCountForEveryPartOrByNameAndAnUnknownNameExitsWithTwo) {
+  Example("gaskets.svg");
+  ASSERT_EQ(Nest({"gaskets.svg", "--copies", "2", "--copies", "ring-1=4", "--seconds", "3", "--no-improve"}), 0) << Err;
+  EXPECT_NE(Out.find("gaskets.svg · 13 parça okundu.\nAdetlerle 28 parça yerleştirilecek.\n"), std::string::npos) << Out;
+  EXPECT_NE(Out.find("28 / 28 parça · Kullanım"), std::string::npos) << Out;
+  EXPECT_NE(Out.find(" · 28 parça\nKaydedildi: gaskets.nested.svg"), std::string::npos) << Out;
+  // Each copy is a copy of its drawing on the result layer.
+  const std::string written = ReadFile(FFolder / "gaskets.nested.svg");
+  const std::string layer = written.substr(written.find("NESTING_RESULT_"));
+  const std::regex copy_of_ring("id=\"ring-1-k\\d+\"");
+  EXPECT_EQ(std::distance(std::sregex_iterator(layer.begin(), layer.end(), copy_of_ring), std::sregex_iterator()), 4);
+
+  fs::remove(FFolder / "gaskets.nested.svg");
+  EXPECT_EQ(Nest({"gaskets.svg", "--copies", "no-such-part=3"}), 2);
+  EXPECT_EQ(Err, "lumar nest: --copies: \"no-such-part\" adlı bir parça okunmadı.\n");
+  EXPECT_FALSE(fs::exists(FFolder / "gaskets.nested.svg"));
 }
 
 TEST_F(NestCommandTest, FailuresExitWithOneAndTheirMessage) {

@@ -21,8 +21,9 @@ import check_nested_svg  # noqa: E402
 SHEET = {'width': 350.0, 'height': 280.0, 'gap': 3.0, 'border': 5.0}
 
 
-def check(source, nested):
-    args = argparse.Namespace(source=source, nested=nested, tolerance=0.1, flatten=0.01, **SHEET)
+def check(source, nested, copies=1, sheets=1):
+    args = argparse.Namespace(source=source, nested=nested, tolerance=0.1, flatten=0.01, copies=copies, sheets=sheets,
+                              **SHEET)
     try:
         return check_nested_svg.check(args)
     except check_nested_svg.Problem as error:
@@ -110,6 +111,22 @@ def shared_ids(lumar, work):
     return []
 
 
+def copies_of_each(lumar, work):
+    """Three copies of each of two shapes: sound with three allowed, refused with two. Returns
+    the failures."""
+    drawing, nested = nest_drawing(
+        lumar, work, 'triples', '<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 100 '
+        '100"><rect id="plate" width="40" height="30"/><circle id="disk" cx="70" cy="70" r="12"/></svg>', '--copies', '3')
+    copies, problems = check(drawing, nested, copies=3)
+    if problems or len(copies) != 6:
+        return ['three copies of each: refused (%s)' % problems]
+    found = [problem for problem in check(drawing, nested, copies=2)[1] if 'copied more than 2 times' in problem]
+    if len(found) != 2:
+        return ['three copies with two allowed: %d refusals' % len(found)]
+    print('three copies of each: sound; with two allowed: %s' % found[0])
+    return []
+
+
 def main():
     lumar, drawing, work = sys.argv[1:4]
     os.makedirs(work, exist_ok=True)
@@ -189,6 +206,7 @@ def main():
             print('inside: %s' % found[0])
     failures.extend(across_a_line(lumar, work))
     failures.extend(shared_ids(lumar, work))
+    failures.extend(copies_of_each(lumar, work))
 
     for failure in failures:
         print('FAIL: ' + failure)

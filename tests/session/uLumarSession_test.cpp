@@ -238,6 +238,53 @@ TEST_F(SessionTest, EnablingAndStatusFollowEachEventOfTheJob) {
   EXPECT_TRUE(Session->PartRows().empty());
 }
 
+TEST_F(SessionTest, AdetSetsEachPartsCopiesForTheNestAndTheExport) {
+  OpenDocument(ShowcaseBody());
+  Open();
+  ConnectAndRead();
+  ASSERT_EQ(Session->Parts().size(), 12u);
+  const std::string first = Session->Parts()[0].Name;
+  Session->SetSettingText(sbSeconds, "3");
+  Session->SetOption(loImprove, false);
+  PressAndWait(laNest, kBusyCancellable);
+  ASSERT_EQ(Session->Enabling(), kWithLayout);
+
+  // A count that is no whole number from 1 to 10000 shows the rule and changes nothing.
+  for (const char* text : {"0", "", "2,5", "10001", "x"}) {
+    Session->SetCopies(0, text);
+    EXPECT_EQ(Session->StatusText(), "Adet 1 ile 10000 arasında bir tam sayı olmalı.") << text;
+    EXPECT_EQ(Session->Parts()[0].Copies, 1);
+    EXPECT_EQ(Session->Enabling(), kWithLayout);
+  }
+  Session->SetCopies(12, "3");  // no part's row
+  Changed.clear();
+  Session->SetCopies(0, " 3 ");
+  EXPECT_EQ(TakeChanges(), chSummary | chParts | chPreview | chEnabling);
+  EXPECT_EQ(Session->Parts()[0].Copies, 3);
+  EXPECT_EQ(Session->PartRows()[0], "1. " + first + " · Adet 3");
+  EXPECT_EQ(Session->Enabling(), kWithParts);
+
+  PressAndWait(laNest, kBusyCancellable);
+  EXPECT_EQ(Session->Layout().TotalCount, 14);
+  EXPECT_EQ(Session->SummaryText().rfind(std::to_string(Session->Layout().Placements.size()) + " / 14 parça", 0), 0u)
+      << Session->SummaryText();
+  PressAndWait(laExport, kBusyFixed);
+  EXPECT_NE(Session->StatusText().find(" · " + std::to_string(Session->Layout().Placements.size()) + " parça"),
+            std::string::npos)
+      << Session->StatusText();
+}
+
+TEST(SessionRows, APartOfSeveralCopiesCountsTheCopiesLeftOut) {
+  std::vector<TNestPart> parts = {NamedPart("Kare"), NamedPart("Disk"), NamedPart("Halka")};
+  parts[0].Copies = 3;
+  parts[2].Copies = 2;
+  // Job parts: Kare 0-2, Disk 3, Halka 4-5.
+  EXPECT_EQ(PartsListRows(parts, {1, 2, 3}),
+            (std::vector<std::string>{"1. Kare · Adet 3 (2 yerleşmedi)", "2. Disk (yerleşmedi)", "3. Halka · Adet 2"}));
+  EXPECT_EQ(PartsListRows(parts, {5, 9}),
+            (std::vector<std::string>{"1. Kare · Adet 3", "2. Disk", "3. Halka · Adet 2 (1 yerleşmedi)"}));
+}
+
 struct TSettingsError {
   TSettingBox Box;
   const char* Text;
