@@ -162,6 +162,13 @@ void TLumarMain::BuildControls() {
   copies_row->addWidget(CopiesLabel);
   copies_row->addWidget(FCopies, 1);
   sidebar_layout->addLayout(copies_row);
+  // How many sheets the job may fill: a number, or "otomatik".
+  auto* sheets_row = new QHBoxLayout();
+  SheetsLabel = new QLabel(QStringLiteral("Levha sayısı"), Sidebar);
+  FSheets = new QLineEdit(Text(FSession->SheetsText()), Sidebar);
+  sheets_row->addWidget(SheetsLabel);
+  sheets_row->addWidget(FSheets, 1);
+  sidebar_layout->addLayout(sheets_row);
 
   FPreview = new TPaintBox(this);
   FPreview->OnPaint = [this](QPainter& Painter) {
@@ -180,7 +187,7 @@ void TLumarMain::BuildControls() {
       {Footer, "Footer"},
       {FStatus, "FStatus"},       {FSummary, "FSummary"},           {Sidebar, "Sidebar"},
       {PartsLabel, "PartsLabel"}, {FList, "FList"},                 {FPreview, "FPreview"},
-      {CopiesLabel, "CopiesLabel"}, {FCopies, "FCopies"}};
+      {CopiesLabel, "CopiesLabel"}, {FCopies, "FCopies"}, {SheetsLabel, "SheetsLabel"}, {FSheets, "FSheets"}};
   for (const auto& [control, name] : names) control->setObjectName(QLatin1String(name));
 
   connect(FScan, &QPushButton::clicked, this, [this] { FSession->Scan(); });
@@ -189,6 +196,8 @@ void TLumarMain::BuildControls() {
   for (const auto& [button, action] : actions)
     connect(button, &QPushButton::clicked, this, [this, action = action] { FSession->Press(action); });
   connect(FCancel, &QPushButton::clicked, this, [this] { FSession->Cancel(); });
+  connect(FSheets, &QLineEdit::textChanged, this,
+          [this](const QString& Value) { FSession->SetSheetsText(Value.toStdString()); });
   connect(FList, &QListWidget::currentRowChanged, this, [this](int) { ShowCopies(); });
   connect(FCopies, &QLineEdit::editingFinished, this, [this] {
     const int row = FList->currentRow();
@@ -261,7 +270,7 @@ void TLumarMain::RefreshControls() {
   FCancel->setEnabled(enabling.Cancel);
   for (QWidget* control :
        std::initializer_list<QWidget*>{FWidth, FHeight, FGap, FBorder, FRotation, FSeconds, FHoles, FImprove,
-                                       FCarryOpen})
+                                       FCarryOpen, FSheets})
     control->setEnabled(enabling.Settings);
   ShowCopies();
 }

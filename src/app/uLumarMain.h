@@ -89,6 +89,8 @@ class TLumarMain : public QWidget {
   QListWidget* FList;
   QLabel* CopiesLabel;
   QLineEdit* FCopies;  // "Adet" of the part chosen in FList
+  QLabel* SheetsLabel;
+  QLineEdit* FSheets;  // "Levha sayısı"
   TPaintBox* FPreview;
 
  protected:

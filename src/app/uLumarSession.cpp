@@ -149,6 +149,11 @@ void TLumarSession::SetCopies(std::size_t Part, const std::string& Text) {
   SettingsChange();
 }
 
+void TLumarSession::SetSheetsText(const std::string& Text) {
+  FSheetsText = Text;
+  SettingsChange();
+}
+
 void TLumarSession::ForgetLayout() {
   FLayout = TNestResult{};
   FPreview.Forget();
@@ -169,6 +174,7 @@ TNestSettings TLumarSession::ReadSettings() const {
     settings.*(field.Field) = ReadUserNumber(FSettingTexts[box], FDecimalSeparator, field.Name);
   }
   settings.AllowInsideHoles = FOptions[loHoles];
+  settings.SheetLimit = ReadSheetCount(FSheetsText);
   ValidateNestSettings(settings);
   return settings;
 }
@@ -288,7 +294,7 @@ void TLumarSession::TakeImprovement(const TNestImproveStatus& Status,
     changes |= chPreview;
   }
   FStatus = ImprovingText(DecimalText(Status.UsagePercent, 1, FDecimalSeparator),
-                          DecimalText(Status.LengthMM, 1, FDecimalSeparator));
+                          DecimalText(Status.LengthMM, 1, FDecimalSeparator), Status.Sheets);
   Notify(changes);
 }
 

@@ -115,6 +115,9 @@ class TLumarSession {
   // kMaxCopies sets the part's copies and drops the layout; other text shows CopiesRangeText
   // in the status line and keeps the count. Ignored while busy or for a row that is no part.
   void SetCopies(std::size_t Part, const std::string& Text);
+  // The "Levha sayısı" box changed ("1" at start; a number or "otomatik", ReadSheetCount):
+  // drops the layout; the text is read when the nest is pressed.
+  void SetSheetsText(const std::string& Text);
   // One of the four action buttons. Does nothing while busy, or for laConnect without an
   // entry chosen; a setting that cannot be read shows its message and submits nothing.
   void Press(TLumarAction Action);
@@ -144,6 +147,7 @@ class TLumarSession {
   const std::vector<std::string>& VersionEntries() const { return FVersionEntries; }
   int SelectedVersion() const { return FSelectedVersion; }
   const std::string& SettingText(TSettingBox Box) const { return FSettingTexts[Box]; }
+  const std::string& SheetsText() const { return FSheetsText; }
   bool Option(TLumarOption Option) const { return FOptions[Option]; }
   const std::string& StatusText() const { return FStatus; }
   const std::string& SummaryText() const { return FSummary; }
@@ -151,7 +155,7 @@ class TLumarSession {
   const std::string& DecimalSeparator() const { return FDecimalSeparator; }
 
   // The setting boxes as a validated TNestSettings; raises EConvertError for the first box
-  // that is not a number, or ValidateNestSettings' error.
+  // that is not a number, ReadSheetCount's error for the sheets box, or ValidateNestSettings'.
   TNestSettings ReadSettings() const;
 
   // The preview of the layout shown, for a paint box of Width x Height pixels.
@@ -170,6 +174,7 @@ class TLumarSession {
   std::vector<std::string> FVersionEntries;
   int FSelectedVersion = -1;
   std::array<std::string, kSettingBoxCount> FSettingTexts;
+  std::string FSheetsText = "1";
   std::array<bool, kLumarOptionCount> FOptions{};
   bool FBusy = false;
   bool FConnected = false;

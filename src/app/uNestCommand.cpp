@@ -19,6 +19,7 @@
 #include "illustrator/uScriptText.h"
 #include "nesting/uNestCopies.h"
 #include "nesting/uNestEngine.h"
+#include "nesting/uNestSheets.h"
 #include "platform/uPlatform.h"
 
 namespace lumar {
@@ -27,6 +28,7 @@ namespace {
 
 constexpr char kMiddleDot[] = " \xC2\xB7 ";  // " · "
 constexpr char kEllipsis[] = "\xE2\x80\xA6";  // "…"
+constexpr char kLargerThanSheet[] = " \xE2\x80\x94 levhadan büyük";  // " — levhadan büyük"
 
 // A command line that cannot be run; the usage text follows the message.
 class EUsageError : public Exception {
@@ -140,6 +142,12 @@ TNestOptions ParseArguments(const std::vector<std::string>& Args) {
       options.Job.Seed = static_cast<std::uint64_t>(ParseCount(take_value(), argument, 0, INT64_MAX));
     } else if (argument == "--iterations") {
       options.Job.IterationLimit = ParseCount(take_value(), argument, 1, INT64_MAX);
+    } else if (argument == "--sheets") {
+      try {
+        options.Settings.SheetLimit = ReadSheetCount(take_value());
+      } catch (const EGeometryError&) {
+        throw EUsageError("--sheets için 1 ile " + std::to_string(kMaxSheets) + " arasında bir tam sayı veya auto girin.");
+      }
     } else if (argument == "--copies") {
       const std::string copies = take_value();
       const std::size_t equals = copies.rfind('=');
@@ -244,7 +252,8 @@ class TImproveProgress {
                              Decimal(Status.ElapsedSeconds, 1) + " / " + Decimal(Status.TimeLimitSeconds, 0) + " sn" +
                              kMiddleDot + std::to_string(Status.Placed) + " / " + std::to_string(Status.Total) +
                              " parça" + kMiddleDot + "Kullanım " + Decimal(Status.UsagePercent, 1) + "%" +
-                             kMiddleDot + "boy " + Decimal(Status.LengthMM, 1) + " mm";
+                             kMiddleDot + "boy " + Decimal(Status.LengthMM, 1) + " mm" +
+                             ImprovingSheetText(Status.Sheets);
     if (FLive) {
       FOut << "\r" << text << "   " << std::flush;
       FShown = true;
@@ -349,6 +358,7 @@ int RunJob(const TNestOptions& Options, std::ostream& Out) {
 
   start = TClock::now();
   Out << "Tohum: " << Options.Job.Seed << std::endl;
+  if (Options.Settings.SheetLimit > 1) Out << "Levha sayısı: " << SheetCountSetting(Options.Settings.SheetLimit) << std::endl;
   TNestJobOptions job = Options.Job;
   TImproveProgress progress(Out, Options.LiveProgress);
   job.OnImproveStatus = [&](const TNestImproveStatus& Status) { progress.Show(Status); };
@@ -362,11 +372,14 @@ int RunJob(const TNestOptions& Options, std::ostream& Out) {
   for (std::size_t i = 0; i < layout.Unplaced.size() && i < kListedUnplaced; ++i) {
     const std::int32_t index = layout.Unplaced[i];
     if (index >= 0 && static_cast<std::size_t>(index) < parts.size())
-      Out << PartRow(static_cast<std::size_t>(parts[index].SourceIndex), parts[index].Name, true) << "\n";
+      Out << PartRow(static_cast<std::size_t>(parts[index].SourceIndex), parts[index].Name, true)
+          << (LargerThanSheet(parts[index], Options.Settings) ? kLargerThanSheet : "") << "\n";
   }
   if (layout.Unplaced.size() > kListedUnplaced)
     Out << kEllipsis << " ve " << layout.Unplaced.size() - kListedUnplaced << " parça daha yerleşmedi.\n";
   Out << SummaryLine(layout, platform::UserDecimalSeparator()) << std::endl;
+  if (Options.Settings.SheetLimit > 1)
+    for (const std::string& line : SheetLines(layout, platform::UserDecimalSeparator())) Out << line << "\n";
 
   start = TClock::now();
   const std::string receipt = document.ExportNest(layout, parts);
@@ -410,6 +423,8 @@ std::string NestUsage() {
          "  --seconds SN             süre sınırı (varsayılan " + DefaultSettingText(d.TimeLimitSeconds) + ")\n"
          "  --tolerance MM           eğri düzleştirme toleransı (varsayılan " +
          DefaultSettingText(d.FlattenTolerance) + ")\n"
+         "  --sheets N|auto          en çok N levha kullan; auto: gerektiği kadar, en çok 1000\n"
+         "                           (varsayılan 1); levhalar sonuç katmanında yan yana\n"
          "  --copies N|AD=N          her parçadan (AD=N: parça listesinde AD adıyla görünen parçadan)\n"
          "                           N adet yerleştir; tekrarlanabilir (varsayılan 1)\n"
          "  --no-holes               parçaları başka parçaların deliklerine yerleştirme\n"

@@ -12,6 +12,7 @@
 #include "geometry/uRegionResolve.h"
 #include "illustrator/uIllustratorDocumentPayload.h"
 #include "illustrator/uScriptText.h"
+#include "nesting/uNestSheets.h"
 
 namespace lumar {
 namespace {
@@ -478,12 +479,17 @@ std::string TIllustratorDocument::ExportNest(const TNestResult& Layout, const st
   request["layer"] = layer;
   request["width"] = Layout.Settings.SheetWidth / MillimetresPerPoint;
   request["height"] = Layout.Settings.SheetHeight / MillimetresPerPoint;
+  if (const std::int32_t sheets = SheetsUsed(Layout); sheets > 1) {
+    request["sheets"] = sheets;
+    request["spacing"] = SheetSpacingMM(Layout.Settings) / MillimetresPerPoint;
+  }
   ordered_json placements = ordered_json::array();
   placements.get_ref<ordered_json::array_t&>().reserve(Layout.Placements.size());
   for (const TNestPlacement& placement : Layout.Placements) {
     const TNestPart& part = FParts[static_cast<std::size_t>(JobParts[placement.PartIndex].SourceIndex)];
     ordered_json item = ordered_json::object();
     item["index"] = static_cast<std::int64_t>(part.SourceIndex);
+    if (placement.Sheet > 0) item["sheet"] = placement.Sheet;
     item["angle"] = placement.Angle;
     item["x"] = placement.Translation.X / MillimetresPerPoint;
     item["y"] = placement.Translation.Y / MillimetresPerPoint;

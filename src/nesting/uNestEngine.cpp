@@ -10,6 +10,8 @@
 
 #include "nesting/uNestContacts.h"
 #include "nesting/uNestImprove.h"
+#include "nesting/uNestLastSheet.h"
+#include "nesting/uNestSheets.h"
 
 namespace lumar {
 
@@ -66,6 +68,7 @@ double OccupiedArea(const TNestResult& layout) {
 }  // namespace
 
 bool BetterLayout(const TNestResult& Candidate, const TNestResult& Best) {
+  if (Candidate.Settings.SheetLimit > 1) return BetterSheetLayout(Candidate, Best);
   if (Candidate.Placements.size() != Best.Placements.size()) return Candidate.Placements.size() > Best.Placements.size();
   if (Candidate.UsagePercent > Best.UsagePercent + 1e-7) return true;
   if (std::fabs(Candidate.UsagePercent - Best.UsagePercent) > 1e-7) return false;
@@ -101,8 +104,13 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
   // of the time that remains: it adds left-over parts without tearing the layout down.
   double reserve = 0;
   bool chosen_run_ran_out = false;
+  // With several sheets every part usually finds a place in the first run: the runs go on to
+  // find a layout on fewer sheets. The repair runs rebuild one sheet from a seed; they are
+  // left to one-sheet jobs.
+  const bool sheets = Settings.SheetLimit > 1;
   for (int run = 0; run < 7; ++run) {
     const TRun& schedule = kSchedule[run];
+    if (sheets && schedule.Repair > 0) break;
     if (Cancel && Cancel()) throw ENestCancelled(NestCancelledText);
     if (run == 1 && Options.Improve) reserve = kImproveReserve * (Settings.TimeLimitSeconds - spent);
     const double remaining = Settings.TimeLimitSeconds - spent - reserve;
@@ -137,14 +145,15 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
       result = std::move(current);
       chosen_run_ran_out = result.TimeLimitReached;
     }
-    if (result.Unplaced.empty()) break;
+    if (result.Unplaced.empty() && !sheets) break;
   }
 
   contacts.reset();
   fine_contacts.reset();
   if (Options.Improve && elapsed() < Settings.TimeLimitSeconds) {
     result.Settings = Settings;
-    result = ImproveLayout(Parts, shapes, Settings, result, Options, clock, Cancel);
+    result = sheets ? ImproveLastSheet(Parts, Settings, result, Options, clock, Cancel)
+                    : ImproveLayout(Parts, shapes, Settings, result, Options, clock, Cancel);
   }
 
   result.Settings = Settings;

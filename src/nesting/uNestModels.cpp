@@ -29,6 +29,7 @@ void ValidateNestSettings(const TNestSettings& S) {
   if (S.TimeLimitSeconds < 1 || S.TimeLimitSeconds > 3600) throw EGeometryError("Süre 1..3600 saniye olmalıdır.");
   if (S.FlattenTolerance < 0.01 || S.FlattenTolerance > 0.25)
     throw EGeometryError("Eğri toleransı 0,01..0,25 mm olmalıdır.");
+  if (S.SheetLimit < 1 || S.SheetLimit > kMaxSheets) throw EGeometryError("Levha sayısı 1..1000 olmalıdır.");
 }
 
 TPolygonRegion TransformRegion(const TPolygonRegion& R, double Angle, const TPointD& Translation) {

@@ -23,7 +23,11 @@ struct TNestSettings {
   double TimeLimitSeconds = 30;   // whole job, 1..3600
   double FlattenTolerance = 0.1;  // mm used when reading curves, 0.01..0.25
   bool AllowInsideHoles = true;
+  std::int32_t SheetLimit = 1;    // sheets the job may fill, 1..kMaxSheets; each is SheetWidth × SheetHeight
 };
+
+// The sheets an "otomatik" job may use: as many as it needs, up to this.
+inline constexpr std::int32_t kMaxSheets = 1000;
 
 struct TNestPart {
   std::int32_t SourceIndex = 0;
@@ -41,6 +45,7 @@ struct TNestPlacement {
   TPointD Translation;               // this shift (mm)
   TPolygonRegion Geometry;           // the placed material
   TPolygonRegion CollisionGeometry;  // solid envelope, or the region with holes when allowed
+  std::int32_t Sheet = 0;            // which sheet, from 0; each sheet has its own (0, 0)
 };
 
 // How the improvement phase of a job went (all zero when it did not run).
@@ -69,7 +74,7 @@ struct TNestResult {
   std::vector<TNestPlacement> Placements;  // in the winning pass's placing order
   std::vector<std::int32_t> Unplaced;
   std::int32_t TotalCount = 0;
-  double UsagePercent = 0;  // net placed area over the sheet area
+  double UsagePercent = 0;  // net placed area over the area of the sheets used
   double ElapsedSeconds = 0;
   bool TimeLimitReached = false;
   bool PartBudgetReached = false;
@@ -108,7 +113,8 @@ struct TNestImproveStatus {
   std::int32_t Placed = 0;     // in the best layout so far
   std::int32_t Total = 0;
   double UsagePercent = 0;     // of the best layout so far
-  double LengthMM = 0;         // its used height
+  double LengthMM = 0;         // its used height (of its last sheet)
+  std::int32_t Sheets = 1;     // sheets it uses; the phase works on the last one
 };
 
 // Everything about a job that is not a setting of the layout itself.

@@ -9,6 +9,7 @@
 #include "geometry/uPolygonValidation.h"
 #include "nesting/uNestAudit.h"
 #include "nesting/uNestContacts.h"
+#include "nesting/uNestSheets.h"
 
 namespace lumar {
 
@@ -387,6 +388,45 @@ void TPlacementPass::PlacePart(std::size_t position, std::size_t pending_count) 
   }
 }
 
+void TPlacementPass::FillSheet(std::vector<std::int32_t>& NeverFit) {
+  for (int pass = 0;;) {
+    const std::int32_t count_before = FLayout.Count();
+    FMissing.clear();
+    for (std::size_t i = 0; i < FPending.size(); ++i) {
+      FIndex = FPending[i];
+      const bool empty_sheet = FLayout.Count() == 0;
+      PlacePart(i, FPending.size());
+      if (FFound) {
+        Commit();
+      } else if (empty_sheet && FSettings.SheetLimit > 1 && !FStopSearch) {
+        NeverFit.push_back(FIndex);
+      } else {
+        FMissing.push_back(FIndex);
+      }
+      if (FProgress) FProgress(static_cast<std::int32_t>(i + 1), static_cast<std::int32_t>(FPending.size()));
+      if (FStopSearch) {
+        FMissing.insert(FMissing.end(), FPending.begin() + static_cast<std::ptrdiff_t>(i) + 1, FPending.end());
+        break;
+      }
+    }
+    if (FStopSearch || FMissing.empty() || FLayout.Count() == count_before) break;
+    FPending = FMissing;
+    if (++pass >= 2) break;
+  }
+}
+
+void TPlacementPass::OpenSheet() {
+  FLayout = TNestLayout(FShapes, FSettings.SheetWidth, FSettings.SheetHeight);
+  FPlaced.clear();
+  FUsedWidth = 0;
+  FUsedHeight = 0;
+  for (auto& memos : FMemos) memos.clear();
+  std::fill(FCellChange.begin(), FCellChange.end(), 0);
+  std::fill(FRowChange.begin(), FRowChange.end(), 0);
+  for (auto& dead : FRowDead) dead.clear();
+  FNewFrom = 0;
+}
+
 TNestResult TPlacementPass::Run() {
   ValidateNestSettings(FSettings);
   TNestResult result;
@@ -402,35 +442,25 @@ TNestResult TPlacementPass::Run() {
   FPending = FOrder;
   if (FRepairPass > 0) SeedRepair();
 
-  for (int pass = 0;;) {
-    const std::int32_t count_before = FLayout.Count();
-    FMissing.clear();
-    for (std::size_t i = 0; i < FPending.size(); ++i) {
-      FIndex = FPending[i];
-      PlacePart(i, FPending.size());
-      if (FFound) {
-        Commit();
-      } else {
-        FMissing.push_back(FIndex);
-      }
-      if (FProgress) FProgress(static_cast<std::int32_t>(i + 1), static_cast<std::int32_t>(FPending.size()));
-      if (FStopSearch) {
-        FMissing.insert(FMissing.end(), FPending.begin() + static_cast<std::ptrdiff_t>(i) + 1, FPending.end());
-        break;
-      }
+  // Each sheet takes what it can of the parts still pending, in their order; the parts that
+  // fitted on none of the sheets so far open the next one. A part that does not fit on an
+  // empty sheet fits on none: it stays out without opening more.
+  std::vector<std::int32_t> never_fit;
+  for (std::int32_t sheet = 0;; ++sheet) {
+    FillSheet(never_fit);
+    for (TNestPlacement& placed : FLayout.Placements()) {
+      placed.Sheet = sheet;
+      result.Placements.push_back(std::move(placed));
     }
-    if (FStopSearch || FMissing.empty() || FLayout.Count() == count_before) break;
+    if (FStopSearch || FMissing.empty() || FLayout.Count() == 0 || sheet + 1 >= FSettings.SheetLimit) break;
     FPending = FMissing;
-    if (++pass >= 2) break;
+    OpenSheet();
   }
-
-  result.Placements = FLayout.Placements();
   result.Unplaced = FMissing;
+  result.Unplaced.insert(result.Unplaced.end(), never_fit.begin(), never_fit.end());
   result.TimeLimitReached = FStopSearch;
   result.PartBudgetReached = FAnyLimited && !result.Unplaced.empty();
-  double area = 0;
-  for (const TNestPlacement& p : result.Placements) area += RegionArea(p.Geometry);
-  result.UsagePercent = 100 * area / (FSettings.SheetWidth * FSettings.SheetHeight);
+  result.UsagePercent = LayoutUsagePercent(result);
   CheckCancel();
   if (FPhaseProgress) FPhaseProgress(npValidation);
   ValidateNestResult(FParts, result);

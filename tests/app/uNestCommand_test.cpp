@@ -280,6 +280,8 @@ TEST_F(NestCommandTest, BadArgumentsExitWithTwoAndTheUsage) {
       {{"gaskets.svg", "-o", ""}, "Çıktı dosyasının adı boş olamaz."},
       {{"plates.dxf", "--join-tolerance", "11"}, "Birleştirme toleransı 0 ile 10 mm arasında olmalı."},
       {{"gaskets.svg", "--copies", "0"}, "--copies için 1 ile 10000 arasında bir tam sayı girin."},
+      {{"gaskets.svg", "--sheets", "1001"}, "--sheets için 1 ile 1000 arasında bir tam sayı veya auto girin."},
+      {{"gaskets.svg", "--sheets=some"}, "--sheets için 1 ile 1000 arasında bir tam sayı veya auto girin."},
       {{"gaskets.svg", "--copies=ring-1=2.5"}, "--copies için 1 ile 10000 arasında bir tam sayı girin."},
   };
   for (const auto& c : cases) {
@@ -308,6 +310,40 @@ TEST_F(NestCommandTest, CopiesCountForEveryPartOrByNameAndAnUnknownNameExitsWith
   EXPECT_EQ(Nest({"gaskets.svg", "--copies", "no-such-part=3"}), 2);
   EXPECT_EQ(Err, "lumar nest: --copies: \"no-such-part\" adlı bir parça okunmadı.\n");
   EXPECT_FALSE(fs::exists(FFolder / "gaskets.nested.svg"));
+}
+
+TEST_F(NestCommandTest, SheetsAutoFillsSheetsSideBySideWithALinePerSheet) {
+  Example("gaskets.svg");
+  ASSERT_EQ(Nest({"gaskets.svg", "--copies", "3", "--sheets", "auto", "--width", "300", "--height", "300", "--seconds",
+                  "5", "--no-improve", "--preview", "sheets.png"}),
+            0)
+      << Err;
+  EXPECT_NE(Out.find("Levha sayısı: otomatik\n"), std::string::npos) << Out;
+  std::smatch summary;
+  ASSERT_TRUE(std::regex_search(Out, summary, std::regex("39 / 39 parça · (\\d+) levha · Kullanım [\\d.,]+% \\(")))
+      << Out;
+  const int sheets = std::stoi(summary[1]);
+  EXPECT_GT(sheets, 1);
+  int counted = 0;
+  for (int k = 1; k <= sheets; ++k) {
+    std::smatch line;
+    ASSERT_TRUE(std::regex_search(Out, line, std::regex("\nLevha " + std::to_string(k) +
+                                                        ": (\\d+) parça · Kullanım [\\d.,]+% · boy [\\d.,]+ mm\n")))
+        << k << Out;
+    counted += std::stoi(line[1]);
+  }
+  EXPECT_EQ(counted, 39);
+  const std::string written = ReadFile(FFolder / "gaskets.nested.svg");
+  for (int k = 1; k <= sheets; ++k)
+    EXPECT_NE(written.find("inkscape:label=\"LEVHA_" + std::to_string(k) + "\""), std::string::npos) << k;
+  EXPECT_EQ(written.find("inkscape:label=\"LEVHA_" + std::to_string(sheets + 1) + "\""), std::string::npos);
+
+  // A part larger than the sheet is listed with its reason.
+  ASSERT_EQ(Nest({"gaskets.svg", "--sheets", "auto", "--width", "60", "--height", "60", "--border", "1", "--gap", "1",
+                  "--seconds", "2", "--no-improve"}),
+            0)
+      << Err;
+  EXPECT_TRUE(std::regex_search(Out, std::regex("\n\\d+\\. frame-gasket \\(yerleşmedi\\) — levhadan büyük\n"))) << Out;
 }
 
 TEST_F(NestCommandTest, FailuresExitWithOneAndTheirMessage) {

@@ -4,7 +4,7 @@
 Nests one drawing with `lumar nest`, checks that check_nested_svg.py passes the written file,
 then plants one fault at a time in a copy of it (a copy pushed onto another or closer to it
 than the gap, mirrored, scaled, past the border, copied twice, the frame resized, moved across
-another copy's line) and checks that each is refused.
+another copy's line, moved between two sheets' frames) and checks that each is refused.
 
     test_checker.py LUMAR DRAWING.svg WORK_FOLDER
 """
@@ -127,6 +127,35 @@ def copies_of_each(lumar, work):
     return []
 
 
+def several_sheets(lumar, work):
+    """Three plates that take a sheet each: sound with three frames allowed, refused with one;
+    a plate moved onto the space between two frames is refused. Returns the failures."""
+    drawing, nested = nest_drawing(
+        lumar, work, 'plates', '<svg xmlns="http://www.w3.org/2000/svg" width="400mm" height="300mm" viewBox="0 0 400 '
+        '300"><rect id="plate" width="300" height="200"/></svg>', '--copies', '3', '--sheets', 'auto')
+    copies, problems = check(drawing, nested, copies=3, sheets=3)
+    if problems or len(copies) != 3:
+        return ['three plates on three sheets: refused (%s)' % problems]
+    failures = []
+    if not any('sheet frames' in problem for problem in check(drawing, nested, copies=3)[1]):
+        failures.append('three sheet frames with one allowed: not found')
+    text = open(nested, encoding='utf-8').read()
+    per_mm = 1 / check_nested_svg.root_to_mm(check_nested_svg.ET.fromstring(text))[0]
+    first = min(range(3), key=lambda i: copies[i][2][0])
+    m = [float(v) for v in wrappers(text)[first].group(1).split()]
+    # 340 mm to the right: past the first frame's right edge, into the space and the next frame.
+    path = os.path.join(work, 'between_sheets.svg')
+    with open(path, 'w', encoding='utf-8') as out:
+        out.write(with_matrix(text, first, m[:4] + [m[4] + 340 * per_mm, m[5]]))
+    found = [problem for problem in check(drawing, path, copies=3, sheets=3)[1]
+             if 'sheet frames' in problem or 'sheet edge' in problem]
+    if not found:
+        failures.append('a plate between two frames: not found')
+    else:
+        print('three plates on three sheets: sound; one between two frames: %s' % found[0])
+    return failures
+
+
 def main():
     lumar, drawing, work = sys.argv[1:4]
     os.makedirs(work, exist_ok=True)
@@ -207,6 +236,7 @@ def main():
     failures.extend(across_a_line(lumar, work))
     failures.extend(shared_ids(lumar, work))
     failures.extend(copies_of_each(lumar, work))
+    failures.extend(several_sheets(lumar, work))
 
     for failure in failures:
         print('FAIL: ' + failure)
