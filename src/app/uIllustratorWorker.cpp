@@ -134,6 +134,8 @@ void TIllustratorWorker::Serve(const TLumarRequest& Request, TLumarReply& Reply)
       };
       std::vector<TNestPart> parts = FParts;
       for (std::size_t i = 0; i < parts.size() && i < Request.Copies.size(); ++i) parts[i].Copies = Request.Copies[i];
+      for (std::size_t i = 0; i < parts.size() && i < Request.Rotations.size(); ++i)
+        parts[i].Rotations = Request.Rotations[i];
       FJobParts = ExpandCopies(parts);
       FLayout = CalculateNest(FJobParts, Request.Settings, options, cancel, TNestProgress(), phase);
       Reply.Layout = FLayout;

@@ -39,6 +39,8 @@ struct TLumarRequest {
   // laNest only: how many copies of each part of the last read the job needs, in the read's
   // order; empty or shorter: one of each part not named.
   std::vector<std::int32_t> Copies;
+  // laNest only: the rotation rule of each part of the last read, likewise (empty: prJob).
+  std::vector<TPartRotations> Rotations;
 };
 
 // Starts empty with the request's Action; a non-empty ErrorText means failure whatever else

@@ -162,6 +162,11 @@ void TLumarMain::BuildControls() {
   copies_row->addWidget(CopiesLabel);
   copies_row->addWidget(FCopies, 1);
   sidebar_layout->addLayout(copies_row);
+  // The rotation rule of the part chosen in the list.
+  FPartRotations = new QComboBox(Sidebar);
+  for (const char* name : PartRotationNames) FPartRotations->addItem(QString::fromUtf8(name));
+  FPartRotations->setEnabled(false);
+  sidebar_layout->addWidget(FPartRotations);
   // How many sheets the job may fill: a number, or "otomatik".
   auto* sheets_row = new QHBoxLayout();
   SheetsLabel = new QLabel(QStringLiteral("Levha sayısı"), Sidebar);
@@ -187,7 +192,8 @@ void TLumarMain::BuildControls() {
       {Footer, "Footer"},
       {FStatus, "FStatus"},       {FSummary, "FSummary"},           {Sidebar, "Sidebar"},
       {PartsLabel, "PartsLabel"}, {FList, "FList"},                 {FPreview, "FPreview"},
-      {CopiesLabel, "CopiesLabel"}, {FCopies, "FCopies"}, {SheetsLabel, "SheetsLabel"}, {FSheets, "FSheets"}};
+      {CopiesLabel, "CopiesLabel"}, {FCopies, "FCopies"}, {SheetsLabel, "SheetsLabel"}, {FSheets, "FSheets"},
+      {FPartRotations, "FPartRotations"}};
   for (const auto& [control, name] : names) control->setObjectName(QLatin1String(name));
 
   connect(FScan, &QPushButton::clicked, this, [this] { FSession->Scan(); });
@@ -198,11 +204,16 @@ void TLumarMain::BuildControls() {
   connect(FCancel, &QPushButton::clicked, this, [this] { FSession->Cancel(); });
   connect(FSheets, &QLineEdit::textChanged, this,
           [this](const QString& Value) { FSession->SetSheetsText(Value.toStdString()); });
-  connect(FList, &QListWidget::currentRowChanged, this, [this](int) { ShowCopies(); });
+  connect(FList, &QListWidget::currentRowChanged, this, [this](int) { ShowPartChoices(); });
+  connect(FPartRotations, &QComboBox::activated, this, [this](int Index) {
+    const int row = FList->currentRow();
+    if (row >= 0 && Index >= 0 && Index < kPartRotationsCount)
+      FSession->SetRotations(static_cast<std::size_t>(row), static_cast<TPartRotations>(Index));
+  });
   connect(FCopies, &QLineEdit::editingFinished, this, [this] {
     const int row = FList->currentRow();
     if (row >= 0) FSession->SetCopies(static_cast<std::size_t>(row), FCopies->text().toStdString());
-    ShowCopies();
+    ShowPartChoices();
   });
   connect(FVersions, &QComboBox::currentIndexChanged, this, [this](int Index) { FSession->SelectVersion(Index); });
   for (int box = 0; box < kSettingBoxCount; ++box)
@@ -229,7 +240,7 @@ void TLumarMain::Apply(TLumarChanges Changes) {
   if (Changes & chVersions) ShowVersions();
   if (Changes & chParts) {
     ShowPartsList(*FList, FSession->PartRows());
-    ShowCopies();
+    ShowPartChoices();
   }
   if (Changes & chSummary) {
     FSummary->setText(Text(FSession->SummaryText()));
@@ -250,12 +261,15 @@ void TLumarMain::ShowVersions() {
   FVersions->setCurrentIndex(FSession->SelectedVersion());
 }
 
-void TLumarMain::ShowCopies() {
+void TLumarMain::ShowPartChoices() {
   const int row = FList->currentRow();
   const auto& parts = FSession->Parts();
   const bool part = row >= 0 && static_cast<std::size_t>(row) < parts.size();
   FCopies->setText(part ? QString::number(parts[static_cast<std::size_t>(row)].Copies) : QString());
   FCopies->setEnabled(part && FSession->Enabling().Settings);
+  const QSignalBlocker blocker(FPartRotations);
+  FPartRotations->setCurrentIndex(part ? parts[static_cast<std::size_t>(row)].Rotations : 0);
+  FPartRotations->setEnabled(part && FSession->Enabling().Settings);
 }
 
 void TLumarMain::RefreshControls() {
@@ -272,7 +286,7 @@ void TLumarMain::RefreshControls() {
        std::initializer_list<QWidget*>{FWidth, FHeight, FGap, FBorder, FRotation, FSeconds, FHoles, FImprove,
                                        FCarryOpen, FSheets})
     control->setEnabled(enabling.Settings);
-  ShowCopies();
+  ShowPartChoices();
 }
 
 void TLumarMain::closeEvent(QCloseEvent* Event) {

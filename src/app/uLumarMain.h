@@ -89,6 +89,7 @@ class TLumarMain : public QWidget {
   QListWidget* FList;
   QLabel* CopiesLabel;
   QLineEdit* FCopies;  // "Adet" of the part chosen in FList
+  QComboBox* FPartRotations;  // its rotation rule
   QLabel* SheetsLabel;
   QLineEdit* FSheets;  // "Levha sayısı"
   TPaintBox* FPreview;
@@ -103,7 +104,7 @@ class TLumarMain : public QWidget {
   void Apply(TLumarChanges Changes);
   void ShowVersions();
   void RefreshControls();
-  void ShowCopies();
+  void ShowPartChoices();  // the Adet and rotation rule of the part chosen in the list
 
   std::unique_ptr<TLumarSession> FSession;
   TPreviewPaths FPreviewPaths;  // the session's preview scene as painter paths

@@ -149,6 +149,12 @@ void TLumarSession::SetCopies(std::size_t Part, const std::string& Text) {
   SettingsChange();
 }
 
+void TLumarSession::SetRotations(std::size_t Part, TPartRotations Rule) {
+  if (FBusy || Part >= FParts.size()) return;
+  FParts[Part].Rotations = Rule;
+  SettingsChange();
+}
+
 void TLumarSession::SetSheetsText(const std::string& Text) {
   FSheetsText = Text;
   SettingsChange();
@@ -187,7 +193,10 @@ void TLumarSession::Press(TLumarAction Action) {
   request.CarryOpen = FOptions[loCarryOpen];
   if (Action == laNest) {
     request.Improve = FOptions[loImprove];
-    for (const TNestPart& part : FParts) request.Copies.push_back(part.Copies);
+    for (const TNestPart& part : FParts) {
+      request.Copies.push_back(part.Copies);
+      request.Rotations.push_back(part.Rotations);
+    }
     try {
       request.Settings = ReadSettings();
     } catch (const std::exception& error) {
@@ -294,7 +303,8 @@ void TLumarSession::TakeImprovement(const TNestImproveStatus& Status,
     changes |= chPreview;
   }
   FStatus = ImprovingText(DecimalText(Status.UsagePercent, 1, FDecimalSeparator),
-                          DecimalText(Status.LengthMM, 1, FDecimalSeparator), Status.Sheets);
+                          DecimalText(Status.LengthMM, 1, FDecimalSeparator), Status.Sheet,
+                          Status.Sheets);
   Notify(changes);
 }
 

@@ -115,6 +115,9 @@ class TLumarSession {
   // kMaxCopies sets the part's copies and drops the layout; other text shows CopiesRangeText
   // in the status line and keeps the count. Ignored while busy or for a row that is no part.
   void SetCopies(std::size_t Part, const std::string& Text);
+  // The rotation choice of the part in row Part (PartRotationNames): sets its rule and drops
+  // the layout. Ignored while busy or for a row that is no part.
+  void SetRotations(std::size_t Part, TPartRotations Rule);
   // The "Levha sayısı" box changed ("1" at start; a number or "otomatik", ReadSheetCount):
   // drops the layout; the text is read when the nest is pressed.
   void SetSheetsText(const std::string& Text);

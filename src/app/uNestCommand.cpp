@@ -51,7 +51,16 @@ struct TNestOptions {
   bool LiveProgress = false;  // redraw one progress line (standard output is a terminal)
   std::int32_t AllCopies = 0;  // --copies N: of every part; 0 = not given
   std::vector<std::pair<std::string, std::int32_t>> NamedCopies;  // --copies NAME=N, in order
+  std::vector<std::pair<std::string, TPartRotations>> NamedRotations;  // --rotations NAME=0,180, in order
 };
+
+// The values of --rotations NAME=ANGLES.
+struct TRotationSwitch {
+  const char* Angles;
+  TPartRotations Rule;
+};
+const TRotationSwitch kRotationSwitches[] = {
+    {"0,180", prHalfTurn}, {"90,270", prQuarter}, {"0", prNone}, {"adım", prJob}};
 
 struct TNumberOption {
   const char* Switch;
@@ -148,6 +157,15 @@ TNestOptions ParseArguments(const std::vector<std::string>& Args) {
       } catch (const EGeometryError&) {
         throw EUsageError("--sheets için 1 ile " + std::to_string(kMaxSheets) + " arasında bir tam sayı veya auto girin.");
       }
+    } else if (argument == "--rotations") {
+      const std::string rule = take_value();
+      const std::size_t equals = rule.rfind('=');
+      const std::string angles = equals == std::string::npos ? std::string() : rule.substr(equals + 1);
+      const auto known = std::find_if(std::begin(kRotationSwitches), std::end(kRotationSwitches),
+                                      [&](const TRotationSwitch& Switch) { return angles == Switch.Angles; });
+      if (known == std::end(kRotationSwitches))
+        throw EUsageError("--rotations için AD=0,180, AD=90,270, AD=0 veya AD=adım girin.");
+      options.NamedRotations.emplace_back(rule.substr(0, equals), known->Rule);
     } else if (argument == "--copies") {
       const std::string copies = take_value();
       const std::size_t equals = copies.rfind('=');
@@ -253,7 +271,7 @@ class TImproveProgress {
                              kMiddleDot + std::to_string(Status.Placed) + " / " + std::to_string(Status.Total) +
                              " parça" + kMiddleDot + "Kullanım " + Decimal(Status.UsagePercent, 1) + "%" +
                              kMiddleDot + "boy " + Decimal(Status.LengthMM, 1) + " mm" +
-                             ImprovingSheetText(Status.Sheets);
+                             ImprovingSheetText(Status.Sheet, Status.Sheets);
     if (FLive) {
       FOut << "\r" << text << "   " << std::flush;
       FShown = true;
@@ -311,20 +329,28 @@ TOpenedDrawing OpenDrawing(const std::shared_ptr<hostsim::TSimulatedIllustrator>
   return opened;
 }
 
-// The copies the options ask for, set on the parts read: --copies N on every part, then each
-// --copies NAME=N on the parts of that name as the parts list shows it.
-void ApplyCopies(const TNestOptions& Options, std::vector<TNestPart>& Parts) {
+// Sets Value on the parts named Name as the parts list shows them; none of that name is a
+// usage error of Switch.
+template <typename T>
+void SetByName(std::vector<TNestPart>& Parts, const std::string& Switch, const std::string& Name, T TNestPart::*Field,
+               T Value) {
+  bool found = false;
+  for (TNestPart& part : Parts) {
+    if (part.Name != Name) continue;
+    part.*Field = Value;
+    found = true;
+  }
+  if (!found) throw EUsageError(Switch + ": \"" + DisplayText(Name) + "\" adlı bir parça okunmadı.");
+}
+
+// What the options ask of the parts read: --copies N on every part, then each --copies
+// NAME=N and --rotations NAME=ANGLES on the parts of that name.
+void ApplyPartOptions(const TNestOptions& Options, std::vector<TNestPart>& Parts) {
   if (Options.AllCopies > 0)
     for (TNestPart& part : Parts) part.Copies = Options.AllCopies;
-  for (const auto& [name, copies] : Options.NamedCopies) {
-    bool found = false;
-    for (TNestPart& part : Parts) {
-      if (part.Name != name) continue;
-      part.Copies = copies;
-      found = true;
-    }
-    if (!found) throw EUsageError("--copies: \"" + DisplayText(name) + "\" adlı bir parça okunmadı.");
-  }
+  for (const auto& [name, copies] : Options.NamedCopies) SetByName(Parts, "--copies", name, &TNestPart::Copies, copies);
+  for (const auto& [name, rule] : Options.NamedRotations)
+    SetByName(Parts, "--rotations", name, &TNestPart::Rotations, rule);
 }
 
 int RunJob(const TNestOptions& Options, std::ostream& Out) {
@@ -352,7 +378,7 @@ int RunJob(const TNestOptions& Options, std::ostream& Out) {
   for (const TNestPart& part : read) {
     if (const std::string line = CorrectionLine(part); !line.empty()) Out << line << "\n";
   }
-  ApplyCopies(Options, read);
+  ApplyPartOptions(Options, read);
   const std::vector<TNestPart> parts = ExpandCopies(read);
   if (parts.size() != read.size()) Out << "Adetlerle " << parts.size() << " parça yerleştirilecek." << std::endl;
 
@@ -427,6 +453,9 @@ std::string NestUsage() {
          "                           (varsayılan 1); levhalar sonuç katmanında yan yana\n"
          "  --copies N|AD=N          her parçadan (AD=N: parça listesinde AD adıyla görünen parçadan)\n"
          "                           N adet yerleştir; tekrarlanabilir (varsayılan 1)\n"
+         "  --rotations AD=0,180|AD=90,270|AD=0|AD=adım\n"
+         "                           AD adlı parçanın dönüşleri: yalnız 0° ve 180°, yalnız 90° ve 270°,\n"
+         "                           döndürme yok ya da dönüş adımı (varsayılan); tekrarlanabilir\n"
          "  --no-holes               parçaları başka parçaların deliklerine yerleştirme\n"
          "  --join-tolerance MM      DXF: uçları bu kadar yakın çizgi ve yayları kapalı şekle\n"
          "                           birleştir (varsayılan 0.01)\n"

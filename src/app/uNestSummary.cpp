@@ -123,6 +123,7 @@ std::vector<std::string> PartsListRows(const std::vector<TNestPart>& Parts, cons
     } else {
       rows.push_back(PartRow(i, Parts[i].Name, Parts[i].Copies, unplaced[i]));
     }
+    if (Parts[i].Rotations != prJob) rows.back() += kMiddleDot + std::string(PartRotationNames[Parts[i].Rotations]);
   }
   for (const TNestPart& part : Parts) {
     if (std::string line = CorrectionLine(part); !line.empty()) rows.push_back(std::move(line));
@@ -159,13 +160,14 @@ std::string ImprovingText(const std::string& UsageText, const std::string& Lengt
   return "Yerleşim iyileştiriliyor… · Kullanım " + UsageText + "% · boy " + LengthText + " mm";
 }
 
-std::string ImprovingSheetText(std::int32_t Sheets) {
+std::string ImprovingSheetText(std::int32_t Sheet, std::int32_t Sheets) {
   if (Sheets <= 1) return {};
-  return kMiddleDot + std::string("levha ") + std::to_string(Sheets) + " / " + std::to_string(Sheets);
+  return kMiddleDot + std::string("levha ") + std::to_string(Sheet) + " / " + std::to_string(Sheets);
 }
 
-std::string ImprovingText(const std::string& UsageText, const std::string& LengthText, std::int32_t Sheets) {
-  return ImprovingText(UsageText, LengthText) + ImprovingSheetText(Sheets);
+std::string ImprovingText(const std::string& UsageText, const std::string& LengthText, std::int32_t Sheet,
+                          std::int32_t Sheets) {
+  return ImprovingText(UsageText, LengthText) + ImprovingSheetText(Sheet, Sheets);
 }
 
 }  // namespace lumar

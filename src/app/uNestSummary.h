@@ -67,7 +67,8 @@ std::string PartRow(std::size_t Index, const std::string& Name, std::int32_t Cop
 // The rows of the window's parts list: one PartRow per part, then one CorrectionLine per
 // corrected part. Unplaced holds indexes of the job's copies (ExpandCopies of Parts; with one
 // copy each, the parts' own indexes; indexes outside are ignored): a part of one copy is
-// marked when it is left out, a part of several copies shows its Adet and how many stayed out.
+// marked when it is left out, a part of several copies shows its Adet and how many stayed out;
+// a part with a rotation rule of its own ends in " · " and the rule's name ("0° ve 180°").
 std::vector<std::string> PartsListRows(const std::vector<TNestPart>& Parts,
                                        const std::vector<std::int32_t>& Unplaced = {});
 
@@ -85,9 +86,11 @@ std::string ImprovementNote(const TNestImprovement& Improvement);
 // The status while the phase runs: "Yerleşim iyileştiriliyor… · Kullanım 43,1% · boy 212,4 mm":
 // the usage and the used height of the best layout so far, as the user reads numbers.
 std::string ImprovingText(const std::string& UsageText, const std::string& LengthText);
-// The same with " · levha 3 / 3" when the layout uses Sheets above 1: the phase works on the last.
-std::string ImprovingText(const std::string& UsageText, const std::string& LengthText, std::int32_t Sheets);
-// " · levha 3 / 3" for Sheets above 1, else empty.
-std::string ImprovingSheetText(std::int32_t Sheets);
+// The same with " · levha 2 / 3" when the layout uses Sheets above 1 and the phase works on
+// sheet Sheet (from 1).
+std::string ImprovingText(const std::string& UsageText, const std::string& LengthText, std::int32_t Sheet,
+                          std::int32_t Sheets);
+// " · levha 2 / 3" for Sheets above 1, else empty.
+std::string ImprovingSheetText(std::int32_t Sheet, std::int32_t Sheets);
 
 }  // namespace lumar

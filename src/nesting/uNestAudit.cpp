@@ -51,6 +51,8 @@ void ValidateNestResult(const std::vector<TNestPart>& Parts, const TNestResult& 
       throw EGeometryError("Sonuç parça indeksi geçersiz.");
     if (p.Sheet < 0 || p.Sheet >= s.SheetLimit) throw EGeometryError("Sonuç levha numarası geçersiz.");
     if (seen[p.PartIndex]) throw EGeometryError("Parça iki kez yerleştirilmiş.");
+    if (!RotationAllowed(Parts[p.PartIndex].Rotations, p.Angle))
+      throw EGeometryError("Parça, dönüş kuralının izin vermediği bir açıyla yerleştirilmiş.");
     seen[p.PartIndex] = true;
     audit[i] = BuildRegion(RegionPolygons(p.Geometry));
     // What the export places is the part moved by Angle and Translation, so the stored shape

@@ -10,7 +10,7 @@
 
 #include "nesting/uNestContacts.h"
 #include "nesting/uNestImprove.h"
-#include "nesting/uNestLastSheet.h"
+#include "nesting/uNestSheetPhase.h"
 #include "nesting/uNestSheets.h"
 
 namespace lumar {
@@ -87,6 +87,7 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
                           const TNestJobOptions& Options, const TNestCancel& Cancel, const TNestProgress& Progress,
                           const TNestPhaseProgress& PhaseProgress) {
   ValidateNestSettings(Settings);
+  ValidatePartRotations(Parts, Settings);
   const auto start = std::chrono::steady_clock::now();
   const TNestClock clock = Options.Clock ? Options.Clock : TNestClock([start] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -152,7 +153,7 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
   fine_contacts.reset();
   if (Options.Improve && elapsed() < Settings.TimeLimitSeconds) {
     result.Settings = Settings;
-    result = sheets ? ImproveLastSheet(Parts, Settings, result, Options, clock, Cancel)
+    result = sheets ? ImproveSheets(Parts, Settings, result, Options, clock, Cancel)
                     : ImproveLayout(Parts, shapes, Settings, result, Options, clock, Cancel);
   }
 

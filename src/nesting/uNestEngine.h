@@ -17,7 +17,7 @@ namespace lumar {
 // every returned layout has passed ValidateNestResult. With Settings.SheetLimit above 1 the
 // parts fill up to that many sheets, one after the other: the runs without a seed (fast and
 // the two contact runs) all run, the repair runs are left out, and the improvement phase
-// works on the last sheet (ImproveLastSheet).
+// works sheet by sheet (ImproveSheets).
 TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettings& Settings,
                           const TNestCancel& Cancel, const TNestProgress& Progress,
                           const TNestPhaseProgress& PhaseProgress);

@@ -361,6 +361,7 @@ void TPlacementPass::PlacePart(std::size_t position, std::size_t pending_count) 
 
   for (FA = 0; FA < n; ++FA) {
     if (Expired()) break;
+    if (!FShapes.Allows(FIndex, FA)) continue;
     SelectRotation();
     if (FBorder > FMaxX || FBorder > FMaxY) continue;
     SearchCells(skAnchors, false);
@@ -380,6 +381,7 @@ void TPlacementPass::PlacePart(std::size_t position, std::size_t pending_count) 
       FAnyLimited = true;
       break;
     }
+    if (!FShapes.Allows(FIndex, FA)) continue;
     FAngleLimit = FVariant >= 4 ? FWorkLimit : FWork + (FDetailLimit - FWork) / (n - FA);
     SelectRotation();
     if (FBorder > FMaxX || FBorder > FMaxY) continue;

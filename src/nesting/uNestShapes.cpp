@@ -64,6 +64,10 @@ TNestShapes::TNestShapes(const std::vector<TNestPart>& Parts, const TNestSetting
       FRotationCount(static_cast<std::int32_t>(std::ceil(360.0 / Settings.RotationStep))) {
   FForm.resize(Parts.size());
   FParts.resize(Parts.size());
+  for (int rule = 0; rule < kPartRotationsCount; ++rule)
+    for (std::int32_t r = 0; r < FRotationCount; ++r)
+      FAllowed[rule].push_back(RotationAllowed(static_cast<TPartRotations>(rule), AngleOf(r)));
+  for (const TNestPart& part : Parts) FRules.push_back(part.Rotations);
   std::unordered_multimap<std::uint64_t, std::int32_t> forms_by_hash;
   for (std::size_t i = 0; i < Parts.size(); ++i) {
     if (Cancel && Cancel()) throw ENestCancelled(NestCancelledText);

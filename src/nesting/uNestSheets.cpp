@@ -65,6 +65,7 @@ bool LargerThanSheet(const TNestPart& Part, const TNestSettings& Settings) {
   const double height = Settings.SheetHeight - 2 * Settings.BorderGap;
   const auto turns = static_cast<std::int32_t>(std::ceil(360.0 / Settings.RotationStep));
   for (std::int32_t k = 0; k < turns; ++k) {
+    if (!RotationAllowed(Part.Rotations, k * Settings.RotationStep)) continue;
     const TBoundsD b = RegionBounds(TransformRegion(Part.Geometry, k * Settings.RotationStep, TPointD{0, 0}));
     if (b.MaxX - b.MinX <= width + 1e-9 && b.MaxY - b.MinY <= height + 1e-9) return false;
   }

@@ -280,6 +280,7 @@ TEST_F(NestCommandTest, BadArgumentsExitWithTwoAndTheUsage) {
       {{"gaskets.svg", "-o", ""}, "Çıktı dosyasının adı boş olamaz."},
       {{"plates.dxf", "--join-tolerance", "11"}, "Birleştirme toleransı 0 ile 10 mm arasında olmalı."},
       {{"gaskets.svg", "--copies", "0"}, "--copies için 1 ile 10000 arasında bir tam sayı girin."},
+      {{"gaskets.svg", "--rotations", "ring-1=0,90"}, "--rotations için AD=0,180, AD=90,270, AD=0 veya AD=adım girin."},
       {{"gaskets.svg", "--sheets", "1001"}, "--sheets için 1 ile 1000 arasında bir tam sayı veya auto girin."},
       {{"gaskets.svg", "--sheets=some"}, "--sheets için 1 ile 1000 arasında bir tam sayı veya auto girin."},
       {{"gaskets.svg", "--copies=ring-1=2.5"}, "--copies için 1 ile 10000 arasında bir tam sayı girin."},
@@ -344,6 +345,29 @@ TEST_F(NestCommandTest, SheetsAutoFillsSheetsSideBySideWithALinePerSheet) {
             0)
       << Err;
   EXPECT_TRUE(std::regex_search(Out, std::regex("\n\\d+\\. frame-gasket \\(yerleşmedi\\) — levhadan büyük\n"))) << Out;
+}
+
+TEST_F(NestCommandTest, RotationsByNameKeepEachPartToItsRule) {
+  Example("gaskets.svg");
+  // Rules of their own for the oval and the frame; the audit checks each copy's angle.
+  ASSERT_EQ(Nest({"gaskets.svg", "--copies", "2", "--rotations", "oval-1=90,270", "--rotations", "frame-gasket=0",
+                  "--seconds", "3", "--iterations", "100", "--threads", "1"}),
+            0)
+      << Err;
+  EXPECT_NE(Out.find("26 / 26 parça"), std::string::npos) << Out;
+  const std::string written = ReadFile(FFolder / "gaskets.nested.svg");
+  const std::string layer = written.substr(written.find("NESTING_RESULT_"));
+  // Each copy's wrapper carries its turn as a matrix: a quarter turn has a zero first entry.
+  const std::regex oval("<g transform=\"matrix\\(([-\\d.e]+) [^\"]*\"[^>]*>\\s*<[^>]*id=\"oval-1-k\\d+\"");
+  std::ptrdiff_t ovals = 0;
+  for (auto it = std::sregex_iterator(layer.begin(), layer.end(), oval); it != std::sregex_iterator(); ++it, ++ovals)
+    EXPECT_LT(std::fabs(std::stod((*it)[1])), 1e-9) << (*it)[0];
+  EXPECT_EQ(ovals, 2);
+
+  EXPECT_EQ(Nest({"gaskets.svg", "--rotations", "no-such-part=0"}), 2);
+  EXPECT_EQ(Err, "lumar nest: --rotations: \"no-such-part\" adlı bir parça okunmadı.\n");
+  EXPECT_EQ(Nest({"gaskets.svg", "--rotation", "180", "--rotations", "oval-1=90,270"}), 1);
+  EXPECT_EQ(Err, "lumar nest: oval-1: \"90° ve 270°\" için dönüş adımı 90 dereceyi tam bölmeli.\n");
 }
 
 TEST_F(NestCommandTest, FailuresExitWithOneAndTheirMessage) {

@@ -115,8 +115,7 @@ TEST(NestSheets, LayoutsRankByPlacedThenSheetsThenTheLastLengthThenTheEarlierShe
   }
 }
 
-TEST(NestSheets, TheImprovementShortensTheLastSheetAndRepeatsWithTheSameSeed) {
-  // 14 plates of 30 × 20: 12 fill a sheet edge to edge in the first runs' hands only roughly.
+TEST(NestSheets, TheImprovementEmptiesTheLastSheetOrShortensItAndRepeatsWithTheSameSeed) {
   std::vector<TNestPart> parts = {PartOf({Box(30, 20)}), PartOf({Box(20, 14)})};
   parts[0].Copies = 14;
   parts[1].Copies = 9;
@@ -130,24 +129,36 @@ TEST(NestSheets, TheImprovementShortensTheLastSheetAndRepeatsWithTheSameSeed) {
   options.Seed = 5;
   options.IterationLimit = 400;
   options.Threads = 1;
-  std::vector<std::int32_t> sheets_seen;
+  std::vector<std::pair<std::int32_t, std::int32_t>> sheets_seen;
   options.OnImproveStatus = [&](const TNestImproveStatus& Status) {
     EXPECT_EQ(Status.Total, 23);
-    sheets_seen.push_back(Status.Sheets);
+    EXPECT_EQ(Status.Placed, 23);
+    sheets_seen.emplace_back(Status.Sheet, Status.Sheets);
+  };
+  std::int32_t better_layouts = 0;
+  options.OnBetterLayout = [&](const TNestResult& Better) {
+    ++better_layouts;
+    EXPECT_EQ(Better.Placements.size(), 23u);
+    EXPECT_NO_THROW(ValidateNestResult(job, Better));
   };
   const TNestResult improved = CalculateNest(job, settings, options, {}, {}, {});
   ASSERT_EQ(improved.Placements.size(), 23u);
-  const std::int32_t sheets = SheetsUsed(placed);
-  ASSERT_EQ(SheetsUsed(improved), sheets);
-  ASSERT_GT(sheets, 1);
-  EXPECT_LE(SheetUsedLength(improved, sheets - 1), SheetUsedLength(placed, sheets - 1) + 1e-9);
+  ASSERT_GT(SheetsUsed(placed), 1);
+  EXPECT_LE(SheetsUsed(improved), SheetsUsed(placed));
+  EXPECT_FALSE(BetterSheetLayout(placed, improved));
+  if (SheetsUsed(improved) == SheetsUsed(placed))
+    EXPECT_LE(SheetUsedLength(improved, SheetsUsed(improved) - 1),
+              SheetUsedLength(placed, SheetsUsed(placed) - 1) + 1e-9);
   EXPECT_NE(improved.Improvement.Stop, isNotRun);
-  // The earlier sheets stay as the placement runs left them.
-  for (std::int32_t k = 0; k + 1 < sheets; ++k) EXPECT_DOUBLE_EQ(SheetAreas(improved)[k], SheetAreas(placed)[k]);
-  for (const std::int32_t seen : sheets_seen) EXPECT_EQ(seen, sheets);
+  EXPECT_GT(improved.Improvement.Iterations, 0);
+  for (const auto& [sheet, sheets] : sheets_seen) {
+    EXPECT_GE(sheet, 1);
+    EXPECT_LE(sheet, sheets);
+  }
   EXPECT_NO_THROW(ValidateNestResult(job, improved));
 
   options.OnImproveStatus = {};
+  options.OnBetterLayout = {};
   const TNestResult again = CalculateNest(job, settings, options, {}, {}, {});
   ASSERT_EQ(again.Placements.size(), improved.Placements.size());
   for (std::size_t i = 0; i < again.Placements.size(); ++i) {

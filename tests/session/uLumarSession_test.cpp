@@ -264,8 +264,16 @@ TEST_F(SessionTest, AdetSetsEachPartsCopiesForTheNestAndTheExport) {
   EXPECT_EQ(Session->PartRows()[0], "1. " + first + " · Adet 3");
   EXPECT_EQ(Session->Enabling(), kWithParts);
 
+  Session->SetRotations(1, prNone);
+  EXPECT_EQ(Session->Parts()[1].Rotations, prNone);
+  EXPECT_EQ(Session->PartRows()[1], "2. " + Session->Parts()[1].Name + " · döndürme yok");
+  EXPECT_EQ(Session->Enabling(), kWithParts);
+  Session->SetRotations(12, prHalfTurn);  // no part's row
+
   PressAndWait(laNest, kBusyCancellable);
   EXPECT_EQ(Session->Layout().TotalCount, 14);
+  for (const TNestPlacement& p : Session->Layout().Placements)
+    if (p.PartIndex == 3) EXPECT_EQ(p.Angle, 0);  // the second part's only copy, after three of the first
   EXPECT_EQ(Session->SummaryText().rfind(std::to_string(Session->Layout().Placements.size()) + " / 14 parça", 0), 0u)
       << Session->SummaryText();
   PressAndWait(laExport, kBusyFixed);
