@@ -79,14 +79,24 @@ TNestResult ImproveSheets(const std::vector<TNestPart>& Parts, const TNestSettin
   const double begin = Clock();
   const double emptied_by = begin + kEmptyingShare * (Settings.TimeLimitSeconds - begin);
 
+  // With a round budget the sheets share the rounds, not the time, so that the layout does not
+  // depend on the machine: each earlier sheet gets its share of three quarters of the rounds,
+  // the last sheet what they leave, and every phase may run to the job's time limit.
+  const bool by_rounds = Options.IterationLimit > 0;
+  const std::int64_t emptying_rounds =
+      by_rounds ? std::max<std::int64_t>(1, static_cast<std::int64_t>(kEmptyingShare * Options.IterationLimit) /
+                                                std::max(1, SheetsUsed(Start) - 1))
+                : 0;
+
   // One single-sheet phase on Sheet with the parts of From left over, until Deadline.
-  const auto improve = [&](std::int32_t Sheet, std::int32_t From, double Deadline) {
+  const auto improve = [&](std::int32_t Sheet, std::int32_t From, double Deadline, std::int64_t Rounds) {
     TNestSettings single = Settings;
     single.SheetLimit = 1;
     single.TimeLimitSeconds = std::clamp(Deadline, 1.0, Settings.TimeLimitSeconds);
     const TSheetJob job = SheetJob(Parts, best, Sheet, From, single);
     const TNestResult whole_before = best;
     TNestJobOptions options = Options;
+    options.IterationLimit = Rounds;
     if (Options.OnBetterLayout)
       options.OnBetterLayout = [&](const TNestResult& Better) {
         Options.OnBetterLayout(Merged(whole_before, job, Better, Sheet));
@@ -121,12 +131,13 @@ TNestResult ImproveSheets(const std::vector<TNestPart>& Parts, const TNestSettin
     const double now = Clock();
     if (now >= emptied_by) break;
     const std::int32_t last = SheetsUsed(best) - 1;
-    const TImproveStop stop = improve(sheet, last, now + (emptied_by - now) / (last - sheet));
-    if (stop == isCancelled) break;
+    const double deadline = by_rounds ? Settings.TimeLimitSeconds : now + (emptied_by - now) / (last - sheet);
+    if (improve(sheet, last, deadline, emptying_rounds) == isCancelled) break;
   }
   if (total.Stop != isCancelled && Clock() < Settings.TimeLimitSeconds) {
     const std::int32_t last = SheetsUsed(best) - 1;
-    improve(last, last, Settings.TimeLimitSeconds);
+    const std::int64_t rounds = by_rounds ? std::max<std::int64_t>(1, Options.IterationLimit - total.Iterations) : 0;
+    improve(last, last, Settings.TimeLimitSeconds, rounds);
   }
   best.Improvement = total;
   best.Improvement.Seconds = Clock() - begin;

@@ -5,8 +5,9 @@
 // earlier sheet in turn becomes a one-sheet job of its own parts with the last sheet's parts
 // left over, which the phase tries to add; what it adds moves over, the rest stays where it
 // lay. A last sheet emptied so is one sheet fewer. Then the phase shortens what is left on the
-// last sheet, which leaves the largest offcut. Three quarters of the time go to the first
-// part, shared fairly among the earlier sheets, the rest to the last sheet.
+// last sheet, which leaves the largest offcut. Three quarters of the time (of the rounds, with
+// a round budget) go to the first part, shared fairly among the earlier sheets, the rest to
+// the last sheet.
 
 #include <vector>
 
