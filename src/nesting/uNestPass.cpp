@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <unordered_set>
 
 #include "geometry/uPolygon.h"
 #include "geometry/uPolygonValidation.h"
@@ -38,6 +39,8 @@ const struct TDirections {
 } kDirections;
 
 constexpr std::int32_t kMaxCells = 64;  // a side
+// Refusals in a row after which a job with more sheets to open closes a sheet.
+constexpr std::int32_t kClosingStreak = 40;
 
 }  // namespace
 
@@ -391,19 +394,38 @@ void TPlacementPass::PlacePart(std::size_t position, std::size_t pending_count) 
 }
 
 void TPlacementPass::FillSheet(std::vector<std::int32_t>& NeverFit) {
+  // With more sheets to open, a sheet is given up sooner: the parts it refuses go to the next
+  // one instead of a second round here, a part whose form and rotation rule this sheet has
+  // refused after a full search is not searched again (parts are only added, so it would be
+  // refused again), and after kClosingStreak refusals in a row the sheet takes no more.
+  const bool more_sheets = FSettings.SheetLimit > 1;
+  std::unordered_set<std::int32_t> refused_forms;
+  std::int32_t streak = 0;
   for (int pass = 0;;) {
     const std::int32_t count_before = FLayout.Count();
     FMissing.clear();
     for (std::size_t i = 0; i < FPending.size(); ++i) {
       FIndex = FPending[i];
       const bool empty_sheet = FLayout.Count() == 0;
+      const std::int32_t form = FShapes.Form(FIndex) * kPartRotationsCount + FParts[FIndex].Rotations;
+      if (more_sheets && (streak >= kClosingStreak || refused_forms.count(form))) {
+        FMissing.push_back(FIndex);
+        continue;
+      }
+      const bool limited_before = FAnyLimited;
+      FAnyLimited = false;
       PlacePart(i, FPending.size());
+      const bool limited = FAnyLimited;
+      FAnyLimited = FAnyLimited || limited_before;
       if (FFound) {
         Commit();
-      } else if (empty_sheet && FSettings.SheetLimit > 1 && !FStopSearch) {
+        streak = 0;
+      } else if (empty_sheet && more_sheets && !FStopSearch) {
         NeverFit.push_back(FIndex);
       } else {
         FMissing.push_back(FIndex);
+        ++streak;
+        if (!limited && !FStopSearch) refused_forms.insert(form);
       }
       if (FProgress) FProgress(static_cast<std::int32_t>(i + 1), static_cast<std::int32_t>(FPending.size()));
       if (FStopSearch) {
@@ -411,7 +433,7 @@ void TPlacementPass::FillSheet(std::vector<std::int32_t>& NeverFit) {
         break;
       }
     }
-    if (FStopSearch || FMissing.empty() || FLayout.Count() == count_before) break;
+    if (FStopSearch || FMissing.empty() || FLayout.Count() == count_before || more_sheets) break;
     FPending = FMissing;
     if (++pass >= 2) break;
   }

@@ -108,6 +108,7 @@ TNestResult ImproveSheets(const std::vector<TNestPart>& Parts, const TNestSettin
         TNestImproveStatus all = Status;
         all.Placed = static_cast<std::int32_t>(whole_before.Placements.size());
         all.Total = Start.TotalCount;
+        all.TimeLimitSeconds = Settings.TimeLimitSeconds;
         all.UsagePercent = whole_before.UsagePercent;
         all.Sheets = SheetsUsed(whole_before);
         if (Sheet != From) all.LengthMM = SheetUsedLength(whole_before, From);
