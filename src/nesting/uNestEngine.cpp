@@ -109,6 +109,7 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
   // find a layout on fewer sheets. The repair runs rebuild one sheet from a seed; they are
   // left to one-sheet jobs.
   const bool sheets = Settings.SheetLimit > 1;
+  double first_run_work = 0;
   for (int run = 0; run < 7; ++run) {
     const TRun& schedule = kSchedule[run];
     if (sheets && schedule.Repair > 0) break;
@@ -118,6 +119,11 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
     if (run > 0 && (remaining < 1 || elapsed() >= Settings.TimeLimitSeconds)) break;
     TNestSettings run_settings = Settings;
     run_settings.TimeLimitSeconds = RunTimeLimit(run, remaining, Parts.size());
+    // Every part on a sheet already: a contact run is worth trying on fewer sheets only while
+    // it costs no more than twice the first run (at least 2 s); longer, it leaves the time to
+    // the improvement phase, which moves parts between sheets.
+    if (sheets && run > 0 && result.Unplaced.empty())
+      run_settings.TimeLimitSeconds = std::min(run_settings.TimeLimitSeconds, std::max(2.0, 2 * first_run_work));
 
     TNestContactCache* active = nullptr;
     if (schedule.Variant >= 4) {
@@ -134,6 +140,7 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
     TNestResult current = CalculateNestPass(Parts, shapes, run_settings, Cancel, Progress, schedule.Variant, active,
                                             schedule.Repair, result, PhaseProgress, pass_clock);
     spent += pass_clock.Work;
+    if (run == 0) first_run_work = pass_clock.Work;
 
     if (EngineOptions().JobTestLines) {
       std::cout << "Search " << run + 1 << ": " << current.Placements.size() << "/" << Parts.size() << "; seconds "
