@@ -5,7 +5,7 @@ Shares no code with the engine: plain Python, standard library only.
 
 Checks
   * every placed vertex lies on the sheet, inside the border (tolerance 1e-7 mm);
-  * no two placed parts overlap. Two parts are accepted when their boundaries stay apart
+  * no two placed parts on one sheet (the placement's "sheet", 0 when absent) overlap. Two parts are accepted when their boundaries stay apart
     (smallest edge-to-edge distance above --touch, default 1e-9) and no contour of one lies
     inside the material of the other (even-odd rule over all its contours). With boundaries
     apart, each contour lies wholly inside or wholly outside the other part's material, so
@@ -13,7 +13,7 @@ Checks
   * optionally (--min-gap G) that boundaries stay at least G apart;
   * with --instance, that each placement is its item's polygon and holes, scaled, shifted,
     turned by the placement's angle about (0, 0) and translated, and that every copy of
-    every item is placed or listed as unplaced exactly once.
+    every item (its demand times --copies) is placed or listed as unplaced exactly once.
 
 Prints the recomputed used height, used width and strip density, and exits 1 on any failure.
 """
@@ -160,9 +160,9 @@ def same_ring(expected, actual, tol):
     return False
 
 
-def check_against_instance(layout, instance, errors):
+def check_against_instance(layout, instance, errors, copies=1):
     items = {item["id"]: item for item in instance["items"]}
-    demand = {item["id"]: item["demand"] for item in instance["items"]}
+    demand = {item["id"]: item["demand"] * copies for item in instance["items"]}
     part_items = layout["part_items"]
     counted = {}
     for i in part_items:
@@ -202,6 +202,7 @@ def main():
     ap.add_argument("layout")
     ap.add_argument("--instance", help="the instance JSON the layout was made from")
     ap.add_argument("--min-gap", type=float, default=None, help="required edge distance between parts")
+    ap.add_argument("--copies", type=int, default=1, help="the demand factor the layout was made with")
     ap.add_argument("--touch", type=float, default=1e-9, help="distance at or below which boundaries touch")
     args = ap.parse_args()
 
@@ -228,7 +229,8 @@ def main():
             q = parts[j]
             if q.box[0] > p.box[2] + reach:
                 break
-            if boxes_apart(p.box, q.box, reach):
+            # Each sheet has its own origin: parts on two sheets never meet.
+            if boxes_apart(p.box, q.box, reach) or p.placement.get("sheet", 0) != q.placement.get("sheet", 0):
                 continue
             pairs_checked += 1
             d = closest_distance(p, q, reach)
@@ -243,7 +245,7 @@ def main():
 
     if args.instance:
         with open(args.instance) as f:
-            check_against_instance(layout, json.load(f), errors)
+            check_against_instance(layout, json.load(f), errors, args.copies)
 
     used_h = max((p.box[3] for p in parts), default=0.0)
     used_w = max((p.box[2] for p in parts), default=0.0)

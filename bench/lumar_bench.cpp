@@ -4,12 +4,15 @@
 //   lumar_bench INSTANCE.json [--sheet-width W] [--sheet-height H] [--gap G] [--border B]
 //               [--rotation STEP|instance] [--seconds S] [--search-step S] [--no-holes]
 //               [--no-improve] [--seed N] [--iterations N] [--threads N] [--progress]
-//               [--demand-factor K]
+//               [--demand-factor K] [--copies K] [--sheets N|auto]
 //               [--dump LAYOUT.json]
 //   lumar_bench --dense-stars [same options]
 //
-// Instance coordinates are taken as mm. Each item's demand becomes that many copies of one
-// part (outer polygon plus holes through BuildRegion), shifted so its bounds start at (0, 0).
+// Instance coordinates are taken as mm. Each item is one part (outer polygon plus holes
+// through BuildRegion), shifted so its bounds start at (0, 0), whose Copies are its demand
+// (times --copies K, or --demand-factor K); ExpandCopies makes the job's parts. --sheets lets
+// the job fill up to N sheets of the sheet's size ("auto": 1000); the line then gives the
+// sheets used, each one's usage and the last one's used length.
 // When the instance would not fit the settings' limits the whole instance is scaled down
 // uniformly; "scale" in the output says by how much.
 
@@ -30,7 +33,9 @@
 #include "BenchShapes.h"
 #include "geometry/uPolygon.h"
 #include "geometry/uPolygonValidation.h"
+#include "nesting/uNestCopies.h"
 #include "nesting/uNestEngine.h"
+#include "nesting/uNestSheets.h"
 
 namespace lumar::bench {
 namespace {
@@ -53,6 +58,7 @@ struct TOptions {
   std::int64_t Iterations = 0;
   int Threads = 0;
   int DemandFactor = 1;  // every item's demand times this
+  int SheetLimit = 1;
   std::string Dump;
 };
 
@@ -61,7 +67,7 @@ struct TOptions {
             << "usage: lumar_bench INSTANCE.json|--dense-stars [--sheet-width W] [--sheet-height H] [--gap G]\n"
             << "       [--border B] [--rotation STEP|instance] [--seconds S] [--search-step S] [--no-holes]\n"
             << "       [--strip] [--no-improve] [--seed N] [--iterations N] [--threads N] [--progress]\n"
-            << "       [--demand-factor K]\n"
+            << "       [--demand-factor K] [--copies K] [--sheets N|auto]\n"
             << "       [--dump LAYOUT.json]\n";
   std::exit(2);
 }
@@ -99,7 +105,11 @@ TOptions ParseOptions(int argc, char** argv) {
     else if (a == "--seed") o.Seed = static_cast<std::uint64_t>(NumberArgument(a, value()));
     else if (a == "--iterations") o.Iterations = static_cast<std::int64_t>(NumberArgument(a, value()));
     else if (a == "--threads") o.Threads = static_cast<int>(NumberArgument(a, value()));
-    else if (a == "--demand-factor") o.DemandFactor = static_cast<int>(NumberArgument(a, value()));
+    else if (a == "--demand-factor" || a == "--copies") o.DemandFactor = static_cast<int>(NumberArgument(a, value()));
+    else if (a == "--sheets") {
+      const std::string v = value();
+      o.SheetLimit = v == "auto" ? kMaxSheets : static_cast<int>(NumberArgument(a, v.c_str()));
+    }
     else if (a == "--dump") o.Dump = value();
     else if (!a.empty() && a[0] == '-') Usage("unknown option " + a);
     else if (o.Instance.empty()) o.Instance = a;
@@ -194,7 +204,9 @@ TJob LoadInstance(const TOptions& o) {
   if (o.SearchStep) s.SearchStep = *o.SearchStep;
   s.FlattenTolerance = 0.01;  // the polygons are exact; the smallest allowed tolerance
   s.AllowInsideHoles = !o.NoHoles;
+  s.SheetLimit = o.SheetLimit;
 
+  std::vector<TNestPart> parts;
   for (std::size_t index = 0; index < items.size(); ++index) {
     const json& item = *items[index].Source;
     std::vector<TPolygonD> rings{Ring(item.at("polygon"), scale)};
@@ -207,13 +219,13 @@ TJob LoadInstance(const TOptions& o) {
     part.SourceIndex = static_cast<std::int32_t>(index);
     part.SourceShapeID = static_cast<std::int32_t>(items[index].Id);
     part.Geometry = TransformRegion(region, 0, shift);
-    for (int copy = 0; copy < items[index].Demand; ++copy) {
-      part.Name = std::to_string(items[index].Id) + "#" + std::to_string(copy);
-      job.Parts.push_back(part);
-      job.ItemIds.push_back(items[index].Id);
-      job.Shifts.push_back(shift);
-    }
+    part.Name = std::to_string(items[index].Id);
+    part.Copies = items[index].Demand;
+    parts.push_back(part);
+    job.ItemIds.insert(job.ItemIds.end(), static_cast<std::size_t>(part.Copies), items[index].Id);
+    job.Shifts.insert(job.Shifts.end(), static_cast<std::size_t>(part.Copies), shift);
   }
+  job.Parts = ExpandCopies(parts);
   return job;
 }
 
@@ -237,6 +249,7 @@ TJob DenseStarJob(const TOptions& o) {
   if (o.Seconds) s.TimeLimitSeconds = *o.Seconds;
   if (o.SearchStep) s.SearchStep = *o.SearchStep;
   if (o.NoHoles) s.AllowInsideHoles = false;
+  s.SheetLimit = o.SheetLimit;
   job.StripWidth = s.SheetWidth;
   return job;
 }
@@ -297,6 +310,7 @@ void WriteDump(const std::string& path, const TJob& job, const TNestResult& r) {
     placements.push_back({{"part", p.PartIndex},
                           {"item_id", job.ItemIds[p.PartIndex]},
                           {"shift", {job.Shifts[p.PartIndex].X, job.Shifts[p.PartIndex].Y}},
+                          {"sheet", p.Sheet},
                           {"angle", p.Angle},
                           {"translation", {p.Translation.X, p.Translation.Y}},
                           {"contours", Contours(p.Geometry)}});
@@ -387,6 +401,12 @@ int Run(const TOptions& o) {
   options.Seed = o.Seed;
   options.IterationLimit = o.Iterations;
   options.Threads = o.Threads;
+  // The end of the first placement run: its audit is the first layout the job has.
+  double first_layout_seconds = -1;
+  const TNestPhaseProgress phases = [&](TNestPhase Phase) {
+    if (Phase == npValidation && first_layout_seconds < 0)
+      first_layout_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
   if (o.Progress) {
     options.OnBetterLayout = [&](const TNestResult& better) {
       double area = 0, height = 0;
@@ -406,7 +426,7 @@ int Run(const TOptions& o) {
     result = NestStrip(job, runs_only, diagnostics_text, attempts);
   } else {
     TCoutCapture capture;
-    result = CalculateNest(job.Parts, job.Settings, options, {}, {}, {});
+    result = CalculateNest(job.Parts, job.Settings, options, {}, {}, phases);
     diagnostics_text = capture.Text();
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -451,7 +471,20 @@ int Run(const TOptions& o) {
                {"improvements", result.Improvement.Improvements},
                {"threads", result.Improvement.Threads},
                {"runs", d.RunLines},
-               {"strip_attempts", attempts}};
+               {"strip_attempts", attempts},
+               {"first_layout_seconds", first_layout_seconds}};
+  if (s.SheetLimit > 1) {
+    const std::int32_t sheets = SheetsUsed(result);
+    json usage = json::array();
+    for (std::int32_t k = 0; k < sheets; ++k) usage.push_back(SheetUsagePercent(result, k));
+    line["sheet_limit"] = s.SheetLimit;
+    line["sheets_used"] = sheets;
+    line["sheet_usage_percent"] = std::move(usage);
+    line["last_sheet_length"] = SheetUsedLength(result, sheets - 1);
+    double area = 0;
+    for (const TNestPart& part : job.Parts) area += RegionArea(part.Geometry);
+    line["area_bound_sheets"] = std::ceil(area / (s.SheetWidth * s.SheetHeight) - 1e-9);
+  }
   std::cout << line.dump() << std::endl;
   if (!o.Dump.empty()) WriteDump(o.Dump, job, result);
   return 0;

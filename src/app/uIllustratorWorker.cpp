@@ -2,6 +2,7 @@
 
 #include "app/uNestSummary.h"
 #include "illustrator/uIllustratorDocument.h"
+#include "nesting/uNestCopies.h"
 #include "nesting/uNestEngine.h"
 
 namespace lumar {
@@ -131,12 +132,17 @@ void TIllustratorWorker::Serve(const TLumarRequest& Request, TLumarReply& Reply)
         ReportImprovement(Status, std::move(better));
         better.reset();
       };
-      FLayout = CalculateNest(FParts, Request.Settings, options, cancel, TNestProgress(), phase);
+      std::vector<TNestPart> parts = FParts;
+      for (std::size_t i = 0; i < parts.size() && i < Request.Copies.size(); ++i) parts[i].Copies = Request.Copies[i];
+      for (std::size_t i = 0; i < parts.size() && i < Request.Rotations.size(); ++i)
+        parts[i].Rotations = Request.Rotations[i];
+      FJobParts = ExpandCopies(parts);
+      FLayout = CalculateNest(FJobParts, Request.Settings, options, cancel, TNestProgress(), phase);
       Reply.Layout = FLayout;
       break;
     }
     case laExport:
-      Reply.Description = FDoc->ExportNest(FLayout);
+      Reply.Description = FDoc->ExportNest(FLayout, FJobParts);
       break;
   }
 }

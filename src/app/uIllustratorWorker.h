@@ -36,6 +36,11 @@ struct TLumarRequest {
   // laNest only: spend the time left after the placement runs on a better layout. A cancel
   // during that phase ends the nest with the best layout found, not with an error.
   bool Improve = false;
+  // laNest only: how many copies of each part of the last read the job needs, in the read's
+  // order; empty or shorter: one of each part not named.
+  std::vector<std::int32_t> Copies;
+  // laNest only: the rotation rule of each part of the last read, likewise (empty: prJob).
+  std::vector<TPartRotations> Rotations;
 };
 
 // Starts empty with the request's Action; a non-empty ErrorText means failure whatever else
@@ -109,6 +114,7 @@ class TIllustratorWorker {
   // Worker-thread state: the connection, the parts of the last read and the last layout.
   std::unique_ptr<TIllustratorDocument> FDoc;
   std::vector<TNestPart> FParts;
+  std::vector<TNestPart> FJobParts;  // the copies the last layout was made of
   TNestResult FLayout;
   std::int32_t FInit = 0;
 };

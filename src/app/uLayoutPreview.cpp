@@ -56,8 +56,10 @@ void DrawPreviewScene(QPainter& Painter, const TPreviewScene& Scene, const QFont
     return;
   }
 
-  Painter.fillRect(QRect(frame.Left, frame.Bottom - frame.SheetHeightPx, frame.SheetWidthPx, frame.SheetHeightPx),
-                   Colour(kPreviewSheet));
+  for (std::int32_t sheet = 0; sheet < frame.Sheets; ++sheet)
+    Painter.fillRect(QRect(frame.Left + PreviewSheetLeft(frame, sheet), frame.Bottom - frame.SheetHeightPx,
+                           frame.SheetWidthPx, frame.SheetHeightPx),
+                     Colour(kPreviewSheet));
   QPen outline(Colour(kPreviewPartOutline));
   outline.setWidth(1);
   outline.setCosmetic(true);

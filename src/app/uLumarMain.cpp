@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -153,6 +154,26 @@ void TLumarMain::BuildControls() {
   FList->setUniformItemSizes(true);
   sidebar_layout->addWidget(PartsLabel);
   sidebar_layout->addWidget(FList, 1);
+  // The "Adet" of the part chosen in the list.
+  auto* copies_row = new QHBoxLayout();
+  CopiesLabel = new QLabel(QStringLiteral("Adet"), Sidebar);
+  FCopies = new QLineEdit(Sidebar);
+  FCopies->setEnabled(false);
+  copies_row->addWidget(CopiesLabel);
+  copies_row->addWidget(FCopies, 1);
+  sidebar_layout->addLayout(copies_row);
+  // The rotation rule of the part chosen in the list.
+  FPartRotations = new QComboBox(Sidebar);
+  for (const char* name : PartRotationNames) FPartRotations->addItem(QString::fromUtf8(name));
+  FPartRotations->setEnabled(false);
+  sidebar_layout->addWidget(FPartRotations);
+  // How many sheets the job may fill: a number, or "otomatik".
+  auto* sheets_row = new QHBoxLayout();
+  SheetsLabel = new QLabel(QStringLiteral("Levha sayısı"), Sidebar);
+  FSheets = new QLineEdit(Text(FSession->SheetsText()), Sidebar);
+  sheets_row->addWidget(SheetsLabel);
+  sheets_row->addWidget(FSheets, 1);
+  sidebar_layout->addLayout(sheets_row);
 
   FPreview = new TPaintBox(this);
   FPreview->OnPaint = [this](QPainter& Painter) {
@@ -170,7 +191,9 @@ void TLumarMain::BuildControls() {
       {FNest, "FNest"},           {FExport, "FExport"},             {FCancel, "FCancel"},
       {Footer, "Footer"},
       {FStatus, "FStatus"},       {FSummary, "FSummary"},           {Sidebar, "Sidebar"},
-      {PartsLabel, "PartsLabel"}, {FList, "FList"},                 {FPreview, "FPreview"}};
+      {PartsLabel, "PartsLabel"}, {FList, "FList"},                 {FPreview, "FPreview"},
+      {CopiesLabel, "CopiesLabel"}, {FCopies, "FCopies"}, {SheetsLabel, "SheetsLabel"}, {FSheets, "FSheets"},
+      {FPartRotations, "FPartRotations"}};
   for (const auto& [control, name] : names) control->setObjectName(QLatin1String(name));
 
   connect(FScan, &QPushButton::clicked, this, [this] { FSession->Scan(); });
@@ -179,6 +202,19 @@ void TLumarMain::BuildControls() {
   for (const auto& [button, action] : actions)
     connect(button, &QPushButton::clicked, this, [this, action = action] { FSession->Press(action); });
   connect(FCancel, &QPushButton::clicked, this, [this] { FSession->Cancel(); });
+  connect(FSheets, &QLineEdit::textChanged, this,
+          [this](const QString& Value) { FSession->SetSheetsText(Value.toStdString()); });
+  connect(FList, &QListWidget::currentRowChanged, this, [this](int) { ShowPartChoices(); });
+  connect(FPartRotations, &QComboBox::activated, this, [this](int Index) {
+    const int row = FList->currentRow();
+    if (row >= 0 && Index >= 0 && Index < kPartRotationsCount)
+      FSession->SetRotations(static_cast<std::size_t>(row), static_cast<TPartRotations>(Index));
+  });
+  connect(FCopies, &QLineEdit::editingFinished, this, [this] {
+    const int row = FList->currentRow();
+    if (row >= 0) FSession->SetCopies(static_cast<std::size_t>(row), FCopies->text().toStdString());
+    ShowPartChoices();
+  });
   connect(FVersions, &QComboBox::currentIndexChanged, this, [this](int Index) { FSession->SelectVersion(Index); });
   for (int box = 0; box < kSettingBoxCount; ++box)
     connect(*edits[box], &QLineEdit::textChanged, this,
@@ -202,7 +238,10 @@ void TLumarMain::resizeEvent(QResizeEvent* Event) {
 
 void TLumarMain::Apply(TLumarChanges Changes) {
   if (Changes & chVersions) ShowVersions();
-  if (Changes & chParts) ShowPartsList(*FList, FSession->PartRows());
+  if (Changes & chParts) {
+    ShowPartsList(*FList, FSession->PartRows());
+    ShowPartChoices();
+  }
   if (Changes & chSummary) {
     FSummary->setText(Text(FSession->SummaryText()));
     FSummary->adjustSize();
@@ -222,6 +261,17 @@ void TLumarMain::ShowVersions() {
   FVersions->setCurrentIndex(FSession->SelectedVersion());
 }
 
+void TLumarMain::ShowPartChoices() {
+  const int row = FList->currentRow();
+  const auto& parts = FSession->Parts();
+  const bool part = row >= 0 && static_cast<std::size_t>(row) < parts.size();
+  FCopies->setText(part ? QString::number(parts[static_cast<std::size_t>(row)].Copies) : QString());
+  FCopies->setEnabled(part && FSession->Enabling().Settings);
+  const QSignalBlocker blocker(FPartRotations);
+  FPartRotations->setCurrentIndex(part ? parts[static_cast<std::size_t>(row)].Rotations : 0);
+  FPartRotations->setEnabled(part && FSession->Enabling().Settings);
+}
+
 void TLumarMain::RefreshControls() {
   const TLumarEnabling enabling = FSession->Enabling();
   FScan->setEnabled(enabling.Scan);
@@ -234,8 +284,9 @@ void TLumarMain::RefreshControls() {
   FCancel->setEnabled(enabling.Cancel);
   for (QWidget* control :
        std::initializer_list<QWidget*>{FWidth, FHeight, FGap, FBorder, FRotation, FSeconds, FHoles, FImprove,
-                                       FCarryOpen})
+                                       FCarryOpen, FSheets})
     control->setEnabled(enabling.Settings);
+  ShowPartChoices();
 }
 
 void TLumarMain::closeEvent(QCloseEvent* Event) {

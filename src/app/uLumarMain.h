@@ -87,6 +87,11 @@ class TLumarMain : public QWidget {
   QWidget* Sidebar;
   QLabel* PartsLabel;
   QListWidget* FList;
+  QLabel* CopiesLabel;
+  QLineEdit* FCopies;  // "Adet" of the part chosen in FList
+  QComboBox* FPartRotations;  // its rotation rule
+  QLabel* SheetsLabel;
+  QLineEdit* FSheets;  // "Levha sayısı"
   TPaintBox* FPreview;
 
  protected:
@@ -99,6 +104,7 @@ class TLumarMain : public QWidget {
   void Apply(TLumarChanges Changes);
   void ShowVersions();
   void RefreshControls();
+  void ShowPartChoices();  // the Adet and rotation rule of the part chosen in the list
 
   std::unique_ptr<TLumarSession> FSession;
   TPreviewPaths FPreviewPaths;  // the session's preview scene as painter paths

@@ -1,5 +1,7 @@
 #include "app/uLumarSession.h"
 
+#include "nesting/uNestCopies.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -131,6 +133,33 @@ void TLumarSession::SetOption(TLumarOption Option, bool Checked) {
   if (Option == loHoles) SettingsChange();
 }
 
+void TLumarSession::SetCopies(std::size_t Part, const std::string& Text) {
+  if (FBusy || Part >= FParts.size()) return;
+  std::int64_t copies = 0;
+  std::size_t first = Text.find_first_not_of(" \t");
+  std::size_t last = Text.find_last_not_of(" \t");
+  const std::string digits = first == std::string::npos ? std::string() : Text.substr(first, last - first + 1);
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), copies);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || copies < 1 ||
+      copies > kMaxCopies) {
+    ShowStatus(CopiesRangeText());
+    return;
+  }
+  FParts[Part].Copies = static_cast<std::int32_t>(copies);
+  SettingsChange();
+}
+
+void TLumarSession::SetRotations(std::size_t Part, TPartRotations Rule) {
+  if (FBusy || Part >= FParts.size()) return;
+  FParts[Part].Rotations = Rule;
+  SettingsChange();
+}
+
+void TLumarSession::SetSheetsText(const std::string& Text) {
+  FSheetsText = Text;
+  SettingsChange();
+}
+
 void TLumarSession::ForgetLayout() {
   FLayout = TNestResult{};
   FPreview.Forget();
@@ -151,6 +180,7 @@ TNestSettings TLumarSession::ReadSettings() const {
     settings.*(field.Field) = ReadUserNumber(FSettingTexts[box], FDecimalSeparator, field.Name);
   }
   settings.AllowInsideHoles = FOptions[loHoles];
+  settings.SheetLimit = ReadSheetCount(FSheetsText);
   ValidateNestSettings(settings);
   return settings;
 }
@@ -163,6 +193,10 @@ void TLumarSession::Press(TLumarAction Action) {
   request.CarryOpen = FOptions[loCarryOpen];
   if (Action == laNest) {
     request.Improve = FOptions[loImprove];
+    for (const TNestPart& part : FParts) {
+      request.Copies.push_back(part.Copies);
+      request.Rotations.push_back(part.Rotations);
+    }
     try {
       request.Settings = ReadSettings();
     } catch (const std::exception& error) {
@@ -269,7 +303,8 @@ void TLumarSession::TakeImprovement(const TNestImproveStatus& Status,
     changes |= chPreview;
   }
   FStatus = ImprovingText(DecimalText(Status.UsagePercent, 1, FDecimalSeparator),
-                          DecimalText(Status.LengthMM, 1, FDecimalSeparator));
+                          DecimalText(Status.LengthMM, 1, FDecimalSeparator), Status.Sheet,
+                          Status.Sheets);
   Notify(changes);
 }
 

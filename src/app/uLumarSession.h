@@ -111,6 +111,16 @@ class TLumarSession {
   void SetSettingText(TSettingBox Box, const std::string& Text);
   // A check box changed; loHoles drops the layout.
   void SetOption(TLumarOption Option, bool Checked);
+  // The "Adet" of the part in row Part of the parts list was edited: a whole number from 1 to
+  // kMaxCopies sets the part's copies and drops the layout; other text shows CopiesRangeText
+  // in the status line and keeps the count. Ignored while busy or for a row that is no part.
+  void SetCopies(std::size_t Part, const std::string& Text);
+  // The rotation choice of the part in row Part (PartRotationNames): sets its rule and drops
+  // the layout. Ignored while busy or for a row that is no part.
+  void SetRotations(std::size_t Part, TPartRotations Rule);
+  // The "Levha sayısı" box changed ("1" at start; a number or "otomatik", ReadSheetCount):
+  // drops the layout; the text is read when the nest is pressed.
+  void SetSheetsText(const std::string& Text);
   // One of the four action buttons. Does nothing while busy, or for laConnect without an
   // entry chosen; a setting that cannot be read shows its message and submits nothing.
   void Press(TLumarAction Action);
@@ -131,6 +141,7 @@ class TLumarSession {
   bool CanCancel() const { return FCanCancel; }
   TLumarEnabling Enabling() const;
   const std::vector<TIllustratorInstall>& Installs() const { return FInstalls; }
+  // The parts of the last read, each with the copies the user asked for.
   const std::vector<TNestPart>& Parts() const { return FParts; }
   const TNestResult& Layout() const { return FLayout; }
 
@@ -139,6 +150,7 @@ class TLumarSession {
   const std::vector<std::string>& VersionEntries() const { return FVersionEntries; }
   int SelectedVersion() const { return FSelectedVersion; }
   const std::string& SettingText(TSettingBox Box) const { return FSettingTexts[Box]; }
+  const std::string& SheetsText() const { return FSheetsText; }
   bool Option(TLumarOption Option) const { return FOptions[Option]; }
   const std::string& StatusText() const { return FStatus; }
   const std::string& SummaryText() const { return FSummary; }
@@ -146,7 +158,7 @@ class TLumarSession {
   const std::string& DecimalSeparator() const { return FDecimalSeparator; }
 
   // The setting boxes as a validated TNestSettings; raises EConvertError for the first box
-  // that is not a number, or ValidateNestSettings' error.
+  // that is not a number, ReadSheetCount's error for the sheets box, or ValidateNestSettings'.
   TNestSettings ReadSettings() const;
 
   // The preview of the layout shown, for a paint box of Width x Height pixels.
@@ -165,6 +177,7 @@ class TLumarSession {
   std::vector<std::string> FVersionEntries;
   int FSelectedVersion = -1;
   std::array<std::string, kSettingBoxCount> FSettingTexts;
+  std::string FSheetsText = "1";
   std::array<bool, kLumarOptionCount> FOptions{};
   bool FBusy = false;
   bool FConnected = false;

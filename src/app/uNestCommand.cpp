@@ -17,7 +17,9 @@
 #include "illustrator/uIllustratorConnection.h"
 #include "illustrator/uIllustratorDocument.h"
 #include "illustrator/uScriptText.h"
+#include "nesting/uNestCopies.h"
 #include "nesting/uNestEngine.h"
+#include "nesting/uNestSheets.h"
 #include "platform/uPlatform.h"
 
 namespace lumar {
@@ -26,6 +28,7 @@ namespace {
 
 constexpr char kMiddleDot[] = " \xC2\xB7 ";  // " · "
 constexpr char kEllipsis[] = "\xE2\x80\xA6";  // "…"
+constexpr char kLargerThanSheet[] = " \xE2\x80\x94 levhadan büyük";  // " — levhadan büyük"
 
 // A command line that cannot be run; the usage text follows the message.
 class EUsageError : public Exception {
@@ -46,7 +49,18 @@ struct TNestOptions {
   bool CarryOpen = false;  // open paths and text inside a selected group travel with its copy
   bool Help = false;
   bool LiveProgress = false;  // redraw one progress line (standard output is a terminal)
+  std::int32_t AllCopies = 0;  // --copies N: of every part; 0 = not given
+  std::vector<std::pair<std::string, std::int32_t>> NamedCopies;  // --copies NAME=N, in order
+  std::vector<std::pair<std::string, TPartRotations>> NamedRotations;  // --rotations NAME=0,180, in order
 };
+
+// The values of --rotations NAME=ANGLES.
+struct TRotationSwitch {
+  const char* Angles;
+  TPartRotations Rule;
+};
+const TRotationSwitch kRotationSwitches[] = {
+    {"0,180", prHalfTurn}, {"90,270", prQuarter}, {"0", prNone}, {"adım", prJob}};
 
 struct TNumberOption {
   const char* Switch;
@@ -137,6 +151,30 @@ TNestOptions ParseArguments(const std::vector<std::string>& Args) {
       options.Job.Seed = static_cast<std::uint64_t>(ParseCount(take_value(), argument, 0, INT64_MAX));
     } else if (argument == "--iterations") {
       options.Job.IterationLimit = ParseCount(take_value(), argument, 1, INT64_MAX);
+    } else if (argument == "--sheets") {
+      try {
+        options.Settings.SheetLimit = ReadSheetCount(take_value());
+      } catch (const EGeometryError&) {
+        throw EUsageError("--sheets için 1 ile " + std::to_string(kMaxSheets) + " arasında bir tam sayı veya auto girin.");
+      }
+    } else if (argument == "--rotations") {
+      const std::string rule = take_value();
+      const std::size_t equals = rule.rfind('=');
+      const std::string angles = equals == std::string::npos ? std::string() : rule.substr(equals + 1);
+      const auto known = std::find_if(std::begin(kRotationSwitches), std::end(kRotationSwitches),
+                                      [&](const TRotationSwitch& Switch) { return angles == Switch.Angles; });
+      if (known == std::end(kRotationSwitches))
+        throw EUsageError("--rotations için AD=0,180, AD=90,270, AD=0 veya AD=adım girin.");
+      options.NamedRotations.emplace_back(rule.substr(0, equals), known->Rule);
+    } else if (argument == "--copies") {
+      const std::string copies = take_value();
+      const std::size_t equals = copies.rfind('=');
+      if (equals == std::string::npos) {
+        options.AllCopies = static_cast<std::int32_t>(ParseCount(copies, argument, 1, kMaxCopies));
+      } else {
+        options.NamedCopies.emplace_back(copies.substr(0, equals),
+                                         static_cast<std::int32_t>(ParseCount(copies.substr(equals + 1), argument, 1, kMaxCopies)));
+      }
     } else if (argument == "--threads") {
       options.Job.Threads = static_cast<std::int32_t>(ParseCount(take_value(), argument, 1, 64));
     } else if (IsJobTestSwitch(Args[i])) {
@@ -232,7 +270,8 @@ class TImproveProgress {
                              Decimal(Status.ElapsedSeconds, 1) + " / " + Decimal(Status.TimeLimitSeconds, 0) + " sn" +
                              kMiddleDot + std::to_string(Status.Placed) + " / " + std::to_string(Status.Total) +
                              " parça" + kMiddleDot + "Kullanım " + Decimal(Status.UsagePercent, 1) + "%" +
-                             kMiddleDot + "boy " + Decimal(Status.LengthMM, 1) + " mm";
+                             kMiddleDot + "boy " + Decimal(Status.LengthMM, 1) + " mm" +
+                             ImprovingSheetText(Status.Sheet, Status.Sheets);
     if (FLive) {
       FOut << "\r" << text << "   " << std::flush;
       FShown = true;
@@ -290,6 +329,30 @@ TOpenedDrawing OpenDrawing(const std::shared_ptr<hostsim::TSimulatedIllustrator>
   return opened;
 }
 
+// Sets Value on the parts named Name as the parts list shows them; none of that name is a
+// usage error of Switch.
+template <typename T>
+void SetByName(std::vector<TNestPart>& Parts, const std::string& Switch, const std::string& Name, T TNestPart::*Field,
+               T Value) {
+  bool found = false;
+  for (TNestPart& part : Parts) {
+    if (part.Name != Name) continue;
+    part.*Field = Value;
+    found = true;
+  }
+  if (!found) throw EUsageError(Switch + ": \"" + DisplayText(Name) + "\" adlı bir parça okunmadı.");
+}
+
+// What the options ask of the parts read: --copies N on every part, then each --copies
+// NAME=N and --rotations NAME=ANGLES on the parts of that name.
+void ApplyPartOptions(const TNestOptions& Options, std::vector<TNestPart>& Parts) {
+  if (Options.AllCopies > 0)
+    for (TNestPart& part : Parts) part.Copies = Options.AllCopies;
+  for (const auto& [name, copies] : Options.NamedCopies) SetByName(Parts, "--copies", name, &TNestPart::Copies, copies);
+  for (const auto& [name, rule] : Options.NamedRotations)
+    SetByName(Parts, "--rotations", name, &TNestPart::Rotations, rule);
+}
+
 int RunJob(const TNestOptions& Options, std::ostream& Out) {
   const std::shared_ptr<hostsim::TSimulatedIllustrator> app = BuiltInApplication();
   TOpenDocument opened(*app);
@@ -308,16 +371,20 @@ int RunJob(const TNestOptions& Options, std::ostream& Out) {
 
   start = TClock::now();
   std::string document_name;
-  const std::vector<TNestPart> parts =
+  std::vector<TNestPart> read =
       document.ReadSelection(Options.Settings.FlattenTolerance, {}, document_name, Options.CarryOpen);
   const double read_seconds = SecondsSince(start);
-  Out << document_name << kMiddleDot << parts.size() << " parça okundu." << std::endl;
-  for (const TNestPart& part : parts) {
+  Out << document_name << kMiddleDot << read.size() << " parça okundu." << std::endl;
+  for (const TNestPart& part : read) {
     if (const std::string line = CorrectionLine(part); !line.empty()) Out << line << "\n";
   }
+  ApplyPartOptions(Options, read);
+  const std::vector<TNestPart> parts = ExpandCopies(read);
+  if (parts.size() != read.size()) Out << "Adetlerle " << parts.size() << " parça yerleştirilecek." << std::endl;
 
   start = TClock::now();
   Out << "Tohum: " << Options.Job.Seed << std::endl;
+  if (Options.Settings.SheetLimit > 1) Out << "Levha sayısı: " << SheetCountSetting(Options.Settings.SheetLimit) << std::endl;
   TNestJobOptions job = Options.Job;
   TImproveProgress progress(Out, Options.LiveProgress);
   job.OnImproveStatus = [&](const TNestImproveStatus& Status) { progress.Show(Status); };
@@ -331,14 +398,17 @@ int RunJob(const TNestOptions& Options, std::ostream& Out) {
   for (std::size_t i = 0; i < layout.Unplaced.size() && i < kListedUnplaced; ++i) {
     const std::int32_t index = layout.Unplaced[i];
     if (index >= 0 && static_cast<std::size_t>(index) < parts.size())
-      Out << PartRow(static_cast<std::size_t>(index), parts[index].Name, true) << "\n";
+      Out << PartRow(static_cast<std::size_t>(parts[index].SourceIndex), parts[index].Name, true)
+          << (LargerThanSheet(parts[index], Options.Settings) ? kLargerThanSheet : "") << "\n";
   }
   if (layout.Unplaced.size() > kListedUnplaced)
     Out << kEllipsis << " ve " << layout.Unplaced.size() - kListedUnplaced << " parça daha yerleşmedi.\n";
   Out << SummaryLine(layout, platform::UserDecimalSeparator()) << std::endl;
+  if (Options.Settings.SheetLimit > 1)
+    for (const std::string& line : SheetLines(layout, platform::UserDecimalSeparator())) Out << line << "\n";
 
   start = TClock::now();
-  const std::string receipt = document.ExportNest(layout);
+  const std::string receipt = document.ExportNest(layout, parts);
   const double export_seconds = SecondsSince(start);
   Out << "Aktarıldı" << kMiddleDot << receipt << "\n";
 
@@ -379,6 +449,13 @@ std::string NestUsage() {
          "  --seconds SN             süre sınırı (varsayılan " + DefaultSettingText(d.TimeLimitSeconds) + ")\n"
          "  --tolerance MM           eğri düzleştirme toleransı (varsayılan " +
          DefaultSettingText(d.FlattenTolerance) + ")\n"
+         "  --sheets N|auto          en çok N levha kullan; auto: gerektiği kadar, en çok 1000\n"
+         "                           (varsayılan 1); levhalar sonuç katmanında yan yana\n"
+         "  --copies N|AD=N          her parçadan (AD=N: parça listesinde AD adıyla görünen parçadan)\n"
+         "                           N adet yerleştir; tekrarlanabilir (varsayılan 1)\n"
+         "  --rotations AD=0,180|AD=90,270|AD=0|AD=adım\n"
+         "                           AD adlı parçanın dönüşleri: yalnız 0° ve 180°, yalnız 90° ve 270°,\n"
+         "                           döndürme yok ya da dönüş adımı (varsayılan); tekrarlanabilir\n"
          "  --no-holes               parçaları başka parçaların deliklerine yerleştirme\n"
          "  --join-tolerance MM      DXF: uçları bu kadar yakın çizgi ve yayları kapalı şekle\n"
          "                           birleştir (varsayılan 0.01)\n"
@@ -436,6 +513,10 @@ int RunNestCommand(const std::vector<std::string>& Args, std::ostream& Out, std:
   }
   try {
     return RunJob(options, Out);
+  } catch (const EUsageError& error) {
+    Out.flush();
+    Err << "lumar nest: " << error.what() << "\n";
+    return 2;
   } catch (const std::exception& error) {
     Out.flush();
     Err << "lumar nest: " << DisplayText(FailureText(error)) << "\n";

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cmath>
 
+#include "nesting/uNestSheets.h"
+
 namespace lumar {
 
 namespace {
@@ -20,7 +22,8 @@ std::uint64_t NextGeneration() {
 }
 
 bool SameFrame(const TPreviewFrame& A, const TPreviewFrame& B) {
-  return A.ShowsSheet == B.ShowsSheet && A.Scale == B.Scale && A.Left == B.Left && A.Bottom == B.Bottom;
+  return A.ShowsSheet == B.ShowsSheet && A.Scale == B.Scale && A.Left == B.Left && A.Bottom == B.Bottom &&
+         A.Sheets == B.Sheets;
 }
 
 }  // namespace
@@ -30,12 +33,15 @@ TPreviewFrame PreviewFrame(int Width, int Height, const TNestResult& Layout) {
   if (Layout.TotalCount == 0 || Width < kMinimumBox || Height < kMinimumBox) return frame;
   const TNestSettings& sheet = Layout.Settings;
   frame.ShowsSheet = true;
-  frame.Scale = std::min((Width - 2.0 * kPreviewMargin) / sheet.SheetWidth,
-                         (Height - 2.0 * kPreviewMargin) / sheet.SheetHeight);
+  frame.Sheets = SheetsUsed(Layout);
+  frame.PitchMM = sheet.SheetWidth + SheetSpacingMM(sheet);
+  const double span = SheetsSpanMM(sheet, frame.Sheets);
+  frame.Scale = std::min((Width - 2.0 * kPreviewMargin) / span, (Height - 2.0 * kPreviewMargin) / sheet.SheetHeight);
   frame.SheetWidthPx = std::max(1, RoundEven(sheet.SheetWidth * frame.Scale));
   frame.SheetHeightPx = std::max(1, RoundEven(sheet.SheetHeight * frame.Scale));
+  const int span_px = frame.Sheets == 1 ? frame.SheetWidthPx : PreviewSheetLeft(frame, frame.Sheets - 1) + frame.SheetWidthPx;
   // Integer division truncating toward zero, as C++ does.
-  frame.Left = (Width - frame.SheetWidthPx) / 2;
+  frame.Left = (Width - span_px) / 2;
   frame.Bottom = (Height + frame.SheetHeightPx) / 2;
   return frame;
 }
@@ -43,6 +49,13 @@ TPreviewFrame PreviewFrame(int Width, int Height, const TNestResult& Layout) {
 TPreviewPoint PreviewPixel(const TPreviewFrame& Frame, const TPointD& Point) {
   return {Frame.Left + RoundEven(Point.X * Frame.Scale), Frame.Bottom - RoundEven(Point.Y * Frame.Scale)};
 }
+
+TPreviewPoint PreviewPixel(const TPreviewFrame& Frame, const TPointD& Point, std::int32_t Sheet) {
+  if (Sheet == 0) return PreviewPixel(Frame, Point);
+  return PreviewPixel(Frame, TPointD{Point.X + Sheet * Frame.PitchMM, Point.Y});
+}
+
+int PreviewSheetLeft(const TPreviewFrame& Frame, std::int32_t Sheet) { return RoundEven(Sheet * Frame.PitchMM * Frame.Scale); }
 
 const TPreviewScene& TPreviewGeometry::For(const TNestResult& Layout, int Width, int Height) {
   const TPreviewFrame frame = PreviewFrame(Width, Height, Layout);
@@ -55,12 +68,13 @@ const TPreviewScene& TPreviewGeometry::For(const TNestResult& Layout, int Width,
     FScene.Parts.resize(Layout.Placements.size());
     for (std::size_t i = 0; i < Layout.Placements.size(); ++i) {
       TPreviewPolygon& polygon = FScene.Parts[i];
+      const std::int32_t sheet = Layout.Placements[i].Sheet;
       for (const TPolygonContour& contour : Layout.Placements[i].Geometry.Contours) {
         const std::vector<TPointD>& points = contour.Polygon.Points;
         if (points.empty()) continue;
         const std::size_t first = polygon.Points.size();
         for (const TPointD& p : points) {
-          const TPreviewPoint pixel = PreviewPixel(frame, p);
+          const TPreviewPoint pixel = PreviewPixel(frame, p, sheet);
           if (polygon.Points.size() == first || !(pixel == polygon.Points.back())) polygon.Points.push_back(pixel);
         }
         polygon.Points.push_back(polygon.Points[first]);

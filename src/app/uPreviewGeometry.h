@@ -35,6 +35,10 @@ struct TPreviewFrame {
   int SheetHeightPx = 0;
   int Left = 0;    // sheet spans x in [Left, Left + SheetWidthPx)
   int Bottom = 0;  // and y in [Bottom - SheetHeightPx, Bottom)
+  // A layout on several sheets shows them side by side, sheet k PitchMM to the right of k - 1
+  // (its width and SheetSpacingMM), all of them fitted to the box together.
+  std::int32_t Sheets = 1;
+  double PitchMM = 0;
 };
 
 // Placeholder without a layout (TotalCount 0) or in a box smaller than 48 pixels either way.
@@ -48,6 +52,10 @@ struct TPreviewPoint {
 
 // The pixel of a point on the sheet (millimetres, Y up), rounded to nearest, ties to even.
 TPreviewPoint PreviewPixel(const TPreviewFrame& Frame, const TPointD& Point);
+// The same for a point on sheet Sheet (from 0).
+TPreviewPoint PreviewPixel(const TPreviewFrame& Frame, const TPointD& Point, std::int32_t Sheet);
+// Where sheet Sheet's left edge lies, in pixels from Left.
+int PreviewSheetLeft(const TPreviewFrame& Frame, std::int32_t Sheet);
 
 // One placement: every contour closed (its last point repeats its first), Counts[i] points
 // of contour i, the contours one after another in Points. Empty for a placement without points.

@@ -14,6 +14,7 @@
 
 #include "app/uLayoutPreview.h"
 #include "geometry/uExceptions.h"
+#include "nesting/uNestSheets.h"
 
 namespace lumar {
 
@@ -39,8 +40,10 @@ void WritePreviewImage(const TNestResult& Layout, const std::string& Path) {
     std::setlocale(LC_NUMERIC, "C");  // Qt adopts the user's; numbers in scripts need a point
   }
   const TNestSettings& sheet = Layout.Settings;
-  const double scale = (kPreviewLongSide - 36.0) / std::max(sheet.SheetWidth, sheet.SheetHeight);
-  const int width = static_cast<int>(std::ceil(36 + sheet.SheetWidth * scale));
+  // Several sheets lie side by side, as the preview box shows them.
+  const double span = SheetsSpanMM(sheet, SheetsUsed(Layout));
+  const double scale = (kPreviewLongSide - 36.0) / std::max(span, sheet.SheetHeight);
+  const int width = static_cast<int>(std::ceil(36 + span * scale));
   const int height = static_cast<int>(std::ceil(36 + sheet.SheetHeight * scale));
   QImage image(std::max(width, 48), std::max(height, 48), QImage::Format_RGB32);
   {

@@ -433,12 +433,18 @@ function lumarBridge(action, request) {
     try {
       layer = doc.layers.add();
       layer.name = String(job.layer);
-      var frame = layer.pathItems.rectangle(y + height, x, width, height);
-      frame.name = 'LEVHA_1';
-      frame.filled = false;
-      frame.stroked = true;
+      // Sheet k lies to the right of sheet k - 1, the spacing between them.
+      var sheets = job.sheets === undefined ? 1 : Number(job.sheets);
+      var pitch = width + Number(job.spacing === undefined ? 0 : job.spacing);
+      for (var k = 0; k < sheets; k++) {
+        var frame = layer.pathItems.rectangle(y + height, x + k * pitch, width, height);
+        frame.name = 'LEVHA_' + (k + 1);
+        frame.filled = false;
+        frame.stroked = true;
+      }
       for (var i = 0; i < placements.length; i++) {
         var placement = placements[i];
+        var sheetX = x + (placement.sheet === undefined ? 0 : Number(placement.sheet)) * pitch;
         var copy = captured.items[placement.index].duplicate(layer, ElementPlacement.PLACEATEND);
         deselectCopy(copy);
         var theta = Number(placement.angle) * Math.PI / 180;
@@ -451,7 +457,7 @@ function lumarBridge(action, request) {
         matrix.mValueB = s;
         matrix.mValueC = -s;
         matrix.mValueD = c;
-        matrix.mValueTX = x + Number(placement.x) - (c * ox - s * oy);
+        matrix.mValueTX = sheetX + Number(placement.x) - (c * ox - s * oy);
         matrix.mValueTY = y + Number(placement.y) - (s * ox + c * oy);
         var before = s !== 0 ? referenceAnchor(copy) : null;
         copy.transform(matrix, true, true, true, true, 100, Transformation.DOCUMENTORIGIN);

@@ -12,6 +12,7 @@
 #include "geometry/uRegionResolve.h"
 #include "illustrator/uIllustratorDocumentPayload.h"
 #include "illustrator/uScriptText.h"
+#include "nesting/uNestSheets.h"
 
 namespace lumar {
 namespace {
@@ -457,12 +458,16 @@ std::vector<TNestPart> TIllustratorDocument::ReadSelection(double Tolerance, con
   return result;
 }
 
-std::string TIllustratorDocument::ExportNest(const TNestResult& Layout) {
+std::string TIllustratorDocument::ExportNest(const TNestResult& Layout) { return ExportNest(Layout, FParts); }
+
+std::string TIllustratorDocument::ExportNest(const TNestResult& Layout, const std::vector<TNestPart>& JobParts) {
   if (FSnapshot.empty()) throw Exception("Önce seçili vektörleri okuyun.");
   if (Layout.Placements.empty()) throw Exception("Aktarılacak yerleşim yok.");
   if (DocumentIdentity() != FDocument) throw Exception("Aktif belge değişti. Seçimi yeniden okuyun.");
   for (const TNestPlacement& placement : Layout.Placements) {
-    if (placement.PartIndex < 0 || static_cast<std::size_t>(placement.PartIndex) >= FParts.size())
+    const bool known = placement.PartIndex >= 0 && static_cast<std::size_t>(placement.PartIndex) < JobParts.size();
+    const std::int32_t source = known ? JobParts[placement.PartIndex].SourceIndex : -1;
+    if (source < 0 || static_cast<std::size_t>(source) >= FParts.size())
       throw Exception("Yerleşim son okunan parçalara ait değil. Seçimi yeniden okuyun.");
   }
 
@@ -474,12 +479,17 @@ std::string TIllustratorDocument::ExportNest(const TNestResult& Layout) {
   request["layer"] = layer;
   request["width"] = Layout.Settings.SheetWidth / MillimetresPerPoint;
   request["height"] = Layout.Settings.SheetHeight / MillimetresPerPoint;
+  if (const std::int32_t sheets = SheetsUsed(Layout); sheets > 1) {
+    request["sheets"] = sheets;
+    request["spacing"] = SheetSpacingMM(Layout.Settings) / MillimetresPerPoint;
+  }
   ordered_json placements = ordered_json::array();
   placements.get_ref<ordered_json::array_t&>().reserve(Layout.Placements.size());
   for (const TNestPlacement& placement : Layout.Placements) {
-    const TNestPart& part = FParts[static_cast<std::size_t>(placement.PartIndex)];
+    const TNestPart& part = FParts[static_cast<std::size_t>(JobParts[placement.PartIndex].SourceIndex)];
     ordered_json item = ordered_json::object();
-    item["index"] = static_cast<std::int64_t>(placement.PartIndex);
+    item["index"] = static_cast<std::int64_t>(part.SourceIndex);
+    if (placement.Sheet > 0) item["sheet"] = placement.Sheet;
     item["angle"] = placement.Angle;
     item["x"] = placement.Translation.X / MillimetresPerPoint;
     item["y"] = placement.Translation.Y / MillimetresPerPoint;

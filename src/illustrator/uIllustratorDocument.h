@@ -47,9 +47,13 @@ class TIllustratorDocument {
                                        bool CarryOpen = false);
 
   // Writes Layout, computed from the parts of the last read, into the same document as a
-  // new layer beside the active artboard; returns "<layer> · <count> parça". Keeps the read,
+  // new layer beside the active artboard: a frame "LEVHA_k" for each sheet it uses, side by
+  // side, and each copy in its sheet's frame; returns "<layer> · <count> parça". Keeps the read,
   // so the same or another layout can be exported again.
   std::string ExportNest(const TNestResult& Layout);
+  // The same for a layout of JobParts, the copies (ExpandCopies) of the parts of the last read:
+  // each copy's SourceIndex names the part whose drawing it duplicates.
+  std::string ExportNest(const TNestResult& Layout, const std::vector<TNestPart>& JobParts);
 
  private:
   platform::TObjectIdentity DocumentIdentity();

@@ -49,7 +49,10 @@ void ValidateNestResult(const std::vector<TNestPart>& Parts, const TNestResult& 
     const TNestPlacement& p = R.Placements[i];
     if (p.PartIndex < 0 || static_cast<std::size_t>(p.PartIndex) >= part_count)
       throw EGeometryError("Sonuç parça indeksi geçersiz.");
+    if (p.Sheet < 0 || p.Sheet >= s.SheetLimit) throw EGeometryError("Sonuç levha numarası geçersiz.");
     if (seen[p.PartIndex]) throw EGeometryError("Parça iki kez yerleştirilmiş.");
+    if (!RotationAllowed(Parts[p.PartIndex].Rotations, p.Angle))
+      throw EGeometryError("Parça, dönüş kuralının izin vermediği bir açıyla yerleştirilmiş.");
     seen[p.PartIndex] = true;
     audit[i] = BuildRegion(RegionPolygons(p.Geometry));
     // What the export places is the part moved by Angle and Translation, so the stored shape
@@ -66,7 +69,8 @@ void ValidateNestResult(const std::vector<TNestPart>& Parts, const TNestResult& 
 
   for (std::size_t i = 0; i < audit.size(); ++i)
     for (std::size_t j = i + 1; j < audit.size(); ++j)
-      if (!DisjointBounds(bounds[i], bounds[j], gap) && ValidatedRegionsCollide(audit[i], audit[j], gap))
+      if (R.Placements[i].Sheet == R.Placements[j].Sheet && !DisjointBounds(bounds[i], bounds[j], gap) &&
+          ValidatedRegionsCollide(audit[i], audit[j], gap))
         throw EGeometryError("Sonuçta çakışma veya yetersiz parça aralığı var.");
 
   for (const std::int32_t u : R.Unplaced) {

@@ -11,8 +11,10 @@ bool DisjointBounds(const TBoundsD& A, const TBoundsD& B, double Gap);
 
 // Independent check of a finished layout against its parts and R.Settings: settings, every
 // part exactly once (placed or unplaced), placed material rebuilt, equal (to 1e-6 mm) to the
-// part turned by the placement's Angle and moved by its Translation, and inside the sheet
-// less the border, no two placements closer than Clearance + 2·FlattenTolerance. Raises
+// part turned by the placement's Angle (one its rotation rule allows) and moved by its
+// Translation, on a sheet from 0 to
+// SheetLimit − 1 and inside it less the border, no two placements on one sheet closer than
+// Clearance + 2·FlattenTolerance. Raises
 // EGeometryError with the first violation.
 void ValidateNestResult(const std::vector<TNestPart>& Parts, const TNestResult& R);
 

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "nesting/uConvexNfp.h"
+#include "nesting/uNestCopies.h"
 
 namespace lumar {
 
@@ -114,6 +115,11 @@ TNestContactCache::TNestContactCache(const std::vector<TNestPart>& Parts, const 
   TPathsD outline;
   for (std::size_t p = 0; p < Parts.size(); ++p) {
     FPaths[p].resize(1);
+    if (p > 0 && SameDrawing(Parts[p], Parts[p - 1])) {
+      FKeys[p] = FKeys[p - 1];
+      FPaths[p][0] = FPaths[p - 1][0];
+      continue;
+    }
     FKeys[p] = Sha256Hex(TemplateDescription(Parts[p].Geometry, CandidateToleranceMM, outline));
     const auto [it, is_new] = first_with_key.emplace(FKeys[p], p);
     FPaths[p][0] = is_new ? PartitionConvex(outline) : FPaths[it->second][0];

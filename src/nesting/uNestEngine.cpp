@@ -10,6 +10,8 @@
 
 #include "nesting/uNestContacts.h"
 #include "nesting/uNestImprove.h"
+#include "nesting/uNestSheetPhase.h"
+#include "nesting/uNestSheets.h"
 
 namespace lumar {
 
@@ -66,6 +68,7 @@ double OccupiedArea(const TNestResult& layout) {
 }  // namespace
 
 bool BetterLayout(const TNestResult& Candidate, const TNestResult& Best) {
+  if (Candidate.Settings.SheetLimit > 1) return BetterSheetLayout(Candidate, Best);
   if (Candidate.Placements.size() != Best.Placements.size()) return Candidate.Placements.size() > Best.Placements.size();
   if (Candidate.UsagePercent > Best.UsagePercent + 1e-7) return true;
   if (std::fabs(Candidate.UsagePercent - Best.UsagePercent) > 1e-7) return false;
@@ -84,6 +87,7 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
                           const TNestJobOptions& Options, const TNestCancel& Cancel, const TNestProgress& Progress,
                           const TNestPhaseProgress& PhaseProgress) {
   ValidateNestSettings(Settings);
+  ValidatePartRotations(Parts, Settings);
   const auto start = std::chrono::steady_clock::now();
   const TNestClock clock = Options.Clock ? Options.Clock : TNestClock([start] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -101,14 +105,25 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
   // of the time that remains: it adds left-over parts without tearing the layout down.
   double reserve = 0;
   bool chosen_run_ran_out = false;
+  // With several sheets every part usually finds a place in the first run: the runs go on to
+  // find a layout on fewer sheets. The repair runs rebuild one sheet from a seed; they are
+  // left to one-sheet jobs.
+  const bool sheets = Settings.SheetLimit > 1;
+  double first_run_work = 0;
   for (int run = 0; run < 7; ++run) {
     const TRun& schedule = kSchedule[run];
+    if (sheets && schedule.Repair > 0) break;
     if (Cancel && Cancel()) throw ENestCancelled(NestCancelledText);
     if (run == 1 && Options.Improve) reserve = kImproveReserve * (Settings.TimeLimitSeconds - spent);
     const double remaining = Settings.TimeLimitSeconds - spent - reserve;
     if (run > 0 && (remaining < 1 || elapsed() >= Settings.TimeLimitSeconds)) break;
     TNestSettings run_settings = Settings;
     run_settings.TimeLimitSeconds = RunTimeLimit(run, remaining, Parts.size());
+    // Every part on a sheet already: a contact run is worth trying on fewer sheets only while
+    // it costs no more than twice the first run (at least 2 s); longer, it leaves the time to
+    // the improvement phase, which moves parts between sheets.
+    if (sheets && run > 0 && result.Unplaced.empty())
+      run_settings.TimeLimitSeconds = std::min(run_settings.TimeLimitSeconds, std::max(2.0, 2 * first_run_work));
 
     TNestContactCache* active = nullptr;
     if (schedule.Variant >= 4) {
@@ -125,6 +140,7 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
     TNestResult current = CalculateNestPass(Parts, shapes, run_settings, Cancel, Progress, schedule.Variant, active,
                                             schedule.Repair, result, PhaseProgress, pass_clock);
     spent += pass_clock.Work;
+    if (run == 0) first_run_work = pass_clock.Work;
 
     if (EngineOptions().JobTestLines) {
       std::cout << "Search " << run + 1 << ": " << current.Placements.size() << "/" << Parts.size() << "; seconds "
@@ -137,14 +153,15 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
       result = std::move(current);
       chosen_run_ran_out = result.TimeLimitReached;
     }
-    if (result.Unplaced.empty()) break;
+    if (result.Unplaced.empty() && !sheets) break;
   }
 
   contacts.reset();
   fine_contacts.reset();
   if (Options.Improve && elapsed() < Settings.TimeLimitSeconds) {
     result.Settings = Settings;
-    result = ImproveLayout(Parts, shapes, Settings, result, Options, clock, Cancel);
+    result = sheets ? ImproveSheets(Parts, Settings, result, Options, clock, Cancel)
+                    : ImproveLayout(Parts, shapes, Settings, result, Options, clock, Cancel);
   }
 
   result.Settings = Settings;

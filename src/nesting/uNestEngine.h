@@ -14,7 +14,10 @@ namespace lumar {
 // The best layout found within Settings.TimeLimitSeconds, over a fixed schedule of up to seven
 // placement passes (fast, two contact runs, fine completion, three local repairs). Raises
 // EGeometryError for invalid settings or parts and ENestCancelled when Cancel answers true;
-// every returned layout has passed ValidateNestResult.
+// every returned layout has passed ValidateNestResult. With Settings.SheetLimit above 1 the
+// parts fill up to that many sheets, one after the other: the runs without a seed (fast and
+// the two contact runs) all run, the repair runs are left out, and the improvement phase
+// works sheet by sheet (ImproveSheets).
 TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettings& Settings,
                           const TNestCancel& Cancel, const TNestProgress& Progress,
                           const TNestPhaseProgress& PhaseProgress);
@@ -30,7 +33,8 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
 // The driver's choice between two layouts of one job: Candidate is better than Best with
 // more placements; with as many, with a UsagePercent higher by more than 1e-7; with the same
 // usage within 1e-7, with a smaller occupied rectangle (from (0, 0) to the largest MaxX and
-// MaxY of the placed regions). The first run's layout is taken whatever it is.
+// MaxY of the placed regions). The first run's layout is taken whatever it is. A job that
+// may use several sheets ranks by BetterSheetLayout instead.
 bool BetterLayout(const TNestResult& Candidate, const TNestResult& Best);
 
 }  // namespace lumar

@@ -257,7 +257,7 @@ class TImprover {
       if (!FitsStrip(FShapes.Shape(part, pose.Rotation), strip)) {
         std::int32_t fitting = -1;
         for (std::int32_t r = 0; r < FShapes.RotationCount() && fitting < 0; ++r)
-          if (FitsStrip(FShapes.Shape(part, r), strip)) fitting = r;
+          if (FShapes.Allows(part, r) && FitsStrip(FShapes.Shape(part, r), strip)) fitting = r;
         if (fitting < 0) return false;
         const TNestShape& from = FShapes.Shape(part, pose.Rotation);
         const TNestShape& to = FShapes.Shape(part, fitting);
@@ -390,6 +390,7 @@ class TImprover {
         TPose pose;
         bool fits = false;
         for (std::int32_t r = 0; r < FShapes.RotationCount() && !fits; ++r) {
+          if (!FShapes.Allows(part, r)) continue;
           const TNestShape& shape = FShapes.Shape(part, r);
           if (!FitsStrip(shape, FStrip)) continue;
           const TPointD t{FRandom.Between(FStrip.MinX - shape.Bounds.MinX, FStrip.MaxX - shape.Bounds.MaxX),

@@ -1,11 +1,53 @@
 #include "nesting/uNestModels.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "geometry/uPolygon.h"
 #include "geometry/uPolygonValidation.h"
 
 namespace lumar {
+
+const char* const PartRotationNames[kPartRotationsCount] = {"işin dönüş adımı", "0° ve 180°", "90° ve 270°",
+                                                             "döndürme yok"};
+
+namespace {
+
+// Angle turned into [0, 360).
+double Turn(double Angle) {
+  const double turn = std::fmod(Angle, 360.0);
+  return turn < 0 ? turn + 360 : turn;
+}
+
+bool Near(double A, double B) { return std::fabs(A - B) <= 1e-6 || std::fabs(A - B - 360) <= 1e-6 || std::fabs(B - A - 360) <= 1e-6; }
+
+// Whether Angle is a whole number of Steps.
+bool MultipleOf(double Angle, double Step) {
+  const double steps = Angle / Step;
+  return std::fabs(steps - std::round(steps)) <= 1e-9 * std::max(1.0, steps);
+}
+
+}  // namespace
+
+bool RotationAllowed(TPartRotations Rule, double Angle) {
+  const double turn = Turn(Angle);
+  switch (Rule) {
+    case prHalfTurn: return Near(turn, 0) || Near(turn, 180);
+    case prQuarter: return Near(turn, 90) || Near(turn, 270);
+    case prNone: return Near(turn, 0);
+    case prJob: break;
+  }
+  return true;
+}
+
+void ValidatePartRotations(const std::vector<TNestPart>& Parts, const TNestSettings& S) {
+  for (const TNestPart& part : Parts) {
+    const double needed = part.Rotations == prHalfTurn ? 180 : part.Rotations == prQuarter ? 90 : 0;
+    if (needed > 0 && (S.RotationStep > needed || !MultipleOf(needed, S.RotationStep)))
+      throw EGeometryError(part.Name + ": \"" + PartRotationNames[part.Rotations] + "\" için dönüş adımı " +
+                           std::to_string(static_cast<int>(needed)) + " dereceyi tam bölmeli.");
+  }
+}
 
 TNestSettings DefaultNestSettings() { return TNestSettings{}; }
 
@@ -29,6 +71,7 @@ void ValidateNestSettings(const TNestSettings& S) {
   if (S.TimeLimitSeconds < 1 || S.TimeLimitSeconds > 3600) throw EGeometryError("Süre 1..3600 saniye olmalıdır.");
   if (S.FlattenTolerance < 0.01 || S.FlattenTolerance > 0.25)
     throw EGeometryError("Eğri toleransı 0,01..0,25 mm olmalıdır.");
+  if (S.SheetLimit < 1 || S.SheetLimit > kMaxSheets) throw EGeometryError("Levha sayısı 1..1000 olmalıdır.");
 }
 
 TPolygonRegion TransformRegion(const TPolygonRegion& R, double Angle, const TPointD& Translation) {

@@ -23,7 +23,26 @@ struct TNestSettings {
   double TimeLimitSeconds = 30;   // whole job, 1..3600
   double FlattenTolerance = 0.1;  // mm used when reading curves, 0.01..0.25
   bool AllowInsideHoles = true;
+  std::int32_t SheetLimit = 1;    // sheets the job may fill, 1..kMaxSheets; each is SheetWidth × SheetHeight
 };
+
+// The sheets an "otomatik" job may use: as many as it needs, up to this.
+inline constexpr std::int32_t kMaxSheets = 1000;
+
+// Which of the job's rotations a part may take.
+enum TPartRotations : std::uint8_t {
+  prJob = 0,       // every multiple of the job's rotation step
+  prHalfTurn = 1,  // "0° ve 180°": the grain stays along the sheet
+  prQuarter = 2,   // "90° ve 270°": the grain across the sheet
+  prNone = 3       // "döndürme yok": as drawn
+};
+inline constexpr int kPartRotationsCount = 4;
+// The names the window's list and the messages give the rules, indexed by TPartRotations.
+extern const char* const PartRotationNames[kPartRotationsCount];
+
+// Whether Angle (degrees, any turn) is one the rule allows; prJob allows every rotation the
+// job makes (the multiples of its step).
+bool RotationAllowed(TPartRotations Rule, double Angle);
 
 struct TNestPart {
   std::int32_t SourceIndex = 0;
@@ -32,6 +51,8 @@ struct TNestPart {
   TPointD OriginMM;         // where the part's own origin lay in the document (mm)
   TPolygonRegion Geometry;  // material in the part's own coordinates
   std::string Correction;   // what reading resolved to give the material (Turkish); empty: as drawn
+  std::int32_t Copies = 1;  // how many the job needs (ExpandCopies); the engine's parts are single copies
+  TPartRotations Rotations = prJob;
 };
 
 struct TNestPlacement {
@@ -40,6 +61,7 @@ struct TNestPlacement {
   TPointD Translation;               // this shift (mm)
   TPolygonRegion Geometry;           // the placed material
   TPolygonRegion CollisionGeometry;  // solid envelope, or the region with holes when allowed
+  std::int32_t Sheet = 0;            // which sheet, from 0; each sheet has its own (0, 0)
 };
 
 // How the improvement phase of a job went (all zero when it did not run).
@@ -68,7 +90,7 @@ struct TNestResult {
   std::vector<TNestPlacement> Placements;  // in the winning pass's placing order
   std::vector<std::int32_t> Unplaced;
   std::int32_t TotalCount = 0;
-  double UsagePercent = 0;  // net placed area over the sheet area
+  double UsagePercent = 0;  // net placed area over the area of the sheets used
   double ElapsedSeconds = 0;
   bool TimeLimitReached = false;
   bool PartBudgetReached = false;
@@ -107,7 +129,9 @@ struct TNestImproveStatus {
   std::int32_t Placed = 0;     // in the best layout so far
   std::int32_t Total = 0;
   double UsagePercent = 0;     // of the best layout so far
-  double LengthMM = 0;         // its used height
+  double LengthMM = 0;         // its used height (of its last sheet)
+  std::int32_t Sheets = 1;     // sheets it uses
+  std::int32_t Sheet = 1;      // the sheet the phase works on, from 1
 };
 
 // Everything about a job that is not a setting of the layout itself.
@@ -127,6 +151,9 @@ struct TNestJobOptions {
 TNestSettings DefaultNestSettings();
 // Raises EGeometryError with the first failing rule's message.
 void ValidateNestSettings(const TNestSettings& S);
+// Raises EGeometryError for the first part whose rotation rule names angles that are no
+// multiple of the rotation step (the rule would leave the part no rotation of the job's).
+void ValidatePartRotations(const std::vector<TNestPart>& Parts, const TNestSettings& S);
 
 // Rotates every contour about (0, 0), then shifts; contour metadata carried over.
 TPolygonRegion TransformRegion(const TPolygonRegion& R, double Angle, const TPointD& Translation);

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <unordered_set>
 
 #include "geometry/uPolygon.h"
 #include "geometry/uPolygonValidation.h"
 #include "nesting/uNestAudit.h"
 #include "nesting/uNestContacts.h"
+#include "nesting/uNestSheets.h"
 
 namespace lumar {
 
@@ -37,6 +39,8 @@ const struct TDirections {
 } kDirections;
 
 constexpr std::int32_t kMaxCells = 64;  // a side
+// Refusals in a row after which a job with more sheets to open closes a sheet.
+constexpr std::int32_t kClosingStreak = 40;
 
 }  // namespace
 
@@ -360,6 +364,7 @@ void TPlacementPass::PlacePart(std::size_t position, std::size_t pending_count) 
 
   for (FA = 0; FA < n; ++FA) {
     if (Expired()) break;
+    if (!FShapes.Allows(FIndex, FA)) continue;
     SelectRotation();
     if (FBorder > FMaxX || FBorder > FMaxY) continue;
     SearchCells(skAnchors, false);
@@ -379,12 +384,71 @@ void TPlacementPass::PlacePart(std::size_t position, std::size_t pending_count) 
       FAnyLimited = true;
       break;
     }
+    if (!FShapes.Allows(FIndex, FA)) continue;
     FAngleLimit = FVariant >= 4 ? FWorkLimit : FWork + (FDetailLimit - FWork) / (n - FA);
     SelectRotation();
     if (FBorder > FMaxX || FBorder > FMaxY) continue;
     SearchCells(skContacts, FVariant == 0);
     if (FVariant == 0 && !FFound && !FStopSearch) { GridSearch(); }
   }
+}
+
+void TPlacementPass::FillSheet(std::vector<std::int32_t>& NeverFit) {
+  // With more sheets to open, a sheet is given up sooner: the parts it refuses go to the next
+  // one instead of a second round here, a part whose form and rotation rule this sheet has
+  // refused after a full search is not searched again (parts are only added, so it would be
+  // refused again), and after kClosingStreak refusals in a row the sheet takes no more.
+  const bool more_sheets = FSettings.SheetLimit > 1;
+  std::unordered_set<std::int32_t> refused_forms;
+  std::int32_t streak = 0;
+  for (int pass = 0;;) {
+    const std::int32_t count_before = FLayout.Count();
+    FMissing.clear();
+    for (std::size_t i = 0; i < FPending.size(); ++i) {
+      FIndex = FPending[i];
+      const bool empty_sheet = FLayout.Count() == 0;
+      const std::int32_t form = FShapes.Form(FIndex) * kPartRotationsCount + FParts[FIndex].Rotations;
+      if (more_sheets && (streak >= kClosingStreak || refused_forms.count(form))) {
+        FMissing.push_back(FIndex);
+        continue;
+      }
+      const bool limited_before = FAnyLimited;
+      FAnyLimited = false;
+      PlacePart(i, FPending.size());
+      const bool limited = FAnyLimited;
+      FAnyLimited = FAnyLimited || limited_before;
+      if (FFound) {
+        Commit();
+        streak = 0;
+      } else if (empty_sheet && more_sheets && !FStopSearch) {
+        NeverFit.push_back(FIndex);
+      } else {
+        FMissing.push_back(FIndex);
+        ++streak;
+        if (!limited && !FStopSearch) refused_forms.insert(form);
+      }
+      if (FProgress) FProgress(static_cast<std::int32_t>(i + 1), static_cast<std::int32_t>(FPending.size()));
+      if (FStopSearch) {
+        FMissing.insert(FMissing.end(), FPending.begin() + static_cast<std::ptrdiff_t>(i) + 1, FPending.end());
+        break;
+      }
+    }
+    if (FStopSearch || FMissing.empty() || FLayout.Count() == count_before || more_sheets) break;
+    FPending = FMissing;
+    if (++pass >= 2) break;
+  }
+}
+
+void TPlacementPass::OpenSheet() {
+  FLayout = TNestLayout(FShapes, FSettings.SheetWidth, FSettings.SheetHeight);
+  FPlaced.clear();
+  FUsedWidth = 0;
+  FUsedHeight = 0;
+  for (auto& memos : FMemos) memos.clear();
+  std::fill(FCellChange.begin(), FCellChange.end(), 0);
+  std::fill(FRowChange.begin(), FRowChange.end(), 0);
+  for (auto& dead : FRowDead) dead.clear();
+  FNewFrom = 0;
 }
 
 TNestResult TPlacementPass::Run() {
@@ -402,35 +466,25 @@ TNestResult TPlacementPass::Run() {
   FPending = FOrder;
   if (FRepairPass > 0) SeedRepair();
 
-  for (int pass = 0;;) {
-    const std::int32_t count_before = FLayout.Count();
-    FMissing.clear();
-    for (std::size_t i = 0; i < FPending.size(); ++i) {
-      FIndex = FPending[i];
-      PlacePart(i, FPending.size());
-      if (FFound) {
-        Commit();
-      } else {
-        FMissing.push_back(FIndex);
-      }
-      if (FProgress) FProgress(static_cast<std::int32_t>(i + 1), static_cast<std::int32_t>(FPending.size()));
-      if (FStopSearch) {
-        FMissing.insert(FMissing.end(), FPending.begin() + static_cast<std::ptrdiff_t>(i) + 1, FPending.end());
-        break;
-      }
+  // Each sheet takes what it can of the parts still pending, in their order; the parts that
+  // fitted on none of the sheets so far open the next one. A part that does not fit on an
+  // empty sheet fits on none: it stays out without opening more.
+  std::vector<std::int32_t> never_fit;
+  for (std::int32_t sheet = 0;; ++sheet) {
+    FillSheet(never_fit);
+    for (TNestPlacement& placed : FLayout.Placements()) {
+      placed.Sheet = sheet;
+      result.Placements.push_back(std::move(placed));
     }
-    if (FStopSearch || FMissing.empty() || FLayout.Count() == count_before) break;
+    if (FStopSearch || FMissing.empty() || FLayout.Count() == 0 || sheet + 1 >= FSettings.SheetLimit) break;
     FPending = FMissing;
-    if (++pass >= 2) break;
+    OpenSheet();
   }
-
-  result.Placements = FLayout.Placements();
   result.Unplaced = FMissing;
+  result.Unplaced.insert(result.Unplaced.end(), never_fit.begin(), never_fit.end());
   result.TimeLimitReached = FStopSearch;
   result.PartBudgetReached = FAnyLimited && !result.Unplaced.empty();
-  double area = 0;
-  for (const TNestPlacement& p : result.Placements) area += RegionArea(p.Geometry);
-  result.UsagePercent = 100 * area / (FSettings.SheetWidth * FSettings.SheetHeight);
+  result.UsagePercent = LayoutUsagePercent(result);
   CheckCancel();
   if (FPhaseProgress) FPhaseProgress(npValidation);
   ValidateNestResult(FParts, result);

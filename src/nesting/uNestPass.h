@@ -96,6 +96,12 @@ class TPlacementPass {
 
   void Prepare();
   void SeedRepair();
+  // Places the pending parts on the open sheet (with one sheet, a second round for those left
+  // out when the first placed any); FMissing receives those that stayed out, NeverFit those
+  // that did not fit on the sheet while it was empty (only when the job may open more sheets).
+  void FillSheet(std::vector<std::int32_t>& NeverFit);
+  // Starts an empty sheet: the layout and everything the cell searches remember of it.
+  void OpenSheet();
   void PlacePart(std::size_t position, std::size_t pending_count);
   void SearchCells(TSearchKind kind, bool limited);
   void EndCells();

@@ -169,7 +169,8 @@ bool TSeparation::RandomPose(std::int32_t Part, TNestRandom& Random, const TStri
   const auto first = static_cast<std::int32_t>(Random.Below(static_cast<std::uint32_t>(count)));
   std::int32_t rotation = -1;
   for (std::int32_t k = 0; k < count && rotation < 0; ++k)
-    if (FitsStrip(FShapes.Shape(Part, (first + k) % count), Strip)) rotation = (first + k) % count;
+    if (FShapes.Allows(Part, (first + k) % count) && FitsStrip(FShapes.Shape(Part, (first + k) % count), Strip))
+      rotation = (first + k) % count;
   if (rotation < 0) return false;
   const TNestShape& shape = FShapes.Shape(Part, rotation);
   const TBoundsD& b = shape.Bounds;

@@ -9,6 +9,7 @@
 #include "geometry/uPolygon.h"
 #include "geometry/uPolygonValidation.h"
 #include "nesting/uConvexNfp.h"
+#include "nesting/uNestCopies.h"
 
 namespace lumar {
 
@@ -63,10 +64,20 @@ TNestShapes::TNestShapes(const std::vector<TNestPart>& Parts, const TNestSetting
       FRotationCount(static_cast<std::int32_t>(std::ceil(360.0 / Settings.RotationStep))) {
   FForm.resize(Parts.size());
   FParts.resize(Parts.size());
+  for (int rule = 0; rule < kPartRotationsCount; ++rule)
+    for (std::int32_t r = 0; r < FRotationCount; ++r)
+      FAllowed[rule].push_back(RotationAllowed(static_cast<TPartRotations>(rule), AngleOf(r)));
+  for (const TNestPart& part : Parts) FRules.push_back(part.Rotations);
   std::unordered_multimap<std::uint64_t, std::int32_t> forms_by_hash;
   for (std::size_t i = 0; i < Parts.size(); ++i) {
     if (Cancel && Cancel()) throw ENestCancelled(NestCancelledText);
     TPartRegions& regions = FParts[i];
+    if (i > 0 && SameDrawing(Parts[i], Parts[i - 1])) {
+      // A copy of the part before: its regions and form, without rebuilding them.
+      regions = FParts[i - 1];
+      FForm[i] = FForm[i - 1];
+      continue;
+    }
     regions.Local = BuildRegion(RegionPolygons(Parts[i].Geometry));
     if (regions.Local.Contours.empty()) throw EGeometryError("Boş parça yerleştirilemez.");
     const std::uint64_t hash = RegionHash(regions.Local);

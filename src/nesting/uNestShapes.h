@@ -62,6 +62,10 @@ class TNestShapes {
   const TPolygonRegion& Local(std::int32_t Part) const { return FParts[Part].Local; }
   const TPolygonRegion& Envelope(std::int32_t Part) const { return FParts[Part].Envelope; }
   const TPolygonRegion& Collision(std::int32_t Part) const;
+  // Whether the part's rotation rule (TNestPart::Rotations) allows the rotation index.
+  bool Allows(std::int32_t Part, std::int32_t Rotation) const {
+    return FAllowed[FRules[Part]][static_cast<std::size_t>(Rotation)];
+  }
   // Parts with the same form have the same region to a micrometre.
   std::int32_t Form(std::int32_t Part) const { return FForm[Part]; }
   std::int32_t FormCount() const { return static_cast<std::int32_t>(FForms.size()); }
@@ -106,6 +110,8 @@ class TNestShapes {
   double FStep = 90;
   std::int32_t FRotationCount = 1;
   std::vector<std::int32_t> FForm;     // per part
+  std::vector<std::uint8_t> FRules;    // per part: its TPartRotations
+  std::vector<bool> FAllowed[kPartRotationsCount];  // per rule and rotation index
   std::vector<TPartRegions> FParts;
   mutable std::deque<TForm> FForms;    // poles are filled on first use
   mutable std::vector<TSlot> FSlots;   // form × rotation

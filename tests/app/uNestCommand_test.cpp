@@ -279,6 +279,11 @@ TEST_F(NestCommandTest, BadArgumentsExitWithTwoAndTheUsage) {
       {{"gaskets.svg", "--select", "everything"}, "Seçim geçersiz: \"everything\" (all, layer=AD veya id=KİMLİK,… olmalı)."},
       {{"gaskets.svg", "-o", ""}, "Çıktı dosyasının adı boş olamaz."},
       {{"plates.dxf", "--join-tolerance", "11"}, "Birleştirme toleransı 0 ile 10 mm arasında olmalı."},
+      {{"gaskets.svg", "--copies", "0"}, "--copies için 1 ile 10000 arasında bir tam sayı girin."},
+      {{"gaskets.svg", "--rotations", "ring-1=0,90"}, "--rotations için AD=0,180, AD=90,270, AD=0 veya AD=adım girin."},
+      {{"gaskets.svg", "--sheets", "1001"}, "--sheets için 1 ile 1000 arasında bir tam sayı veya auto girin."},
+      {{"gaskets.svg", "--sheets=some"}, "--sheets için 1 ile 1000 arasında bir tam sayı veya auto girin."},
+      {{"gaskets.svg", "--copies=ring-1=2.5"}, "--copies için 1 ile 10000 arasında bir tam sayı girin."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Nest(c.Arguments), 2) << c.Message;
@@ -288,6 +293,81 @@ TEST_F(NestCommandTest, BadArgumentsExitWithTwoAndTheUsage) {
   EXPECT_FALSE(fs::exists(FFolder / "gaskets.nested.svg"));
   EXPECT_EQ(Nest({"--help"}), 0);
   EXPECT_EQ(Out, NestUsage());
+}
+
+TEST_F(NestCommandTest, CopiesCountForEveryPartOrByNameAndAnUnknownNameExitsWithTwo) {
+  Example("gaskets.svg");
+  ASSERT_EQ(Nest({"gaskets.svg", "--copies", "2", "--copies", "ring-1=4", "--seconds", "3", "--no-improve"}), 0) << Err;
+  EXPECT_NE(Out.find("gaskets.svg · 13 parça okundu.\nAdetlerle 28 parça yerleştirilecek.\n"), std::string::npos) << Out;
+  EXPECT_NE(Out.find("28 / 28 parça · Kullanım"), std::string::npos) << Out;
+  EXPECT_NE(Out.find(" · 28 parça\nKaydedildi: gaskets.nested.svg"), std::string::npos) << Out;
+  // Each copy is a copy of its drawing on the result layer.
+  const std::string written = ReadFile(FFolder / "gaskets.nested.svg");
+  const std::string layer = written.substr(written.find("NESTING_RESULT_"));
+  const std::regex copy_of_ring("id=\"ring-1-k\\d+\"");
+  EXPECT_EQ(std::distance(std::sregex_iterator(layer.begin(), layer.end(), copy_of_ring), std::sregex_iterator()), 4);
+
+  fs::remove(FFolder / "gaskets.nested.svg");
+  EXPECT_EQ(Nest({"gaskets.svg", "--copies", "no-such-part=3"}), 2);
+  EXPECT_EQ(Err, "lumar nest: --copies: \"no-such-part\" adlı bir parça okunmadı.\n");
+  EXPECT_FALSE(fs::exists(FFolder / "gaskets.nested.svg"));
+}
+
+TEST_F(NestCommandTest, SheetsAutoFillsSheetsSideBySideWithALinePerSheet) {
+  Example("gaskets.svg");
+  ASSERT_EQ(Nest({"gaskets.svg", "--copies", "3", "--sheets", "auto", "--width", "300", "--height", "300", "--seconds",
+                  "5", "--no-improve", "--preview", "sheets.png"}),
+            0)
+      << Err;
+  EXPECT_NE(Out.find("Levha sayısı: otomatik\n"), std::string::npos) << Out;
+  std::smatch summary;
+  ASSERT_TRUE(std::regex_search(Out, summary, std::regex("39 / 39 parça · (\\d+) levha · Kullanım [\\d.,]+% \\(")))
+      << Out;
+  const int sheets = std::stoi(summary[1]);
+  EXPECT_GT(sheets, 1);
+  int counted = 0;
+  for (int k = 1; k <= sheets; ++k) {
+    std::smatch line;
+    ASSERT_TRUE(std::regex_search(Out, line, std::regex("\nLevha " + std::to_string(k) +
+                                                        ": (\\d+) parça · Kullanım [\\d.,]+% · boy [\\d.,]+ mm\n")))
+        << k << Out;
+    counted += std::stoi(line[1]);
+  }
+  EXPECT_EQ(counted, 39);
+  const std::string written = ReadFile(FFolder / "gaskets.nested.svg");
+  for (int k = 1; k <= sheets; ++k)
+    EXPECT_NE(written.find("inkscape:label=\"LEVHA_" + std::to_string(k) + "\""), std::string::npos) << k;
+  EXPECT_EQ(written.find("inkscape:label=\"LEVHA_" + std::to_string(sheets + 1) + "\""), std::string::npos);
+
+  // A part larger than the sheet is listed with its reason.
+  ASSERT_EQ(Nest({"gaskets.svg", "--sheets", "auto", "--width", "60", "--height", "60", "--border", "1", "--gap", "1",
+                  "--seconds", "2", "--no-improve"}),
+            0)
+      << Err;
+  EXPECT_TRUE(std::regex_search(Out, std::regex("\n\\d+\\. frame-gasket \\(yerleşmedi\\) — levhadan büyük\n"))) << Out;
+}
+
+TEST_F(NestCommandTest, RotationsByNameKeepEachPartToItsRule) {
+  Example("gaskets.svg");
+  // Rules of their own for the oval and the frame; the audit checks each copy's angle.
+  ASSERT_EQ(Nest({"gaskets.svg", "--copies", "2", "--rotations", "oval-1=90,270", "--rotations", "frame-gasket=0",
+                  "--seconds", "3", "--iterations", "100", "--threads", "1"}),
+            0)
+      << Err;
+  EXPECT_NE(Out.find("26 / 26 parça"), std::string::npos) << Out;
+  const std::string written = ReadFile(FFolder / "gaskets.nested.svg");
+  const std::string layer = written.substr(written.find("NESTING_RESULT_"));
+  // Each copy's wrapper carries its turn as a matrix: a quarter turn has a zero first entry.
+  const std::regex oval("<g transform=\"matrix\\(([-\\d.e]+) [^\"]*\"[^>]*>\\s*<[^>]*id=\"oval-1-k\\d+\"");
+  std::ptrdiff_t ovals = 0;
+  for (auto it = std::sregex_iterator(layer.begin(), layer.end(), oval); it != std::sregex_iterator(); ++it, ++ovals)
+    EXPECT_LT(std::fabs(std::stod((*it)[1])), 1e-9) << (*it)[0];
+  EXPECT_EQ(ovals, 2);
+
+  EXPECT_EQ(Nest({"gaskets.svg", "--rotations", "no-such-part=0"}), 2);
+  EXPECT_EQ(Err, "lumar nest: --rotations: \"no-such-part\" adlı bir parça okunmadı.\n");
+  EXPECT_EQ(Nest({"gaskets.svg", "--rotation", "180", "--rotations", "oval-1=90,270"}), 1);
+  EXPECT_EQ(Err, "lumar nest: oval-1: \"90° ve 270°\" için dönüş adımı 90 dereceyi tam bölmeli.\n");
 }
 
 TEST_F(NestCommandTest, FailuresExitWithOneAndTheirMessage) {

@@ -4,12 +4,14 @@
 Shares no code with the program: plain Python, standard library only. It reads the written
 SVG, takes the result layer (the last layer named NESTING_RESULT_...), and checks:
 
-  * the sheet frame LEVHA_1 is a WIDTH x HEIGHT mm rectangle;
+  * the sheet frames LEVHA_1 ... LEVHA_n (n = 1 unless --sheets allows more) are WIDTH x HEIGHT
+    mm rectangles, numbered from 1 without a gap, each to the right of the one before and
+    apart from it, bottoms level;
   * every copy is its source element moved rigidly: the copy's markup, with every transform
     applied and every curve flattened, is the source's outline (found in the input file by
     its id, else by its markup) turned and shifted, never mirrored or scaled, and no source
-    is copied twice;
-  * every copy lies on the sheet, BORDER mm inside its edge;
+    is copied more than --copies times (once by default);
+  * every copy lies on one sheet, BORDER mm inside its frame's edge;
   * no two copies overlap, and their outlines stay GAP mm apart. A copy's material is the
     union of its closed sub-paths that enclose area, each path by its fill rule; text carries
     no material;
@@ -745,6 +747,8 @@ def ancestors_matrix(element, parents, root):
 
 def check(args):
     """[(name, outline in mm, bounds)] of the copies, and the problems found."""
+    copies_allowed = getattr(args, 'copies', 1)
+    sheets_allowed = getattr(args, 'sheets', 1)
     problems = []
     source_root = ET.parse(args.source).getroot()
     nested_root = ET.parse(args.nested).getroot()
@@ -759,15 +763,27 @@ def check(args):
     if not layers:
         raise Problem('no result layer')
     layer = layers[-1]
-    frames = [e for e in layer if e.get(INKSCAPE_LABEL) == 'LEVHA_1' or e.get('id') == 'LEVHA_1']
-    if len(frames) != 1:
-        raise Problem('the result layer has %d sheet frames' % len(frames))
-    frame = Outline()
+    def frame_number(e):
+        match = re.fullmatch(r'LEVHA_(\d+)', e.get(INKSCAPE_LABEL) or e.get('id') or '')
+        return int(match.group(1)) if match else None
+
+    frames = sorted((e for e in layer if frame_number(e) is not None), key=frame_number)
+    numbers = [frame_number(e) for e in frames]
+    if not frames or numbers != list(range(1, len(frames) + 1)) or len(frames) > sheets_allowed:
+        raise Problem('the result layer has sheet frames %s (at most %d allowed)' % (numbers, sheets_allowed))
     frame_sheet = Sheet(nested_root)
-    collect(frames[0], to_mm, frame_sheet, {}, tol_user, frame, False)
-    fx0, fy0, fx1, fy1 = frame.bounds()
-    if abs(fx1 - fx0 - args.width) > 1e-3 or abs(fy1 - fy0 - args.height) > 1e-3:
-        problems.append('sheet frame is %.4f x %.4f mm, not %g x %g' % (fx1 - fx0, fy1 - fy0, args.width, args.height))
+    sheets = []
+    for number, element in zip(numbers, frames):
+        frame = Outline()
+        collect(element, to_mm, frame_sheet, {}, tol_user, frame, False)
+        fx0, fy0, fx1, fy1 = frame.bounds()
+        if abs(fx1 - fx0 - args.width) > 1e-3 or abs(fy1 - fy0 - args.height) > 1e-3:
+            problems.append('sheet frame %d is %.4f x %.4f mm, not %g x %g' %
+                            (number, fx1 - fx0, fy1 - fy0, args.width, args.height))
+        if sheets and not (fx0 > sheets[-1][2] + 1e-6 and abs(fy1 - sheets[-1][3]) < 1e-3):
+            problems.append('sheet frame %d is not to the right of frame %d, level with it' % (number, number - 1))
+        sheets.append((fx0, fy0, fx1, fy1))
+    frame_elements = set(id(e) for e in frames)
 
     source_ids = {}  # a reference goes to the first element of its id, as in browsers
     for e in source_root.iter():
@@ -784,8 +800,8 @@ def check(args):
     for e in source_root.iter():
         candidates.setdefault(element_markup(e), []).append(e)
 
-    copies, used = [], set()
-    for number, wrapper in enumerate(e for e in layer if e is not frames[0]):
+    copies, used = [], collections.Counter()
+    for number, wrapper in enumerate(e for e in layer if id(e) not in frame_elements):
         name = wrapper.get(INKSCAPE_LABEL) or 'copy %d' % (number + 1)
         inner = list(wrapper)
         if local(wrapper) != 'g' or len(inner) != 1:
@@ -801,13 +817,14 @@ def check(args):
             source = unique_ids[label]
         else:
             found = candidates.get(element_markup(element), [])
-            source = next((e for e in found if id(e) not in used), None)
+            source = next((e for e in found if used[id(e)] < copies_allowed), None)
         if source is None:
             problems.append('%s: no source element for the copy' % name)
             continue
-        if id(source) in used:
-            problems.append('%s: its source is copied twice' % name)
-        used.add(id(source))
+        if used[id(source)] >= copies_allowed:
+            problems.append('%s: its source is copied %s' %
+                            (name, 'twice' if copies_allowed == 1 else 'more than %d times' % copies_allowed))
+        used[id(source)] += 1
 
         # The copy's style comes from its wrapper (the properties it inherited) and itself.
         evenodd = frame_sheet.value(wrapper, 'fill-rule') == 'evenodd'
@@ -838,6 +855,16 @@ def check(args):
         copies.append((name, copy, copy.bounds()))
 
     for name, copy, (x0, y0, x1, y1) in copies:
+        # The sheet whose frame the copy's bounds meet; it must lie inside that one.
+        inside = [(fx0, fy0, fx1, fy1) for fx0, fy0, fx1, fy1 in sheets
+                  if x1 >= fx0 and x0 <= fx1 and y1 >= fy0 and y0 <= fy1]
+        if not inside:
+            problems.append('%s: on no sheet, past the sheet edge' % name)
+            continue
+        if len(inside) > 1:
+            problems.append('%s: on %d sheet frames, not on one' % (name, len(inside)))
+            continue
+        fx0, fy0, fx1, fy1 = inside[0]
         if (x0 < fx0 + args.border - slack or y0 < fy0 + args.border - slack or
                 x1 > fx1 - args.border + slack or y1 > fy1 - args.border + slack):
             problems.append('%s: closer than %g mm to the sheet edge' % (name, args.border))
@@ -889,6 +916,8 @@ def main():
     parser.add_argument('--gap', type=float, required=True)
     parser.add_argument('--border', type=float, required=True)
     parser.add_argument('--tolerance', type=float, default=0.1, help='the program\'s flattening tolerance, mm')
+    parser.add_argument('--copies', type=int, default=1, help='how many copies of one source element may be')
+    parser.add_argument('--sheets', type=int, default=1, help='how many sheet frames may be')
     parser.add_argument('--flatten', type=float, default=0.01, help='this checker\'s flattening tolerance, mm')
     args = parser.parse_args()
     try:

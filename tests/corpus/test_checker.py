@@ -4,7 +4,7 @@
 Nests one drawing with `lumar nest`, checks that check_nested_svg.py passes the written file,
 then plants one fault at a time in a copy of it (a copy pushed onto another or closer to it
 than the gap, mirrored, scaled, past the border, copied twice, the frame resized, moved across
-another copy's line) and checks that each is refused.
+another copy's line, moved between two sheets' frames) and checks that each is refused.
 
     test_checker.py LUMAR DRAWING.svg WORK_FOLDER
 """
@@ -21,8 +21,9 @@ import check_nested_svg  # noqa: E402
 SHEET = {'width': 350.0, 'height': 280.0, 'gap': 3.0, 'border': 5.0}
 
 
-def check(source, nested):
-    args = argparse.Namespace(source=source, nested=nested, tolerance=0.1, flatten=0.01, **SHEET)
+def check(source, nested, copies=1, sheets=1):
+    args = argparse.Namespace(source=source, nested=nested, tolerance=0.1, flatten=0.01, copies=copies, sheets=sheets,
+                              **SHEET)
     try:
         return check_nested_svg.check(args)
     except check_nested_svg.Problem as error:
@@ -110,6 +111,51 @@ def shared_ids(lumar, work):
     return []
 
 
+def copies_of_each(lumar, work):
+    """Three copies of each of two shapes: sound with three allowed, refused with two. Returns
+    the failures."""
+    drawing, nested = nest_drawing(
+        lumar, work, 'triples', '<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 100 '
+        '100"><rect id="plate" width="40" height="30"/><circle id="disk" cx="70" cy="70" r="12"/></svg>', '--copies', '3')
+    copies, problems = check(drawing, nested, copies=3)
+    if problems or len(copies) != 6:
+        return ['three copies of each: refused (%s)' % problems]
+    found = [problem for problem in check(drawing, nested, copies=2)[1] if 'copied more than 2 times' in problem]
+    if len(found) != 2:
+        return ['three copies with two allowed: %d refusals' % len(found)]
+    print('three copies of each: sound; with two allowed: %s' % found[0])
+    return []
+
+
+def several_sheets(lumar, work):
+    """Three plates that take a sheet each: sound with three frames allowed, refused with one;
+    a plate moved onto the space between two frames is refused. Returns the failures."""
+    drawing, nested = nest_drawing(
+        lumar, work, 'plates', '<svg xmlns="http://www.w3.org/2000/svg" width="400mm" height="300mm" viewBox="0 0 400 '
+        '300"><rect id="plate" width="300" height="200"/></svg>', '--copies', '3', '--sheets', 'auto')
+    copies, problems = check(drawing, nested, copies=3, sheets=3)
+    if problems or len(copies) != 3:
+        return ['three plates on three sheets: refused (%s)' % problems]
+    failures = []
+    if not any('sheet frames' in problem for problem in check(drawing, nested, copies=3)[1]):
+        failures.append('three sheet frames with one allowed: not found')
+    text = open(nested, encoding='utf-8').read()
+    per_mm = 1 / check_nested_svg.root_to_mm(check_nested_svg.ET.fromstring(text))[0]
+    first = min(range(3), key=lambda i: copies[i][2][0])
+    m = [float(v) for v in wrappers(text)[first].group(1).split()]
+    # 340 mm to the right: past the first frame's right edge, into the space and the next frame.
+    path = os.path.join(work, 'between_sheets.svg')
+    with open(path, 'w', encoding='utf-8') as out:
+        out.write(with_matrix(text, first, m[:4] + [m[4] + 340 * per_mm, m[5]]))
+    found = [problem for problem in check(drawing, path, copies=3, sheets=3)[1]
+             if 'sheet frames' in problem or 'sheet edge' in problem]
+    if not found:
+        failures.append('a plate between two frames: not found')
+    else:
+        print('three plates on three sheets: sound; one between two frames: %s' % found[0])
+    return failures
+
+
 def main():
     lumar, drawing, work = sys.argv[1:4]
     os.makedirs(work, exist_ok=True)
@@ -189,6 +235,8 @@ def main():
             print('inside: %s' % found[0])
     failures.extend(across_a_line(lumar, work))
     failures.extend(shared_ids(lumar, work))
+    failures.extend(copies_of_each(lumar, work))
+    failures.extend(several_sheets(lumar, work))
 
     for failure in failures:
         print('FAIL: ' + failure)

@@ -238,6 +238,129 @@ TEST_F(SessionTest, EnablingAndStatusFollowEachEventOfTheJob) {
   EXPECT_TRUE(Session->PartRows().empty());
 }
 
+TEST_F(SessionTest, AdetSetsEachPartsCopiesForTheNestAndTheExport) {
+  OpenDocument(ShowcaseBody());
+  Open();
+  ConnectAndRead();
+  ASSERT_EQ(Session->Parts().size(), 12u);
+  const std::string first = Session->Parts()[0].Name;
+  Session->SetSettingText(sbSeconds, "3");
+  Session->SetOption(loImprove, false);
+  PressAndWait(laNest, kBusyCancellable);
+  ASSERT_EQ(Session->Enabling(), kWithLayout);
+
+  // A count that is no whole number from 1 to 10000 shows the rule and changes nothing.
+  for (const char* text : {"0", "", "2,5", "10001", "x"}) {
+    Session->SetCopies(0, text);
+    EXPECT_EQ(Session->StatusText(), "Adet 1 ile 10000 arasında bir tam sayı olmalı.") << text;
+    EXPECT_EQ(Session->Parts()[0].Copies, 1);
+    EXPECT_EQ(Session->Enabling(), kWithLayout);
+  }
+  Session->SetCopies(12, "3");  // no part's row
+  Changed.clear();
+  Session->SetCopies(0, " 3 ");
+  EXPECT_EQ(TakeChanges(), chSummary | chParts | chPreview | chEnabling);
+  EXPECT_EQ(Session->Parts()[0].Copies, 3);
+  EXPECT_EQ(Session->PartRows()[0], "1. " + first + " · Adet 3");
+  EXPECT_EQ(Session->Enabling(), kWithParts);
+
+  Session->SetRotations(1, prNone);
+  EXPECT_EQ(Session->Parts()[1].Rotations, prNone);
+  EXPECT_EQ(Session->PartRows()[1], "2. " + Session->Parts()[1].Name + " · döndürme yok");
+  EXPECT_EQ(Session->Enabling(), kWithParts);
+  Session->SetRotations(12, prHalfTurn);  // no part's row
+
+  PressAndWait(laNest, kBusyCancellable);
+  EXPECT_EQ(Session->Layout().TotalCount, 14);
+  for (const TNestPlacement& p : Session->Layout().Placements)
+    if (p.PartIndex == 3) EXPECT_EQ(p.Angle, 0);  // the second part's only copy, after three of the first
+  EXPECT_EQ(Session->SummaryText().rfind(std::to_string(Session->Layout().Placements.size()) + " / 14 parça", 0), 0u)
+      << Session->SummaryText();
+  PressAndWait(laExport, kBusyFixed);
+  EXPECT_NE(Session->StatusText().find(" · " + std::to_string(Session->Layout().Placements.size()) + " parça"),
+            std::string::npos)
+      << Session->StatusText();
+}
+
+TEST_F(SessionTest, LevhaSayisiIsANumberOrOtomaticAndTheSummaryCountsTheSheets) {
+  OpenDocument("rect('Kare', 0, 0, 50, 50);");
+  Open();
+  ConnectAndRead();
+  EXPECT_EQ(Session->SheetsText(), "1");
+  EXPECT_EQ(Session->ReadSettings().SheetLimit, 1);
+  for (const char* text : {"0", "1001", "iki", "", "2.0"}) {
+    Session->SetSheetsText(text);
+    Session->Press(laNest);
+    EXPECT_EQ(Session->StatusText(), "Levha sayısı için 1 ile 1000 arasında bir tam sayı veya \"otomatik\" girin.") << text;
+    EXPECT_FALSE(Session->Busy());
+  }
+  Session->SetSheetsText(" 7 ");
+  EXPECT_EQ(Session->ReadSettings().SheetLimit, 7);
+  Session->SetSheetsText("otomatik");
+  EXPECT_EQ(Session->ReadSettings().SheetLimit, kMaxSheets);
+
+  // Three copies of a 50 mm square on 60 mm sheets: one a sheet.
+  Session->SetCopies(0, "3");
+  Session->SetSettingText(sbWidth, "60");
+  Session->SetSettingText(sbHeight, "60");
+  Session->SetSettingText(sbBorder, "1");
+  Session->SetSettingText(sbGap, "1");
+  Session->SetSettingText(sbSeconds, "2");
+  Session->SetOption(loImprove, false);
+  PressAndWait(laNest, kBusyCancellable);
+  ASSERT_EQ(Session->Layout().Placements.size(), 3u);
+  EXPECT_EQ(Session->SummaryText().rfind("3 / 3 parça · 3 levha · Kullanım 69.4% (69.4% · 69.4% · 69.4%) · ", 0), 0u)
+      << Session->SummaryText();
+  // The preview shows the three sheets side by side, each square on its own.
+  const TPreviewScene& scene = Session->Preview(685, 300);
+  EXPECT_EQ(scene.Frame.Sheets, 3);
+  ASSERT_EQ(scene.Parts.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::int32_t sheet = Session->Layout().Placements[i].Sheet;
+    const int left = scene.Frame.Left + PreviewSheetLeft(scene.Frame, sheet);
+    for (const TPreviewPoint& p : scene.Parts[i].Points) {
+      EXPECT_GE(p.X, left);
+      EXPECT_LE(p.X, left + scene.Frame.SheetWidthPx);
+    }
+  }
+  PressAndWait(laExport, kBusyFixed);
+  EXPECT_NE(Session->StatusText().find(" · 3 parça"), std::string::npos) << Session->StatusText();
+}
+
+TEST(PreviewFrame, SheetsSideBySideFitTheBoxTogether) {
+  TNestResult layout;
+  layout.Settings = DefaultNestSettings();
+  layout.Settings.SheetWidth = 400;
+  layout.Settings.SheetHeight = 100;
+  layout.Settings.SheetLimit = kMaxSheets;
+  layout.TotalCount = 2;
+  for (const std::int32_t sheet : {0, 2}) {
+    TNestPlacement placement;
+    placement.Sheet = sheet;
+    placement.Geometry.Contours = {Square(0, 0, 100)};
+    layout.Placements.push_back(placement);
+  }
+  // Three sheets of 400 mm and two spaces of 20 mm: 1240 mm in 1240 + 36 pixels.
+  const TPreviewFrame frame = PreviewFrame(1276, 500, layout);
+  EXPECT_EQ(frame.Sheets, 3);
+  EXPECT_DOUBLE_EQ(frame.Scale, 1.0);
+  EXPECT_EQ(frame.Left, 18);
+  EXPECT_EQ(PreviewSheetLeft(frame, 2), 840);
+  EXPECT_EQ(PreviewPixel(frame, TPointD{0, 0}, 2).X, 18 + 840);
+  EXPECT_EQ(PreviewPixel(frame, TPointD{10, 0}, 0), PreviewPixel(frame, TPointD{10, 0}));
+}
+
+TEST(SessionRows, APartOfSeveralCopiesCountsTheCopiesLeftOut) {
+  std::vector<TNestPart> parts = {NamedPart("Kare"), NamedPart("Disk"), NamedPart("Halka")};
+  parts[0].Copies = 3;
+  parts[2].Copies = 2;
+  // Job parts: Kare 0-2, Disk 3, Halka 4-5.
+  EXPECT_EQ(PartsListRows(parts, {1, 2, 3}),
+            (std::vector<std::string>{"1. Kare · Adet 3 (2 yerleşmedi)", "2. Disk (yerleşmedi)", "3. Halka · Adet 2"}));
+  EXPECT_EQ(PartsListRows(parts, {5, 9}),
+            (std::vector<std::string>{"1. Kare · Adet 3", "2. Disk", "3. Halka · Adet 2 (1 yerleşmedi)"}));
+}
+
 struct TSettingsError {
   TSettingBox Box;
   const char* Text;
