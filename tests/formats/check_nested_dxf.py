@@ -1,0 +1,466 @@
+#!/usr/bin/python3
+"""Independent check of a DXF drawing written by `lumar nest`, with ezdxf and shapely alone.
+
+    check_nested_dxf.py SOURCE.dxf NESTED.dxf --width W --height H --gap G --border B
+                        [--rotation 90] [--tolerance 0.1] [--join-tolerance 0.01]
+
+Checks that
+  * the source's model-space entities are all still there, unchanged, in their order;
+  * one result layer (NESTING_RESULT_...) holds the closed sheet frame LEVHA_1, a W x H mm
+    rectangle, and copies of parts, nothing else;
+  * every copy is a part of the source turned by a multiple of the rotation step and moved:
+    each of its entities is a source entity under one rotation and translation (a block
+    reference is one part, compared through the entities it inserts), never scaled or
+    mirrored, and no part is copied twice;
+  * every copy lies on the sheet, BORDER mm inside its edge; no two copies overlap, and
+    their outlines and lines stay GAP mm apart.
+
+Copies are found from the entities on the result layer: each block reference is one copy;
+the other entities are joined end to end (within the join tolerance) into closed outlines,
+and outlines inside an even number of others begin a copy, those inside an odd number are its
+holes. An outline that encloses no area (a chain drawn there and back) is a line of the copy
+whose outline holds it. A copy's material is its outlines by the even-odd rule, each outline
+filled by the non-zero rule. Lengths are compared with 2 * tolerance + flatten of slack: the
+program flattens curves to within --tolerance mm, this checker to within --flatten mm.
+
+Exit code 0 with one PASS line when the layout is sound, 1 with a FAIL line per fault.
+"""
+
+import argparse
+import math
+import sys
+
+import ezdxf
+from ezdxf import path as dxfpath
+from shapely.geometry import LineString, Point, Polygon
+from shapely.ops import polygonize, unary_union
+
+SHAPES = ("LINE", "ARC", "CIRCLE", "ELLIPSE", "LWPOLYLINE", "POLYLINE", "SPLINE")
+RESULT_PREFIX = "NESTING_RESULT_"
+UNITS_MM = {0: 1.0, 1: 25.4, 2: 304.8, 4: 1.0, 5: 10.0, 6: 1000.0}
+
+
+class Problem(Exception):
+    """A fault that stops the check (an unreadable file, no result layer)."""
+
+
+def units_to_mm(doc):
+    return UNITS_MM.get(doc.header.get("$INSUNITS", 0), 1.0)
+
+
+# --- what an entity draws -------------------------------------------------------------------
+
+def primitives(entity):
+    """What the entity draws, in world coordinates: ("circle", centre, radius) or ("path",
+    control vertices, ezdxf path). A block reference draws what its block's entities draw."""
+    kind = entity.dxftype()
+    if kind == "INSERT":
+        result = []
+        for inner in entity.virtual_entities():
+            result += primitives(inner)
+        return result
+    if kind not in SHAPES:
+        return []
+    if kind == "POLYLINE" and not entity.is_2d_polyline:
+        return []
+    p = dxfpath.make_path(entity)
+    if kind == "CIRCLE":
+        c = entity.ocs().to_wcs(entity.dxf.center)
+        return [("circle", (c.x, c.y), entity.dxf.radius, p)]
+    vertices = [(v.x, v.y) for v in p.control_vertices()]
+    return [("path", vertices, None, p)] if vertices else []
+
+
+def shape_of(prims):
+    """The structure a rigid motion keeps: kinds and vertex counts."""
+    return tuple((kind, len(data) if kind == "path" else 1) for kind, data, _, _ in prims)
+
+
+def moved(point, motion):
+    c, s, tx, ty = motion
+    return (c * point[0] - s * point[1] + tx, s * point[0] + c * point[1] + ty)
+
+
+def first_point(prims):
+    kind, data, _, _ = prims[0]
+    return data if kind == "circle" else data[0]
+
+
+def same_under(source, copy, motion, tol):
+    """Whether source's primitives, moved, are copy's."""
+    for (kind, data, radius, _), (ckind, cdata, cradius, _) in zip(source, copy):
+        if kind != ckind:
+            return False
+        if kind == "circle":
+            if abs(radius - cradius) > tol or math.dist(moved(data, motion), cdata) > tol:
+                return False
+        elif len(data) != len(cdata) or any(math.dist(moved(p, motion), q) > tol for p, q in zip(data, cdata)):
+            return False
+    return True
+
+
+# --- outlines and parts ---------------------------------------------------------------------
+
+def flattened(prim, flatten):
+    points = [(v.x, v.y) for v in prim[3].flattening(flatten)]
+    return [p for i, p in enumerate(points) if i == 0 or p != points[i - 1]]
+
+
+def winding(ring, point):
+    """Winding number of the closed ring around point."""
+    x, y = point
+    total = 0
+    for (x0, y0), (x1, y1) in zip(ring, ring[1:] + ring[:1]):
+        if y0 <= y < y1 and (x1 - x0) * (y - y0) - (x - x0) * (y1 - y0) > 0:
+            total += 1
+        elif y1 <= y < y0 and (x1 - x0) * (y - y0) - (x - x0) * (y1 - y0) < 0:
+            total -= 1
+    return total
+
+
+def filled(ring):
+    """The area a closed ring fills by the non-zero rule, crossing or touching itself or not."""
+    if len(ring) < 3:
+        return Polygon()
+    simple = Polygon(ring)
+    if simple.is_valid:
+        return simple
+    faces = polygonize(unary_union(LineString(ring + ring[:1])))
+    return unary_union([f for f in faces if winding(ring, f.representative_point().coords[0]) != 0])
+
+
+class Loop:
+    def __init__(self, points, entities):
+        self.points = points
+        self.entities = entities
+        self.area = filled(points)
+        length = sum(math.dist(a, b) for a, b in zip(points, points[1:] + points[:1]))
+        # On average thinner than 1/10,000 of its length: drawn there and back, no area.
+        self.has_area = length > 0 and 2 * self.area.area / length > length / 10000
+
+    def line(self):
+        return LineString(self.points + self.points[:1]) if len(self.points) > 1 else Point(self.points[0])
+
+
+class Part:
+    """Entities (indices into the list grouped) and what they draw."""
+
+    def __init__(self, entities, outlines, lines):
+        self.entities = frozenset(entities)
+        material = Polygon()
+        for o in outlines:
+            material = material.symmetric_difference(o)
+        self.material = material
+        self.lines = lines
+
+    def geometry(self):
+        return unary_union([self.material] + self.lines) if self.lines else self.material
+
+
+def chains(pieces, join):
+    """Open pieces [(points, entity)] joined end to end into closed loops; the rest stay open."""
+    cell = max(join, 1e-12)
+    ends = {}
+
+    def key(p):
+        return (math.floor(p[0] / cell), math.floor(p[1] / cell))
+
+    for i, (points, _) in enumerate(pieces):
+        for which, p in ((0, points[0]), (1, points[-1])):
+            ends.setdefault(key(p), []).append((i, which))
+    used = [False] * len(pieces)
+
+    def near(p):
+        kx, ky = key(p)
+        for dx in (-1, 0, 1):
+            for dy in (-1, 0, 1):
+                for i, which in ends.get((kx + dx, ky + dy), ()):
+                    end = pieces[i][0][0 if which == 0 else -1]
+                    if not used[i] and math.dist(end, p) <= join:
+                        return i, which
+        return None
+
+    loops, open_chains = [], []
+    for first in range(len(pieces)):
+        if used[first]:
+            continue
+        used[first] = True
+        points, entities = list(pieces[first][0]), [pieces[first][1]]
+        while math.dist(points[0], points[-1]) > join:
+            found = near(points[-1])
+            if found is None:
+                break
+            i, which = found
+            used[i] = True
+            more = pieces[i][0] if which == 0 else pieces[i][0][::-1]
+            points += more[1:]
+            entities.append(pieces[i][1])
+        if math.dist(points[0], points[-1]) <= join:
+            loops.append(Loop(points[:-1] if len(points) > 1 else points, entities))
+        else:
+            open_chains.append(entities)
+    return loops, open_chains
+
+
+def outline_parts(loops):
+    """Loops grouped by containment into parts; no-area loops go to the part whose outline holds
+    them. Returns the parts and the no-area loops no outline holds."""
+    area = sorted((l for l in loops if l.has_area), key=lambda l: -l.area.area)
+    parent, depth = [-1] * len(area), [0] * len(area)
+    for i, loop in enumerate(area):
+        probe = loop.area.representative_point()
+        for j in range(i - 1, -1, -1):
+            if area[j].area.area > loop.area.area and area[j].area.contains(probe):
+                parent[i], depth[i] = j, depth[j] + 1
+                break
+    owner = [i if depth[i] % 2 == 0 else parent[i] for i in range(len(area))]
+    members = {i: [] for i in range(len(area)) if depth[i] % 2 == 0}
+    lines = {i: [] for i in members}
+    for i in range(len(area)):
+        members[owner[i]].append(area[i])
+    loose = []
+    for loop in loops:
+        if loop.has_area:
+            continue
+        probe = Point(loop.points[0])
+        holders = [j for j in range(len(area)) if area[j].area.buffer(1e-9).contains(probe)]
+        if not holders:
+            loose.append(loop)
+            continue
+        holder = owner[min(holders, key=lambda j: area[j].area.area)]
+        members[holder].append(loop)
+    parts = []
+    for i, group in members.items():
+        entities = [e for loop in group for e in loop.entities]
+        outlines = [loop.area for loop in group if loop.has_area]
+        parts.append(Part(entities, outlines, [loop.line() for loop in group if not loop.has_area]))
+    return parts, loose
+
+
+def group_parts(entities, indices, prims, join, flatten, by_layer):
+    """Parts of entities[indices]: each block reference alone, the rest by outlines (per layer
+    when by_layer). Returns parts, open chains and loose lines (entity index lists)."""
+    parts, open_chains, loose = [], [], []
+    layers = {}
+    for i in indices:
+        if entities[i].dxftype() == "INSERT":
+            pieces = [(flattened(p, flatten), i) for p in prims[i]]
+            closed = [Loop(pts[:-1], [i]) for pts, _ in pieces if len(pts) > 1 and math.dist(pts[0], pts[-1]) <= join]
+            loops, _ = chains([pc for pc in pieces if len(pc[0]) > 1 and math.dist(pc[0][0], pc[0][-1]) > join], join)
+            loops += closed
+            outlines = [l.area for l in loops if l.has_area]
+            if outlines:
+                parts.append(Part([i], outlines, [l.line() for l in loops if not l.has_area]))
+            continue
+        layer = entities[i].dxf.layer if by_layer else ""
+        layers.setdefault(layer, []).append(i)
+    for layer_indices in layers.values():
+        closed, pieces = [], []
+        for i in layer_indices:
+            for prim in prims[i]:
+                pts = flattened(prim, flatten)
+                if len(pts) < 2 and prim[0] != "circle":
+                    continue
+                if prim[0] == "circle" or math.dist(pts[0], pts[-1]) <= join:
+                    closed.append(Loop(pts[:-1] if len(pts) > 1 else pts, [i]))
+                else:
+                    pieces.append((pts, i))
+        loops, chains_open = chains(pieces, join)
+        layer_parts, layer_loose = outline_parts(closed + loops)
+        parts += layer_parts
+        open_chains += chains_open
+        loose += [l.entities for l in layer_loose]
+    return parts, open_chains, loose
+
+
+# --- the check --------------------------------------------------------------------------------
+
+def is_frame(entity, scale, width, height, tol):
+    if entity.dxftype() not in ("LWPOLYLINE", "POLYLINE") or not entity.is_closed:
+        return False
+    points = [(p[0] * scale, p[1] * scale) for p in (entity.get_points("xy") if entity.dxftype() == "LWPOLYLINE"
+                                                      else [v.dxf.location for v in entity.vertices])]
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    box = (max(xs) - min(xs), max(ys) - min(ys))
+    return (abs(box[0] - width) <= tol and abs(box[1] - height) <= tol and
+            abs(Polygon(points).area - width * height) <= tol * (width + height))
+
+
+def result_copies(doc, layer, args):
+    """The sheet frame's box, the other entities of the result layer with their primitives, the
+    copies they make and the faults found on the way; a text when there is no single frame."""
+    scale = units_to_mm(doc)
+    join, flatten = args.join_tolerance / scale, args.flatten / scale
+    result = [e for e in doc.modelspace() if e.dxf.layer == layer]
+    frames = [e for e in result if is_frame(e, scale, args.width, args.height, 1e-3)]
+    if len(frames) != 1:
+        return "the result layer has %d sheet frames of %g x %g mm" % (len(frames), args.width, args.height)
+    frame = frames[0]
+    fpoints = frame.get_points("xy") if frame.dxftype() == "LWPOLYLINE" else [v.dxf.location for v in frame.vertices]
+    box = (min(p[0] for p in fpoints), min(p[1] for p in fpoints), max(p[0] for p in fpoints),
+           max(p[1] for p in fpoints))
+    entities = [e for e in result if e is not frame]
+    prims = [primitives(e) for e in entities]
+    faults = ["the result layer holds a %s that is no copy of a shape" % e.dxftype()
+              for e, p in zip(entities, prims) if not p]
+    drawn = [i for i, p in enumerate(prims) if p]
+    copies, open_chains, loose = group_parts(entities, drawn, prims, join, flatten, False)
+    faults += ["an open chain of %d entities among the copies" % len(chain) for chain in open_chains]
+    faults += ["a line of %d entities outside every copy" % len(lines) for lines in loose]
+    return box, entities, prims, copies, faults
+
+
+def result_layer(doc):
+    """The one result layer's name; raises Problem when there is not exactly one."""
+    names = [l.dxf.name for l in doc.layers if l.dxf.name.startswith(RESULT_PREFIX)]
+    names += sorted({e.dxf.layer for e in doc.modelspace() if e.dxf.layer.startswith(RESULT_PREFIX)} - set(names))
+    if len(names) != 1:
+        raise Problem("%d result layers" % len(names))
+    return names[0]
+
+
+def check(args):
+    """(copies, problems) for args.source and args.nested; raises Problem when it cannot begin."""
+    try:
+        before, after = ezdxf.readfile(args.source), ezdxf.readfile(args.nested)
+    except (IOError, ezdxf.DXFStructureError) as error:
+        raise Problem("cannot read: %s" % error)
+    problems = []
+    scale = units_to_mm(before)
+    tol = 1e-3 / scale
+    join = args.join_tolerance / scale
+    flatten = args.flatten / scale
+    slack = (2 * args.tolerance + 2 * args.flatten + 1e-6) / scale
+
+    layer = result_layer(after)
+
+    original = list(before.modelspace())
+    kept = [e for e in after.modelspace() if e.dxf.layer != layer]
+    if [e.dxftype() for e in kept] != [e.dxftype() for e in original]:
+        problems.append("the source's entities changed: %d of %d kept" % (len(kept), len(original)))
+    else:
+        for n, (a, b) in enumerate(zip(kept, original)):
+            pa, pb = primitives(a), primitives(b)
+            if (a.dxf.all_existing_dxf_attribs() != b.dxf.all_existing_dxf_attribs() or shape_of(pa) != shape_of(pb)
+                    or not same_under(pb, pa, (1, 0, 0, 0), 0)):
+                problems.append("source entity %d (%s) changed" % (n + 1, a.dxftype()))
+
+    found = result_copies(after, layer, args)
+    if isinstance(found, str):
+        problems.append(found)
+        return [], problems
+    (fx0, fy0, fx1, fy1), entities, prims, copies, faults = found
+    problems += faults
+
+    # Each copy: a rigid motion of source entities, those making one part of the source.
+    source_entities = [e for e in original if e.dxftype() == "INSERT" or e.dxftype() in SHAPES]
+    source_prims = [primitives(e) for e in source_entities]
+    index = {}
+    for i, p in enumerate(source_prims):
+        if p:
+            index.setdefault(shape_of(p), []).append(i)
+    matched, taken = [], set()
+    for n, copy in enumerate(copies):
+        ordered = sorted(copy.entities)
+        # Parts may be alike: a copy takes one that no copy before it took.
+        found = find_motion(ordered, prims, source_prims, index, args.rotation, tol, taken)
+        if found is None:
+            if find_motion(ordered, prims, source_prims, index, args.rotation, tol, set()) is not None:
+                problems.append("copy %d is a second copy of a part" % (n + 1))
+            else:
+                problems.append("copy %d is not a part of the source turned by a multiple of %g degrees and moved"
+                                % (n + 1, args.rotation))
+            continue
+        taken.update(found)
+        matched.append((n, frozenset(found)))
+    source_parts, _, _ = group_parts(source_entities, sorted(taken), source_prims, join, flatten, True)
+    whole = {p.entities for p in source_parts}
+    for n, m in matched:
+        if m not in whole:
+            problems.append("copy %d holds %d source entities that are not one part" % (n + 1, len(m)))
+
+    # On the sheet, apart.
+    geometries = [c.geometry() for c in copies]
+    for n, g in enumerate(geometries):
+        if g.is_empty:
+            continue
+        x0, y0, x1, y1 = g.bounds
+        border = args.border / scale
+        if x0 < fx0 + border - slack or y0 < fy0 + border - slack or x1 > fx1 - border + slack or y1 > fy1 - border + slack:
+            problems.append("copy %d is not %g mm inside the sheet's edge" % (n + 1, args.border))
+    limit = args.gap / scale - slack
+    for n, g in enumerate(geometries):
+        for m in range(n + 1, len(geometries)):
+            h = geometries[m]
+            if g.is_empty or h.is_empty:
+                continue
+            a, b = g.bounds, h.bounds
+            if a[0] - b[2] >= limit or b[0] - a[2] >= limit or a[1] - b[3] >= limit or b[1] - a[3] >= limit:
+                continue
+            overlap = copies[n].material.intersection(copies[m].material).area
+            if overlap > slack * slack:
+                problems.append("copies %d and %d overlap (%.4g mm²)" % (n + 1, m + 1, overlap * scale * scale))
+                continue
+            distance = g.distance(h)
+            if distance < limit:
+                problems.append("copies %d and %d are %.4f mm apart, less than the gap of %g mm"
+                                % (n + 1, m + 1, distance * scale, args.gap))
+    return copies, problems
+
+
+def find_motion(copy_entities, copy_prims, source_prims, index, step, tol, taken):
+    """The source entities (indices into source_prims, candidates by shape in index) that one
+    rotation by a multiple of step and one translation map onto copy_entities, none of them in
+    taken; None if there are none."""
+    first = copy_prims[copy_entities[0]]
+    anchor = first_point(first)
+    for candidate in index.get(shape_of(first), ()):
+        if candidate in taken:
+            continue
+        start = first_point(source_prims[candidate])
+        for k in range(max(1, int(round(360 / step)))):
+            angle = math.radians(k * step)
+            c, s = round(math.cos(angle), 15), round(math.sin(angle), 15)
+            motion = (c, s, anchor[0] - (c * start[0] - s * start[1]), anchor[1] - (s * start[0] + c * start[1]))
+            if not same_under(source_prims[candidate], first, motion, tol):
+                continue
+            matched = []
+            for e in copy_entities:
+                target = copy_prims[e]
+                hit = next((s for s in index.get(shape_of(target), ())
+                            if s not in matched and s not in taken and same_under(source_prims[s], target, motion, tol)), None)
+                if hit is None:
+                    break
+                matched.append(hit)
+            else:
+                return matched
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("source")
+    parser.add_argument("nested")
+    parser.add_argument("--width", type=float, required=True)
+    parser.add_argument("--height", type=float, required=True)
+    parser.add_argument("--gap", type=float, required=True)
+    parser.add_argument("--border", type=float, required=True)
+    parser.add_argument("--rotation", type=float, default=90, help="the rotation step, degrees")
+    parser.add_argument("--tolerance", type=float, default=0.1, help="the program's flattening tolerance, mm")
+    parser.add_argument("--flatten", type=float, default=0.01, help="this checker's flattening tolerance, mm")
+    parser.add_argument("--join-tolerance", type=float, default=0.01, help="chain ends this close meet, mm")
+    args = parser.parse_args()
+    try:
+        copies, problems = check(args)
+    except Problem as error:
+        copies, problems = [], [str(error)]
+    for problem in problems:
+        print("FAIL: %s" % problem)
+    if problems:
+        return 1
+    print("PASS: %d copies, each a part moved rigidly, within the border, gaps kept" % len(copies))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
