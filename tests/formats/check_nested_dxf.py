@@ -31,7 +31,7 @@ import math
 import sys
 
 import ezdxf
-from ezdxf import path as dxfpath
+from ezdxf import path as dxfpath, recover
 from shapely.geometry import LineString, Point, Polygon
 from shapely.ops import polygonize, unary_union
 
@@ -51,8 +51,9 @@ def units_to_mm(doc):
 # --- what an entity draws -------------------------------------------------------------------
 
 def primitives(entity):
-    """What the entity draws, in world coordinates: ("circle", centre, radius) or ("path",
-    control vertices, ezdxf path). A block reference draws what its block's entities draw."""
+    """What the entity draws, in world coordinates, each as (kind, point data, other data, curve):
+    ("circle", centre, radius), ("ellipse", centre, (major axis, form)) or ("path", control
+    vertices). A block reference draws what its block's entities draw."""
     kind = entity.dxftype()
     if kind == "INSERT":
         result = []
@@ -63,12 +64,40 @@ def primitives(entity):
         return []
     if kind == "POLYLINE" and not entity.is_2d_polyline:
         return []
+    if kind == "ELLIPSE":
+        # Its own terms: ezdxf's path of an ellipse drawn a hair past a full turn runs either way.
+        d = entity.dxf
+        major = (d.major_axis.x, d.major_axis.y)
+        sweep = (d.end_param - d.start_param) % (2 * math.pi)
+        full = sweep < 1e-9 or sweep > 2 * math.pi - 1e-9
+        form = (d.ratio, d.start_param % (2 * math.pi), 2 * math.pi if full else sweep, 1 if d.extrusion.z >= 0 else -1)
+        return [("ellipse", (d.center.x, d.center.y), (major, form), EllipseCurve((d.center.x, d.center.y), major, form))]
     p = dxfpath.make_path(entity)
     if kind == "CIRCLE":
         c = entity.ocs().to_wcs(entity.dxf.center)
         return [("circle", (c.x, c.y), entity.dxf.radius, p)]
     vertices = [(v.x, v.y) for v in p.control_vertices()]
     return [("path", vertices, None, p)] if vertices else []
+
+
+class EllipseCurve:
+    """An elliptic arc by centre, major axis and (ratio, start parameter, sweep, side)."""
+
+    def __init__(self, centre, major, form):
+        self.centre, self.major, self.form = centre, major, form
+
+    def flattening(self, distance):
+        ratio, start, sweep, side = self.form
+        (cx, cy), (mx, my) = self.centre, self.major
+        radius = math.hypot(mx, my)
+        step = 2 * math.acos(max(-1.0, 1 - distance / radius)) if radius > distance else math.pi / 2
+        n = min(100000, max(8, math.ceil(sweep / step)))
+        points = []
+        for i in range(n + 1):
+            t = start + sweep * i / n
+            c, s = math.cos(t), side * math.sin(t)
+            points.append(ezdxf.math.Vec2(cx + mx * c - ratio * my * s, cy + my * c + ratio * mx * s))
+        return points
 
 
 def shape_of(prims):
@@ -83,7 +112,7 @@ def moved(point, motion):
 
 def first_point(prims):
     kind, data, _, _ = prims[0]
-    return data if kind == "circle" else data[0]
+    return data[0] if kind == "path" else data
 
 
 def same_under(source, copy, motion, tol):
@@ -93,6 +122,12 @@ def same_under(source, copy, motion, tol):
             return False
         if kind == "circle":
             if abs(radius - cradius) > tol or math.dist(moved(data, motion), cdata) > tol:
+                return False
+        elif kind == "ellipse":
+            (major, form), (cmajor, cform) = radius, cradius
+            turned = moved(major, (motion[0], motion[1], 0, 0))
+            if (math.dist(moved(data, motion), cdata) > tol or math.dist(turned, cmajor) > tol
+                    or any(abs(a - b) > 1e-9 for a, b in zip(form, cform))):
                 return False
         elif len(data) != len(cdata) or any(math.dist(moved(p, motion), q) > tol for p, q in zip(data, cdata)):
             return False
@@ -208,9 +243,8 @@ def outline_parts(loops):
     area = sorted((l for l in loops if l.has_area), key=lambda l: -l.area.area)
     parent, depth = [-1] * len(area), [0] * len(area)
     for i, loop in enumerate(area):
-        probe = loop.area.representative_point()
         for j in range(i - 1, -1, -1):
-            if area[j].area.area > loop.area.area and area[j].area.contains(probe):
+            if area[j].area.area > loop.area.area and area[j].area.contains(loop.area):
                 parent[i], depth[i] = j, depth[j] + 1
                 break
     owner = [i if depth[i] % 2 == 0 else parent[i] for i in range(len(area))]
@@ -319,12 +353,26 @@ def result_layer(doc):
     return names[0]
 
 
+def read_pair(source, nested):
+    """Both files by ezdxf's strict reader; where the source breaks its rules (LibreCAD's parts
+    library has such files), both by its recovering reader."""
+    try:
+        strict = ezdxf.readfile(source)
+    except ezdxf.DXFStructureError:
+        strict = None
+    except IOError as error:
+        raise Problem("cannot read the source: %s" % error)
+    try:
+        if strict is not None:
+            return strict, ezdxf.readfile(nested)
+        return recover.readfile(source)[0], recover.readfile(nested)[0]
+    except (IOError, ezdxf.DXFStructureError) as error:
+        raise Problem("cannot read the written file: %s" % error)
+
+
 def check(args):
     """(copies, problems) for args.source and args.nested; raises Problem when it cannot begin."""
-    try:
-        before, after = ezdxf.readfile(args.source), ezdxf.readfile(args.nested)
-    except (IOError, ezdxf.DXFStructureError) as error:
-        raise Problem("cannot read: %s" % error)
+    before, after = read_pair(args.source, args.nested)
     problems = []
     scale = units_to_mm(before)
     tol = 1e-3 / scale
