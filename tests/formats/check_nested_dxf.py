@@ -53,7 +53,7 @@ def units_to_mm(doc):
 def primitives(entity):
     """What the entity draws, in world coordinates, each as (kind, point data, other data, curve):
     ("circle", centre, radius), ("ellipse", centre, (major axis, form)) or ("path", control
-    vertices). A block reference draws what its block's entities draw."""
+    vertices, closed by its flag). A block reference draws what its block's entities draw."""
     kind = entity.dxftype()
     if kind == "INSERT":
         result = []
@@ -77,7 +77,8 @@ def primitives(entity):
         c = entity.ocs().to_wcs(entity.dxf.center)
         return [("circle", (c.x, c.y), entity.dxf.radius, p)]
     vertices = [(v.x, v.y) for v in p.control_vertices()]
-    return [("path", vertices, None, p)] if vertices else []
+    closed = kind in ("LWPOLYLINE", "POLYLINE", "SPLINE") and bool(entity.closed if kind != "POLYLINE" else entity.is_closed)
+    return [("path", vertices, closed, p)] if vertices else []
 
 
 class EllipseCurve:
@@ -136,6 +137,26 @@ def same_under(source, copy, motion, tol):
 
 # --- outlines and parts ---------------------------------------------------------------------
 
+def closed_by_itself(prim):
+    """A circle, a whole ellipse, a polyline or spline flagged closed: a loop whatever it touches."""
+    kind, _, other, _ = prim
+    return kind == "circle" or (kind == "ellipse" and other[1][2] == 2 * math.pi) or (kind == "path" and other)
+
+
+def pieces_and_loops(prims, entity, flatten):
+    """The loops the primitives are by themselves, and the open pieces [(points, entity)]."""
+    loops, pieces = [], []
+    for prim in prims:
+        points = flattened(prim, flatten)
+        if closed_by_itself(prim):
+            if len(points) > 1 and points[0] == points[-1]:
+                points = points[:-1]
+            loops.append(Loop(points, [entity]))
+        elif len(points) > 1:
+            pieces.append((points, entity))
+    return loops, pieces
+
+
 def flattened(prim, flatten):
     points = [(v.x, v.y) for v in prim[3].flattening(flatten)]
     return [p for i, p in enumerate(points) if i == 0 or p != points[i - 1]]
@@ -178,60 +199,78 @@ class Loop:
 
 
 class Part:
-    """Entities (indices into the list grouped) and what they draw."""
+    """The entities drawing a part's outlines (indices into the list grouped), its material and
+    its lines (loops enclosing no area)."""
 
-    def __init__(self, entities, outlines, lines):
-        self.entities = frozenset(entities)
+    def __init__(self, outline_entities, outlines, line_loops):
+        self.outline_entities = frozenset(outline_entities)
         material = Polygon()
         for o in outlines:
             material = material.symmetric_difference(o)
         self.material = material
-        self.lines = lines
+        self.line_loops = line_loops
 
     def geometry(self):
-        return unary_union([self.material] + self.lines) if self.lines else self.material
+        lines = [loop.line() for loop in self.line_loops]
+        return unary_union([self.material] + lines) if lines else self.material
 
 
 def chains(pieces, join):
-    """Open pieces [(points, entity)] joined end to end into closed loops; the rest stay open."""
+    """Open pieces [(points, entity)] joined end to end into closed loops; the rest stay open.
+
+    Ends within the join tolerance of each other, directly or through other ends, are one
+    node: the order in which a reader met them does not matter then, and a piece shorter than
+    the tolerance joins what it touches. Each loop is a walk that comes back to its node;
+    where every node has an even number of ends the pieces are all loops, however they were
+    paired at nodes where several meet."""
     cell = max(join, 1e-12)
-    ends = {}
+    ends = [p for points, _ in pieces for p in (points[0], points[-1])]
+    parent = list(range(len(ends)))
 
-    def key(p):
-        return (math.floor(p[0] / cell), math.floor(p[1] / cell))
+    def root(i):
+        while parent[i] != i:
+            parent[i] = parent[parent[i]]
+            i = parent[i]
+        return i
 
-    for i, (points, _) in enumerate(pieces):
-        for which, p in ((0, points[0]), (1, points[-1])):
-            ends.setdefault(key(p), []).append((i, which))
-    used = [False] * len(pieces)
-
-    def near(p):
-        kx, ky = key(p)
+    grid = {}
+    for i, p in enumerate(ends):
+        kx, ky = math.floor(p[0] / cell), math.floor(p[1] / cell)
         for dx in (-1, 0, 1):
             for dy in (-1, 0, 1):
-                for i, which in ends.get((kx + dx, ky + dy), ()):
-                    end = pieces[i][0][0 if which == 0 else -1]
-                    if not used[i] and math.dist(end, p) <= join:
-                        return i, which
-        return None
-
-    loops, open_chains = [], []
+                for j in grid.get((kx + dx, ky + dy), ()):
+                    if math.dist(ends[j], p) <= join:
+                        parent[root(i)] = root(j)
+        grid.setdefault((kx, ky), []).append(i)
+    node = [root(i) for i in range(len(ends))]
+    at = {}  # node: [(piece, which end)]
+    for i in range(len(pieces)):
+        at.setdefault(node[2 * i], []).append((i, 0))
+        at.setdefault(node[2 * i + 1], []).append((i, 1))
+    # A piece whose ends are one node is a loop by itself (shorter than the tolerance, or drawn
+    # back to its start), never a step of another walk.
+    used = [node[2 * i] == node[2 * i + 1] for i in range(len(pieces))]
+    loops = [Loop(points[:-1], [entity]) for i, (points, entity) in enumerate(pieces) if used[i]]
+    open_chains = []
     for first in range(len(pieces)):
         if used[first]:
             continue
-        used[first] = True
-        points, entities = list(pieces[first][0]), [pieces[first][1]]
-        while math.dist(points[0], points[-1]) > join:
-            found = near(points[-1])
-            if found is None:
+        start = node[2 * first]
+        points, entities, here, piece, which = [], [], start, first, 0
+        while True:
+            used[piece] = True
+            more = pieces[piece][0] if which == 0 else pieces[piece][0][::-1]
+            points += more if not points else more[1:]
+            entities.append(pieces[piece][1])
+            here = node[2 * piece + 1 - which]
+            if here == start:
                 break
-            i, which = found
-            used[i] = True
-            more = pieces[i][0] if which == 0 else pieces[i][0][::-1]
-            points += more[1:]
-            entities.append(pieces[i][1])
-        if math.dist(points[0], points[-1]) <= join:
-            loops.append(Loop(points[:-1] if len(points) > 1 else points, entities))
+            step = next(((i, w) for i, w in at[here] if not used[i]), None)
+            if step is None:
+                break
+            piece, which = step
+        if here == start:
+            loops.append(Loop(points[:-1], entities))
         else:
             open_chains.append(entities)
     return loops, open_chains
@@ -265,45 +304,38 @@ def outline_parts(loops):
         members[holder].append(loop)
     parts = []
     for i, group in members.items():
-        entities = [e for loop in group for e in loop.entities]
-        outlines = [loop.area for loop in group if loop.has_area]
-        parts.append(Part(entities, outlines, [loop.line() for loop in group if not loop.has_area]))
+        parts.append(Part([e for loop in group if loop.has_area for e in loop.entities],
+                          [loop.area for loop in group if loop.has_area], [loop for loop in group if not loop.has_area]))
     return parts, loose
 
 
 def group_parts(entities, indices, prims, join, flatten, by_layer):
     """Parts of entities[indices]: each block reference alone, the rest by outlines (per layer
-    when by_layer). Returns parts, open chains and loose lines (entity index lists)."""
+    when by_layer). Returns parts, open chains (entity index lists) and the loops enclosing no
+    area that no outline holds."""
     parts, open_chains, loose = [], [], []
     layers = {}
     for i in indices:
         if entities[i].dxftype() == "INSERT":
-            pieces = [(flattened(p, flatten), i) for p in prims[i]]
-            closed = [Loop(pts[:-1], [i]) for pts, _ in pieces if len(pts) > 1 and math.dist(pts[0], pts[-1]) <= join]
-            loops, _ = chains([pc for pc in pieces if len(pc[0]) > 1 and math.dist(pc[0][0], pc[0][-1]) > join], join)
-            loops += closed
+            loops, pieces = pieces_and_loops(prims[i], i, flatten)
+            loops += chains(pieces, join)[0]
             outlines = [l.area for l in loops if l.has_area]
             if outlines:
-                parts.append(Part([i], outlines, [l.line() for l in loops if not l.has_area]))
+                parts.append(Part([i], outlines, [l for l in loops if not l.has_area]))
             continue
         layer = entities[i].dxf.layer if by_layer else ""
         layers.setdefault(layer, []).append(i)
     for layer_indices in layers.values():
         closed, pieces = [], []
         for i in layer_indices:
-            for prim in prims[i]:
-                pts = flattened(prim, flatten)
-                if len(pts) < 2 and prim[0] != "circle":
-                    continue
-                if prim[0] == "circle" or math.dist(pts[0], pts[-1]) <= join:
-                    closed.append(Loop(pts[:-1] if len(pts) > 1 else pts, [i]))
-                else:
-                    pieces.append((pts, i))
+            more_loops, more_pieces = pieces_and_loops(prims[i], i, flatten)
+            closed += more_loops
+            pieces += more_pieces
         loops, chains_open = chains(pieces, join)
         layer_parts, layer_loose = outline_parts(closed + loops)
         parts += layer_parts
         open_chains += chains_open
-        loose += [l.entities for l in layer_loose]
+        loose += layer_loose
     return parts, open_chains, loose
 
 
@@ -322,7 +354,8 @@ def is_frame(entity, scale, width, height, tol):
 
 def result_copies(doc, layer, args):
     """The sheet frame's box, the other entities of the result layer with their primitives, the
-    copies they make and the faults found on the way; a text when there is no single frame."""
+    copies they make, the lines no copy's outline holds and the faults found on the way; a text
+    when there is no single frame."""
     scale = units_to_mm(doc)
     join, flatten = args.join_tolerance / scale, args.flatten / scale
     result = [e for e in doc.modelspace() if e.dxf.layer == layer]
@@ -340,8 +373,7 @@ def result_copies(doc, layer, args):
     drawn = [i for i, p in enumerate(prims) if p]
     copies, open_chains, loose = group_parts(entities, drawn, prims, join, flatten, False)
     faults += ["an open chain of %d entities among the copies" % len(chain) for chain in open_chains]
-    faults += ["a line of %d entities outside every copy" % len(lines) for lines in loose]
-    return box, entities, prims, copies, faults
+    return box, entities, prims, copies, loose, faults
 
 
 def result_layer(doc):
@@ -397,7 +429,7 @@ def check(args):
     if isinstance(found, str):
         problems.append(found)
         return [], problems
-    (fx0, fy0, fx1, fy1), entities, prims, copies, faults = found
+    (fx0, fy0, fx1, fy1), entities, prims, copies, loose, faults = found
     problems += faults
 
     # Each copy: a rigid motion of source entities, those making one part of the source.
@@ -407,10 +439,11 @@ def check(args):
     for i, p in enumerate(source_prims):
         if p:
             index.setdefault(shape_of(p), []).append(i)
-    matched, taken = [], set()
+    # Each copy's motion comes from the entities drawing its outlines; parts may be alike, and a
+    # copy takes one that no copy before it took.
+    matched, motions, taken = [], {}, set()
     for n, copy in enumerate(copies):
-        ordered = sorted(copy.entities)
-        # Parts may be alike: a copy takes one that no copy before it took.
+        ordered = sorted(copy.outline_entities)
         found = find_motion(ordered, prims, source_prims, index, args.rotation, tol, taken)
         if found is None:
             if find_motion(ordered, prims, source_prims, index, args.rotation, tol, set()) is not None:
@@ -419,13 +452,35 @@ def check(args):
                 problems.append("copy %d is not a part of the source turned by a multiple of %g degrees and moved"
                                 % (n + 1, args.rotation))
             continue
+        motions[n], found = found
         taken.update(found)
         matched.append((n, frozenset(found)))
+    # A line goes with the copy whose motion makes it a source line: where copies lie in one
+    # another's holes, which outline holds it says little.
+    lines = [loop for copy in copies for loop in copy.line_loops] + loose
+    for copy in copies:
+        copy.line_loops = []
+    for loop in lines:
+        line, used = loop.line(), taken
+        owners = sorted(motions, key=lambda n: box_distance(copies[n].material.bounds, line.bounds))
+        # Alike marks on alike parts may pair up either way: a source line another copy took
+        # will do when no other does.
+        for n in owners + [None] + owners:
+            if n is None:
+                used = set()
+                continue
+            hits = match_under(sorted(loop.entities), prims, source_prims, index, motions[n], tol, used)
+            if hits is not None:
+                taken.update(hits)
+                copies[n].line_loops.append(loop)
+                break
+        else:
+            problems.append("a line of %d entities is no line of a part moved with its copy" % len(loop.entities))
     source_parts, _, _ = group_parts(source_entities, sorted(taken), source_prims, join, flatten, True)
-    whole = {p.entities for p in source_parts}
+    whole = {p.outline_entities for p in source_parts}
     for n, m in matched:
         if m not in whole:
-            problems.append("copy %d holds %d source entities that are not one part" % (n + 1, len(m)))
+            problems.append("copy %d: its outlines, %d source entities, are not those of one part" % (n + 1, len(m)))
 
     # On the sheet, apart.
     geometries = [c.geometry() for c in copies]
@@ -456,10 +511,14 @@ def check(args):
     return copies, problems
 
 
+def box_distance(a, b):
+    return math.hypot(max(0.0, a[0] - b[2], b[0] - a[2]), max(0.0, a[1] - b[3], b[1] - a[3]))
+
+
 def find_motion(copy_entities, copy_prims, source_prims, index, step, tol, taken):
-    """The source entities (indices into source_prims, candidates by shape in index) that one
-    rotation by a multiple of step and one translation map onto copy_entities, none of them in
-    taken; None if there are none."""
+    """The rotation by a multiple of step and translation that map source entities (indices into
+    source_prims, candidates by shape in index), none of them in taken, onto copy_entities, with
+    those source entities; None if there are none."""
     first = copy_prims[copy_entities[0]]
     anchor = first_point(first)
     for candidate in index.get(shape_of(first), ()):
@@ -472,17 +531,24 @@ def find_motion(copy_entities, copy_prims, source_prims, index, step, tol, taken
             motion = (c, s, anchor[0] - (c * start[0] - s * start[1]), anchor[1] - (s * start[0] + c * start[1]))
             if not same_under(source_prims[candidate], first, motion, tol):
                 continue
-            matched = []
-            for e in copy_entities:
-                target = copy_prims[e]
-                hit = next((s for s in index.get(shape_of(target), ())
-                            if s not in matched and s not in taken and same_under(source_prims[s], target, motion, tol)), None)
-                if hit is None:
-                    break
-                matched.append(hit)
-            else:
-                return matched
+            matched = match_under(copy_entities, copy_prims, source_prims, index, motion, tol, taken)
+            if matched is not None:
+                return motion, matched
     return None
+
+
+def match_under(copy_entities, copy_prims, source_prims, index, motion, tol, taken):
+    """Source entities, one for each of copy_entities and none in taken, that motion maps onto
+    them; None when one has none."""
+    matched = []
+    for e in copy_entities:
+        target = copy_prims[e]
+        hit = next((s for s in index.get(shape_of(target), ())
+                    if s not in matched and s not in taken and same_under(source_prims[s], target, motion, tol)), None)
+        if hit is None:
+            return None
+        matched.append(hit)
+    return matched
 
 
 def main():

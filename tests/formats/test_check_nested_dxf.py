@@ -35,8 +35,9 @@ def check(source, nested):
 def copies_of(doc):
     """The result layer's copies, each as its entities, with the sheet frame's box."""
     found = check_nested_dxf.result_copies(doc, check_nested_dxf.result_layer(doc), argparse.Namespace(**ARGS))
-    box, entities, _, copies, _ = found
-    return box, [[entities[i] for i in sorted(c.entities)] for c in copies], copies
+    box, entities, _, copies, _, _ = found
+    drawn = [sorted(c.outline_entities | {e for loop in c.line_loops for e in loop.entities}) for c in copies]
+    return box, [[entities[i] for i in d] for d in drawn], copies
 
 
 def transform(entities, matrix):
