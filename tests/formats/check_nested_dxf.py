@@ -456,31 +456,55 @@ def check(args):
         taken.update(found)
         matched.append((n, frozenset(found)))
     # A line goes with the copy whose motion makes it a source line: where copies lie in one
-    # another's holes, which outline holds it says little.
+    # another's holes, which outline holds it says little. Where the motions of several copies
+    # do (copies in their places of the source), it goes with the nearest of them; alike marks
+    # on alike parts may pair up either way, so a source line another copy took will do when
+    # no other does.
     lines = [loop for copy in copies for loop in copy.line_loops] + loose
     for copy in copies:
         copy.line_loops = []
     for loop in lines:
-        line, used = loop.line(), taken
-        owners = sorted(motions, key=lambda n: box_distance(copies[n].material.bounds, line.bounds))
-        # Alike marks on alike parts may pair up either way: a source line another copy took
-        # will do when no other does.
-        for n in owners + [None] + owners:
-            if n is None:
-                used = set()
-                continue
-            hits = match_under(sorted(loop.entities), prims, source_prims, index, motions[n], tol, used)
-            if hits is not None:
-                taken.update(hits)
-                copies[n].line_loops.append(loop)
+        line, owner = loop.line(), None
+        for used in (taken, set()):
+            owners = [(copies[n].material.distance(line), n, hits) for n in motions
+                      for hits in [match_under(sorted(loop.entities), prims, source_prims, index, motions[n], tol, used)]
+                      if hits is not None]
+            if owners:
+                _, owner, hits = min(owners, key=lambda o: o[:2])
                 break
-        else:
+        if owner is None:
             problems.append("a line of %d entities is no line of a part moved with its copy" % len(loop.entities))
-    source_parts, _, _ = group_parts(source_entities, sorted(taken), source_prims, join, flatten, True)
+            continue
+        taken.update(hits)
+        copies[owner].line_loops.append(loop)
+    # The parts of the source entities the copies' outlines are, read alone: a line touching an
+    # outline would change how its chain is walked.
+    outlines_taken = sorted(set().union(*(m for _, m in matched)))
+    # Where those entities do not all close in the source (ends a hair either side of the join
+    # tolerance, as in lettering drawn in strokes shorter than it), this reading cannot tell.
+    source_parts, source_open, _ = group_parts(source_entities, outlines_taken, source_prims, join, flatten, True)
     whole = {p.outline_entities for p in source_parts}
+    unreadable = {e for chain in source_open for e in chain}
     for n, m in matched:
-        if m not in whole:
+        if m not in whole and not m & unreadable:
             problems.append("copy %d: its outlines, %d source entities, are not those of one part" % (n + 1, len(m)))
+
+    # Outlines that touch may be read as one part (one inside another's hole and touching its
+    # edge is a hole of it again, by the even-odd rule) or as several: copies moved alike that
+    # touch, as they did in the source, are taken together.
+    together = list(range(len(copies)))
+    for n in motions:
+        for m in motions:
+            if (m > n and together[m] == m and same_motion(motions[n], motions[m], tol)
+                    and copies[n].material.distance(copies[m].material) <= tol):
+                together[m] = together[n]
+    for m, n in enumerate(together):
+        if n != m:
+            while together[n] != n:
+                n = together[n]
+            copies[n].material = copies[n].material.union(copies[m].material)
+            copies[n].line_loops += copies[m].line_loops
+    copies = [c for m, c in enumerate(copies) if together[m] == m]
 
     # On the sheet, apart.
     geometries = [c.geometry() for c in copies]
@@ -511,8 +535,8 @@ def check(args):
     return copies, problems
 
 
-def box_distance(a, b):
-    return math.hypot(max(0.0, a[0] - b[2], b[0] - a[2]), max(0.0, a[1] - b[3], b[1] - a[3]))
+def same_motion(a, b, tol):
+    return a[:2] == b[:2] and abs(a[2] - b[2]) <= tol and abs(a[3] - b[3]) <= tol
 
 
 def find_motion(copy_entities, copy_prims, source_prims, index, step, tol, taken):

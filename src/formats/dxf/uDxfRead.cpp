@@ -324,6 +324,7 @@ class TCollector final : public DL_CreationAdapter {
 };
 
 struct TPlacedPiece {
+  std::string Type;  // the entity's own, inside a block as well
   std::string Layer;
   std::vector<TCurveSegment> Segments;
   bool Closed = false;
@@ -346,7 +347,7 @@ class TExpander {
       if (!e.LeftOut.empty()) {
         FDrawing.LeftOut.push_back(Describe(e.Type, index, layer, e.LeftOut));
       } else if (e.Piece) {
-        Pieces.push_back({layer, Transformed(e.Piece->Segments, Map), e.Piece->Closed, index});
+        Pieces.push_back({e.Type, layer, Transformed(e.Piece->Segments, Map), e.Piece->Closed, index});
       } else if (e.Insert) {
         ExpandInsert(*e.Insert, Map, layer, index);
       }
@@ -466,6 +467,15 @@ void JoinChains(std::vector<TPlacedPiece>& Open, double Tolerance, TDxfDrawing& 
   }
 }
 
+// Whether a piece reaches farther than GeometryEpsilon (mm) from where it starts.
+bool HasLength(const std::vector<TCurveSegment>& Segments, double MillimetresPerUnit) {
+  const TPointD from = StartOf(Segments);
+  for (const TCurveSegment& s : Segments)
+    for (const TPointD& p : {s.P1, s.P2, s.P3})
+      if (Distance(p, from) * MillimetresPerUnit > GeometryEpsilon) return true;
+  return false;
+}
+
 double MillimetresPerUnit(int Units, bool& Assumed) {
   Assumed = Units <= 0;
   switch (Units) {
@@ -530,25 +540,35 @@ TDxfDrawing ReadDxf(const std::string& Text, const std::vector<TDxfGroup>& Group
   TExpander expander(collector, drawing);
   expander.Expand(collector.Model, TAffine{}, "", -1);
 
-  // Per layer, in the order layers first appear: closed pieces are loops as they are, the
-  // open ones are joined.
-  std::vector<std::string> order;
-  std::map<std::string, std::vector<TPlacedPiece>> open;
+  // Per layer and block reference (a block reference is one part, so its pieces join only one
+  // another), in the order they first appear: closed pieces are loops as they are, the open
+  // ones are joined. A piece without length (an arc of radius 0, a line from a point to
+  // itself) is left out: it would join nothing or close on itself.
+  using TChainKey = std::pair<std::string, std::int32_t>;  // layer, block reference or -1
+  std::vector<TChainKey> order;
+  std::map<TChainKey, std::vector<TPlacedPiece>> open;
   std::vector<TDxfLoop> loops;
   const double tolerance = Options.JoinToleranceMM / drawing.MillimetresPerUnit;
   for (TPlacedPiece& piece : expander.Pieces) {
-    if (std::find(order.begin(), order.end(), piece.Layer) == order.end()) order.push_back(piece.Layer);
+    const std::string& top = collector.Model[static_cast<std::size_t>(piece.Entity)].Type;
+    if (!HasLength(piece.Segments, drawing.MillimetresPerUnit)) {
+      drawing.LeftOut.push_back(top + " #" + std::to_string(piece.Entity + 1) + ", katman " + piece.Layer + " (" +
+                                (top == piece.Type ? "" : piece.Type + " ") + "uzunluğu yok)");
+      continue;
+    }
+    const TChainKey key{piece.Layer, top == "INSERT" ? piece.Entity : -1};
+    if (std::find(order.begin(), order.end(), key) == order.end()) order.push_back(key);
     if (piece.Closed) {
       TCurveSegment& last = piece.Segments.back();
       last.P3 = StartOf(piece.Segments);
       if (last.Kind == skLine) last.P2 = last.P3;
       loops.push_back({piece.Layer, std::move(piece.Segments), {piece.Entity}});
     } else {
-      open[piece.Layer].push_back(std::move(piece));
+      open[key].push_back(std::move(piece));
     }
   }
-  for (const std::string& layer : order) {
-    auto it = open.find(layer);
+  for (const TChainKey& key : order) {
+    auto it = open.find(key);
     if (it != open.end()) JoinChains(it->second, tolerance, drawing, loops);
   }
 
