@@ -404,7 +404,46 @@ void JoinChains(std::vector<TPlacedPiece>& Open, double Tolerance, TDxfDrawing& 
     ends[key(StartOf(Open[i].Segments))].push_back(i * 2);
     ends[key(EndOf(Open[i].Segments))].push_back(i * 2 + 1);
   }
-  std::vector<char> used(Open.size(), 0);
+  // A piece with an end that meets no other piece's (a lead off an outline) closes no loop: it is
+  // set aside, and so is each piece it leaves bare in turn, so that no walk starts along them
+  // and misses the loop they lead to. They are joined after the rest, into open chains.
+  std::vector<std::vector<std::size_t>> meets(Open.size() * 2);  // by end: the other pieces' ends it meets
+  for (std::size_t end = 0; end < meets.size(); ++end) {
+    const TPlacedPiece& piece = Open[end / 2];
+    const TPointD at = end % 2 == 0 ? StartOf(piece.Segments) : EndOf(piece.Segments);
+    const auto [cx, cy] = key(at);
+    for (long long dx = -1; dx <= 1; ++dx)
+      for (long long dy = -1; dy <= 1; ++dy) {
+        const auto it = ends.find({cx + dx, cy + dy});
+        if (it == ends.end()) continue;
+        for (const std::size_t other : it->second) {
+          const TPlacedPiece& o = Open[other / 2];
+          if (other / 2 != end / 2 && Distance(other % 2 == 0 ? StartOf(o.Segments) : EndOf(o.Segments), at) <= Tolerance)
+            meets[end].push_back(other);
+        }
+      }
+  }
+  std::vector<std::size_t> meeting(meets.size());
+  for (std::size_t end = 0; end < meets.size(); ++end) meeting[end] = meets[end].size();
+  std::vector<char> aside(Open.size(), 0);
+  std::vector<std::size_t> bare;
+  for (std::size_t i = 0; i < Open.size(); ++i)
+    if (meeting[2 * i] == 0 || meeting[2 * i + 1] == 0) {
+      aside[i] = 1;
+      bare.push_back(i);
+    }
+  while (!bare.empty()) {
+    const std::size_t i = bare.back();
+    bare.pop_back();
+    for (const std::size_t end : {2 * i, 2 * i + 1})
+      for (const std::size_t other : meets[end])
+        if (!aside[other / 2] && --meeting[other] == 0) {
+          aside[other / 2] = 1;
+          bare.push_back(other / 2);
+        }
+  }
+
+  std::vector<char> used(aside);
   // An unused piece with an end within the tolerance of P: its index * 2 + which end.
   const auto find = [&](const TPointD& P) -> std::optional<std::size_t> {
     const auto [cx, cy] = key(P);
@@ -422,47 +461,51 @@ void JoinChains(std::vector<TPlacedPiece>& Open, double Tolerance, TDxfDrawing& 
     return std::nullopt;
   };
 
-  for (std::size_t first = 0; first < Open.size(); ++first) {
-    if (used[first]) continue;
-    used[first] = 1;
-    TDxfLoop loop;
-    loop.Layer = Open[first].Layer;
-    loop.Segments = Open[first].Segments;
-    loop.Entities = {Open[first].Entity};
-    std::size_t pieces = 1;
-    bool closed = Distance(StartOf(loop.Segments), EndOf(loop.Segments)) <= Tolerance;
-    // Forward from the chain's end, then backward from its start.
-    for (const bool forward : {true, false}) {
-      while (!closed) {
-        const std::optional<std::size_t> next = find(forward ? EndOf(loop.Segments) : StartOf(loop.Segments));
-        if (!next) break;
-        TPlacedPiece& piece = Open[*next / 2];
-        used[*next / 2] = 1;
-        const bool as_drawn = (*next % 2 == 0) == forward;
-        std::vector<TCurveSegment> segments = as_drawn ? piece.Segments : Reversed(piece.Segments);
-        if (forward) {
-          segments.front().P0 = EndOf(loop.Segments);
-          if (segments.front().Kind == skLine) segments.front().P1 = segments.front().P0;
-          loop.Segments.insert(loop.Segments.end(), segments.begin(), segments.end());
-          if (loop.Entities.back() != piece.Entity) loop.Entities.push_back(piece.Entity);
-        } else {
-          segments.back().P3 = StartOf(loop.Segments);
-          if (segments.back().Kind == skLine) segments.back().P2 = segments.back().P3;
-          loop.Segments.insert(loop.Segments.begin(), segments.begin(), segments.end());
-          if (loop.Entities.front() != piece.Entity) loop.Entities.insert(loop.Entities.begin(), piece.Entity);
+  for (const bool leads : {false, true}) {
+    if (leads)
+      for (std::size_t i = 0; i < Open.size(); ++i) used[i] = used[i] && !aside[i];
+    for (std::size_t first = 0; first < Open.size(); ++first) {
+      if (used[first]) continue;
+      used[first] = 1;
+      TDxfLoop loop;
+      loop.Layer = Open[first].Layer;
+      loop.Segments = Open[first].Segments;
+      loop.Entities = {Open[first].Entity};
+      std::size_t pieces = 1;
+      bool closed = Distance(StartOf(loop.Segments), EndOf(loop.Segments)) <= Tolerance;
+      // Forward from the chain's end, then backward from its start.
+      for (const bool forward : {true, false}) {
+        while (!closed) {
+          const std::optional<std::size_t> next = find(forward ? EndOf(loop.Segments) : StartOf(loop.Segments));
+          if (!next) break;
+          TPlacedPiece& piece = Open[*next / 2];
+          used[*next / 2] = 1;
+          const bool as_drawn = (*next % 2 == 0) == forward;
+          std::vector<TCurveSegment> segments = as_drawn ? piece.Segments : Reversed(piece.Segments);
+          if (forward) {
+            segments.front().P0 = EndOf(loop.Segments);
+            if (segments.front().Kind == skLine) segments.front().P1 = segments.front().P0;
+            loop.Segments.insert(loop.Segments.end(), segments.begin(), segments.end());
+            if (loop.Entities.back() != piece.Entity) loop.Entities.push_back(piece.Entity);
+          } else {
+            segments.back().P3 = StartOf(loop.Segments);
+            if (segments.back().Kind == skLine) segments.back().P2 = segments.back().P3;
+            loop.Segments.insert(loop.Segments.begin(), segments.begin(), segments.end());
+            if (loop.Entities.front() != piece.Entity) loop.Entities.insert(loop.Entities.begin(), piece.Entity);
+          }
+          ++pieces;
+          closed = Distance(StartOf(loop.Segments), EndOf(loop.Segments)) <= Tolerance;
         }
-        ++pieces;
-        closed = Distance(StartOf(loop.Segments), EndOf(loop.Segments)) <= Tolerance;
       }
-    }
-    if (closed) {
-      TCurveSegment& last = loop.Segments.back();
-      last.P3 = StartOf(loop.Segments);
-      if (last.Kind == skLine) last.P2 = last.P3;
-      Loops.push_back(std::move(loop));
-    } else {
-      Drawing.LeftOut.push_back("açık zincir, katman " + loop.Layer + ": " + std::to_string(pieces) +
-                                " öğe, uçlar birleşmiyor");
+      if (closed) {
+        TCurveSegment& last = loop.Segments.back();
+        last.P3 = StartOf(loop.Segments);
+        if (last.Kind == skLine) last.P2 = last.P3;
+        Loops.push_back(std::move(loop));
+      } else {
+        Drawing.LeftOut.push_back("açık zincir, katman " + loop.Layer + ": " + std::to_string(pieces) +
+                                  " öğe, uçlar birleşmiyor");
+      }
     }
   }
 }
