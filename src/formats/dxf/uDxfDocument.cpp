@@ -182,11 +182,18 @@ TArt PartArt(const TPartLoops& Part, const TDocumentFrame& Frame) {
   return group;
 }
 
-// The innermost of Outlines (Nest's order) that holds Loop; -1 for none.
+// The innermost of Outlines (Nest's order) holding the first point of Loop off their edges, the
+// part a line drawn from inside it belongs to even where it runs out (a spike); -1 for none.
 int Holder(const std::vector<TOutline>& Outlines, const TDxfLoop& Loop) {
   const TOutline line = OutlineOf(Loop);
-  for (std::size_t j = Outlines.size(); j-- > 0;)
-    if (Inside(line, Outlines[j])) return static_cast<int>(j);
+  for (std::size_t j = Outlines.size(); j-- > 0;) {
+    for (const TPointD& p : line.Polygon.Points) {
+      const TPointLocation at = LocatePoint(p, Outlines[j].Polygon);
+      if (at == plBoundary) continue;
+      if (at == plInside) return static_cast<int>(j);
+      break;
+    }
+  }
   return -1;
 }
 
