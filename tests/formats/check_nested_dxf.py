@@ -441,7 +441,7 @@ def check(args):
             index.setdefault(shape_of(p), []).append(i)
     # Each copy's motion comes from the entities drawing its outlines; parts may be alike, and a
     # copy takes one that no copy before it took.
-    matched, motions, taken = [], {}, set()
+    matched, motions, alternatives, taken = [], {}, {}, set()
     for n, copy in enumerate(copies):
         ordered = sorted(copy.outline_entities)
         found = find_motion(ordered, prims, source_prims, index, args.rotation, tol, taken)
@@ -453,6 +453,10 @@ def check(args):
                                 % (n + 1, args.rotation))
             continue
         motions[n], found = found
+        # A part alike under some turns matches its outlines under each: its lines tell which.
+        same = set(found)
+        alternatives[n] = [m for m, hits in find_motion(ordered, prims, source_prims, index, args.rotation, tol, taken,
+                                                        every=True) if set(hits) == same]
         taken.update(found)
         matched.append((n, frozenset(found)))
     # A line goes with the copy whose motion makes it a source line: where copies lie in one
@@ -466,11 +470,14 @@ def check(args):
     for loop in lines:
         line, owner = loop.line(), None
         for used in (taken, set()):
-            owners = [(copies[n].material.distance(line), n, hits) for n in motions
-                      for hits in [match_under(sorted(loop.entities), prims, source_prims, index, motions[n], tol, used)]
+            owners = [(copies[n].material.distance(line), n, k, hits) for n in motions
+                      for k, motion in enumerate(alternatives[n])
+                      for hits in [match_under(sorted(loop.entities), prims, source_prims, index, motion, tol, used)]
                       if hits is not None]
             if owners:
-                _, owner, hits = min(owners, key=lambda o: o[:2])
+                _, owner, k, hits = min(owners, key=lambda o: o[:3])
+                motions[owner] = alternatives[owner][k]
+                alternatives[owner] = [motions[owner]]  # its other lines move alike
                 break
         if owner is None:
             problems.append("a line of %d entities is no line of a part moved with its copy" % len(loop.entities))
@@ -539,10 +546,12 @@ def same_motion(a, b, tol):
     return a[:2] == b[:2] and abs(a[2] - b[2]) <= tol and abs(a[3] - b[3]) <= tol
 
 
-def find_motion(copy_entities, copy_prims, source_prims, index, step, tol, taken):
+def find_motion(copy_entities, copy_prims, source_prims, index, step, tol, taken, every=False):
     """The rotation by a multiple of step and translation that map source entities (indices into
     source_prims, candidates by shape in index), none of them in taken, onto copy_entities, with
-    those source entities; None if there are none."""
+    those source entities; None if there are none. With every, all such motions as a list, each
+    with its source entities."""
+    found = []
     first = copy_prims[copy_entities[0]]
     anchor = first_point(first)
     for candidate in index.get(shape_of(first), ()):
@@ -557,8 +566,10 @@ def find_motion(copy_entities, copy_prims, source_prims, index, step, tol, taken
                 continue
             matched = match_under(copy_entities, copy_prims, source_prims, index, motion, tol, taken)
             if matched is not None:
-                return motion, matched
-    return None
+                if not every:
+                    return motion, matched
+                found.append((motion, matched))
+    return found if every else None
 
 
 def match_under(copy_entities, copy_prims, source_prims, index, motion, tol, taken):
