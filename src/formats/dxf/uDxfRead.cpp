@@ -404,25 +404,31 @@ void JoinChains(std::vector<TPlacedPiece>& Open, double Tolerance, TDxfDrawing& 
     ends[key(StartOf(Open[i].Segments))].push_back(i * 2);
     ends[key(EndOf(Open[i].Segments))].push_back(i * 2 + 1);
   }
-  // A piece with an end that meets no other piece's (a lead off an outline) closes no loop: it is
-  // set aside, and so is each piece it leaves bare in turn, so that no walk starts along them
-  // and misses the loop they lead to. They are joined after the rest, into open chains.
-  std::vector<std::vector<std::size_t>> meets(Open.size() * 2);  // by end: the other pieces' ends it meets
-  for (std::size_t end = 0; end < meets.size(); ++end) {
-    const TPlacedPiece& piece = Open[end / 2];
-    const TPointD at = end % 2 == 0 ? StartOf(piece.Segments) : EndOf(piece.Segments);
-    const auto [cx, cy] = key(at);
+  const auto at_end = [&](std::size_t End) {
+    return End % 2 == 0 ? StartOf(Open[End / 2].Segments) : EndOf(Open[End / 2].Segments);
+  };
+  // Calls Visit(end) for each piece end within the tolerance of P until it answers true; the
+  // end it stopped at, if any.
+  const auto near = [&](const TPointD& P, auto&& Visit) -> std::optional<std::size_t> {
+    const auto [cx, cy] = key(P);
     for (long long dx = -1; dx <= 1; ++dx)
       for (long long dy = -1; dy <= 1; ++dy) {
         const auto it = ends.find({cx + dx, cy + dy});
         if (it == ends.end()) continue;
-        for (const std::size_t other : it->second) {
-          const TPlacedPiece& o = Open[other / 2];
-          if (other / 2 != end / 2 && Distance(other % 2 == 0 ? StartOf(o.Segments) : EndOf(o.Segments), at) <= Tolerance)
-            meets[end].push_back(other);
-        }
+        for (const std::size_t end : it->second)
+          if (Distance(at_end(end), P) <= Tolerance && Visit(end)) return end;
       }
-  }
+    return std::nullopt;
+  };
+  // A piece with an end that meets no other piece's (a lead off an outline) closes no loop: it is
+  // set aside, and so is each piece it leaves bare in turn, so that no walk starts along them
+  // and misses the loop they lead to. They are joined after the rest, into open chains.
+  std::vector<std::vector<std::size_t>> meets(Open.size() * 2);  // by end: the other pieces' ends it meets
+  for (std::size_t end = 0; end < meets.size(); ++end)
+    near(at_end(end), [&](std::size_t Other) {
+      if (Other / 2 != end / 2) meets[end].push_back(Other);
+      return false;
+    });
   std::vector<std::size_t> meeting(meets.size());
   for (std::size_t end = 0; end < meets.size(); ++end) meeting[end] = meets[end].size();
   std::vector<char> aside(Open.size(), 0);
@@ -445,21 +451,7 @@ void JoinChains(std::vector<TPlacedPiece>& Open, double Tolerance, TDxfDrawing& 
 
   std::vector<char> used(aside);
   // An unused piece with an end within the tolerance of P: its index * 2 + which end.
-  const auto find = [&](const TPointD& P) -> std::optional<std::size_t> {
-    const auto [cx, cy] = key(P);
-    for (long long dx = -1; dx <= 1; ++dx)
-      for (long long dy = -1; dy <= 1; ++dy) {
-        const auto it = ends.find({cx + dx, cy + dy});
-        if (it == ends.end()) continue;
-        for (const std::size_t end : it->second) {
-          const TPlacedPiece& piece = Open[end / 2];
-          if (used[end / 2]) continue;
-          const TPointD at = end % 2 == 0 ? StartOf(piece.Segments) : EndOf(piece.Segments);
-          if (Distance(at, P) <= Tolerance) return end;
-        }
-      }
-    return std::nullopt;
-  };
+  const auto find = [&](const TPointD& P) { return near(P, [&](std::size_t End) { return !used[End / 2]; }); };
 
   for (const bool leads : {false, true}) {
     if (leads)
