@@ -92,9 +92,9 @@ int main(int argc, char** argv) {
   std::vector<double> fill, rows, mark, unmark;
   for (int run = 0; run < repetitions; ++run) {
     list.clear();
-    fill.push_back(Timed([&] { ShowPartsList(list, named); }));
-    mark.push_back(Timed([&] { ShowPartsList(list, named, unplaced); }));
-    unmark.push_back(Timed([&] { ShowPartsList(list, named); }));
+    fill.push_back(Timed([&] { ShowPartsList(list, PartsListRows(named)); }));
+    mark.push_back(Timed([&] { ShowPartsList(list, PartsListRows(named, unplaced)); }));
+    unmark.push_back(Timed([&] { ShowPartsList(list, PartsListRows(named)); }));
     list.clear();
     rows.push_back(Timed([&] {
       for (int i = 0; i < parts; ++i)
@@ -112,11 +112,12 @@ int main(int argc, char** argv) {
     for (const TPolygonContour& contour : placement.Geometry.Contours) vertices += contour.Polygon.Points.size();
   const QSize box = window.FPreview->size();
   QImage image(box, QImage::Format_RGB32);
-  const auto paint = [&](TPreviewPaths* Paths) {
+  // Kept: the geometry and the painter's paths of the last paint, as the window keeps them.
+  const auto paint = [&](TPreviewGeometry* Geometry, TPreviewPaths* Paths) {
     const auto start = Clock::now();
     QPainter painter(&image);
     if (Paths)
-      DrawLayoutPreview(painter, box.width(), box.height(), layout, window.font(), *Paths);
+      DrawPreviewScene(painter, Geometry->For(layout, box.width(), box.height()), window.font(), *Paths);
     else
       DrawLayoutPreview(painter, box.width(), box.height(), layout, window.font());
     painter.end();
@@ -124,10 +125,11 @@ int main(int argc, char** argv) {
   };
   std::vector<double> first, again, fresh;
   for (int run = 0; run < repetitions; ++run) {
+    TPreviewGeometry geometry;
     TPreviewPaths paths;
-    first.push_back(paint(&paths));
-    again.push_back(paint(&paths));
-    fresh.push_back(paint(nullptr));
+    first.push_back(paint(&geometry, &paths));
+    again.push_back(paint(&geometry, &paths));
+    fresh.push_back(paint(nullptr, nullptr));
   }
   std::printf("preview %dx%d px, %d placements, %zu vertices (median of %d):\n", box.width(), box.height(), parts,
               vertices, repetitions);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs with mingw-w64 (posix threads) into build-windows/:
-# lumar.exe (console: --self-test, --illustrator-test, nest; the Qt window is not built),
-# platform_tests.exe (with the Win32 layer's own tests) and IllustratorStandIn.exe.
+# lumar.exe (the window program: no console; the check modes write their logs), lumar-cli.exe
+# (the same program for the console: nest), platform_tests.exe (with the Win32 layer's own
+# tests) and IllustratorStandIn.exe; and the installer of the first two,
+# build-windows/LumarSetup-<version>.exe (NSIS; the version is the project's, CMakeLists.txt).
 #
 # The libraries Debian ships only for Linux are built first, from Debian's own source
 # packages (the versions installed for the Linux build), into build-windows/deps/prefix:
@@ -23,6 +25,7 @@ cxx=x86_64-w64-mingw32-g++-posix
 ar=x86_64-w64-mingw32-ar
 toolchain=$root/cmake/mingw-w64.cmake
 
+command -v makensis >/dev/null || { echo "build-windows: makensis not found (install nsis)" >&2; exit 1; }
 for tool in "$cc" "$cxx" "$ar"; do
   command -v "$tool" >/dev/null || { echo "build-windows: $tool not found (install g++-mingw-w64-x86-64-posix)" >&2; exit 1; }
 done
@@ -134,6 +137,6 @@ build_libraries
 cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DLUMAR_WINDOWS_DEPS="$prefix" -DLUMAR_WINDOW=OFF -DLUMAR_BENCH=OFF >/dev/null
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(lumar platform_tests IllustratorStandIn)
+[ ${#targets[@]} -gt 0 ] || targets=(lumar lumar-cli installer platform_tests IllustratorStandIn)
 cmake --build "$out" -j "$jobs" --target "${targets[@]}"
-echo "build-windows: built ${targets[*]} in $out/bin"
+echo "build-windows: built ${targets[*]} in $out/bin (the installer in $out)"

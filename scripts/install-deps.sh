@@ -16,7 +16,7 @@ packages=(
   libdxflib-dev python3-ezdxf python3-shapely
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix dpkg-dev
-  wine wine64
+  wine wine64 xvfb xauth nsis
   librsvg2-bin
   nodejs node-acorn
   locales python3

@@ -5,6 +5,9 @@
 #include <stdio.h>
 #else
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #endif
 
 namespace lumar {
@@ -21,6 +24,22 @@ bool SameSwitch(const std::string& Argument, const char* Switch) {
 
 bool IsJobTestSwitch(const std::string& Argument) {
   return Argument.size() > 1 && (Argument[0] == '-' || Argument[0] == '/') && SameSwitch(Argument.substr(1), "job-test");
+}
+
+bool IsHelpSwitch(const std::string& Argument) {
+  return Argument == "-h" || Argument == "/?" || SameSwitch(Argument, "--help");
+}
+
+bool WindowCanOpen(const std::vector<std::string>& Args) {
+#ifdef _WIN32
+  return true;
+#else
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return std::find(Args.begin(), Args.end(), "-platform") != Args.end();
+#endif
 }
 
 bool StandardOutputIsTerminal() {

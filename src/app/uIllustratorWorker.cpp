@@ -1,8 +1,5 @@
 #include "app/uIllustratorWorker.h"
 
-#include <QMetaObject>
-#include <QObject>
-
 #include "app/uNestSummary.h"
 #include "illustrator/uIllustratorDocument.h"
 #include "nesting/uNestEngine.h"
@@ -17,16 +14,16 @@ constexpr char kReadFirst[] = "Önce seçili vektörleri okuyun.";
 
 }  // namespace
 
-TIllustratorWorker::TIllustratorWorker(TLumarReplyEvent OnReply, TLumarProgressEvent OnProgress,
+TIllustratorWorker::TIllustratorWorker(TLumarPost Post, TLumarReplyEvent OnReply, TLumarProgressEvent OnProgress,
                                        TLumarImproveEvent OnImprove)
     : FThreads(platform::CurrentPlatform().Threads),
       FCom(platform::CurrentPlatform().Com),
       FOnReply(std::move(OnReply)),
       FOnProgress(std::move(OnProgress)),
-      FOnImprove(std::move(OnImprove)) {
+      FOnImprove(std::move(OnImprove)),
+      FPost(std::move(Post)) {
   FWake = FThreads->CreateEvent(false);
   FCancel = FThreads->CreateEvent(true);
-  FContext = new QObject();
   FThread = std::thread([this] { Execute(); });
 }
 
@@ -49,9 +46,8 @@ void TIllustratorWorker::Destroy() {
   if (FWake) FWake->Set();
   Cancel();
   if (FThread.joinable()) FThread.join();
-  // Deleting the context removes the callbacks the worker posted and the window has not run.
-  delete FContext;
-  FContext = nullptr;
+  // The calls posted and not yet run find the flag down and do nothing.
+  *FAlive = false;
   FCancel.reset();
   FWake.reset();
 }
@@ -145,26 +141,25 @@ void TIllustratorWorker::Serve(const TLumarRequest& Request, TLumarReply& Reply)
   }
 }
 
+void TIllustratorWorker::PostCall(std::function<void()> Call) {
+  FPost([alive = FAlive, call = std::move(Call)] {
+    if (*alive) call();
+  });
+}
+
 void TIllustratorWorker::Deliver(const TLumarReply& Reply) {
-  QMetaObject::invokeMethod(
-      FContext, [receiver = FOnReply, reply = Reply] { if (receiver) receiver(reply); },
-      Qt::QueuedConnection);
+  PostCall([receiver = FOnReply, reply = Reply] { if (receiver) receiver(reply); });
 }
 
 void TIllustratorWorker::Report(const std::string& MessageText) {
-  QMetaObject::invokeMethod(
-      FContext, [receiver = FOnProgress, text = MessageText] { if (receiver) receiver(text); },
-      Qt::QueuedConnection);
+  PostCall([receiver = FOnProgress, text = MessageText] { if (receiver) receiver(text); });
 }
 
 void TIllustratorWorker::ReportImprovement(const TNestImproveStatus& Status,
                                            std::shared_ptr<const TNestResult> Better) {
-  QMetaObject::invokeMethod(
-      FContext,
-      [receiver = FOnImprove, status = Status, better = std::move(Better)] {
-        if (receiver) receiver(status, better);
-      },
-      Qt::QueuedConnection);
+  PostCall([receiver = FOnImprove, status = Status, better = std::move(Better)] {
+    if (receiver) receiver(status, better);
+  });
 }
 
 }  // namespace lumar

@@ -3,7 +3,7 @@
 // The one background thread that talks to Illustrator: connecting, reading the selection,
 // nesting and exporting. The window submits one request at a time and gets exactly one
 // reply per request, plus phase texts during a nest; both run on the thread that created the
-// worker (the window thread), as queued calls of its Qt event loop, in the order queued.
+// worker (the view's thread), through the view's post function, in the order posted.
 
 #include <atomic>
 #include <cstdint>
@@ -16,8 +16,6 @@
 #include "illustrator/uIllustratorConnection.h"
 #include "nesting/uNestModels.h"
 #include "platform/uPlatform.h"
-
-class QObject;
 
 namespace lumar {
 
@@ -50,6 +48,10 @@ struct TLumarReply {
   TNestResult Layout;            // nest only
 };
 
+// Runs Call later on the view's thread, in the order of the calls; called on the worker's
+// thread. The view gives it (a queued invocation in Qt, PostMessage on Windows).
+using TLumarPost = std::function<void(std::function<void()> Call)>;
+
 using TLumarReplyEvent = std::function<void(const TLumarReply& Reply)>;
 using TLumarProgressEvent = std::function<void(const std::string& MessageText)>;
 // The improvement phase's state, a few times a second; Better is the best layout when it has
@@ -59,13 +61,14 @@ using TLumarImproveEvent =
 
 class TIllustratorDocument;
 
-// Create, Submit, Cancel and Destroy belong to the creating thread, which must run a Qt event
-// loop for the callbacks to arrive; Cancel may also be called from any other thread.
+// Create, Submit, Cancel and Destroy belong to the creating thread, which must run the calls
+// that Post queues for the callbacks to arrive; Cancel may also be called from any other thread.
 class TIllustratorWorker {
  public:
   // Starts the thread at once. The events come from the current platform's threading, COM
   // from its COM runtime, both taken now.
-  TIllustratorWorker(TLumarReplyEvent OnReply, TLumarProgressEvent OnProgress, TLumarImproveEvent OnImprove = {});
+  TIllustratorWorker(TLumarPost Post, TLumarReplyEvent OnReply, TLumarProgressEvent OnProgress,
+                     TLumarImproveEvent OnImprove = {});
   ~TIllustratorWorker();
   TIllustratorWorker(const TIllustratorWorker&) = delete;
   TIllustratorWorker& operator=(const TIllustratorWorker&) = delete;
@@ -85,6 +88,8 @@ class TIllustratorWorker {
   void Deliver(const TLumarReply& Reply);
   void Report(const std::string& MessageText);
   void ReportImprovement(const TNestImproveStatus& Status, std::shared_ptr<const TNestResult> Better);
+  // Posts Call to run on the creating thread unless Destroy has run by then.
+  void PostCall(std::function<void()> Call);
 
   platform::IThreading* FThreads;
   platform::IComRuntime* FCom;
@@ -95,9 +100,10 @@ class TIllustratorWorker {
   TLumarProgressEvent FOnProgress;
   TLumarImproveEvent FOnImprove;
   std::atomic<bool> FTerminated{false};
-  // Lives on the creating thread; the queued callbacks are posted to it, so deleting it
-  // drops those still pending.
-  QObject* FContext = nullptr;
+  TLumarPost FPost;
+  // Read and cleared on the creating thread only: every posted call checks it when it runs,
+  // so Destroy drops those still pending.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   std::thread FThread;
 
   // Worker-thread state: the connection, the parts of the last read and the last layout.

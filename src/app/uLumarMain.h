@@ -1,8 +1,9 @@
 #pragma once
 
-// The main window: pick an Illustrator installation, connect, read the selected vectors,
-// enter the sheet and spacing settings, compute a layout, look at it and export it. Every
-// slow step runs on the job worker; the window only submits requests and takes in replies.
+// The main window in Qt: pick an Illustrator installation, connect, read the selected
+// vectors, enter the sheet and spacing settings, compute a layout, look at it and export it.
+// A view over TLumarSession, which holds the state and the rules: the window owns the
+// controls, forwards their events to the session and shows what the session says changed.
 // All of it runs on the window thread.
 
 #include <functional>
@@ -13,8 +14,8 @@
 #include <QLocale>
 #include <QWidget>
 
-#include "app/uIllustratorWorker.h"
 #include "app/uLayoutPreview.h"
+#include "app/uLumarSession.h"
 
 class QCheckBox;
 class QComboBox;
@@ -25,17 +26,11 @@ class QPushButton;
 
 namespace lumar {
 
-// A setting box whose text is not a number in the user's format.
-class EConvertError : public Exception {
- public:
-  using Exception::Exception;
-  const char* ClassName() const noexcept override { return "EConvertError"; }
-};
-
 class TLumarMain : public QWidget {
  public:
-  // Creates the controls, starts the worker and scans for installations. Numbers typed into
-  // and shown by the window follow NumberLocale (the user's regional format by default).
+  // Creates the controls, starts the session (its worker and a scan for installations).
+  // Numbers typed into and shown by the window follow NumberLocale's decimal separator (the
+  // user's regional format by default).
   explicit TLumarMain(const QLocale& NumberLocale = QLocale::system(), QWidget* Parent = nullptr);
   ~TLumarMain() override;
 
@@ -46,17 +41,18 @@ class TLumarMain : public QWidget {
   // (the SVG mode saves the document there). Empty: the status is shown as it is.
   std::function<std::string(const std::string& Status)> AfterExport;
 
-  // The window's state, read by the enabling rules (and by tests).
-  bool Busy() const { return FBusy; }
-  bool Connected() const { return FConnected; }
-  bool CanCancel() const { return FCanCancel; }
-  const std::vector<TIllustratorInstall>& Installs() const { return FInstalls; }
-  const std::vector<TNestPart>& Parts() const { return FParts; }
-  const TNestResult& Layout() const { return FLayout; }
+  // The session's state (read by tests).
+  const TLumarSession& Session() const { return *FSession; }
+  bool Busy() const { return FSession->Busy(); }
+  bool Connected() const { return FSession->Connected(); }
+  bool CanCancel() const { return FSession->CanCancel(); }
+  const std::vector<TIllustratorInstall>& Installs() const { return FSession->Installs(); }
+  const std::vector<TNestPart>& Parts() const { return FSession->Parts(); }
+  const TNestResult& Layout() const { return FSession->Layout(); }
 
   // The settings boxes as a validated TNestSettings; raises EConvertError for a box that is
   // not a number, or ValidateNestSettings' error.
-  TNestSettings ReadSettings() const;
+  TNestSettings ReadSettings() const { return FSession->ReadSettings(); }
 
   // Controls; positions are fixed within their panels.
   QWidget* Header;
@@ -99,31 +95,13 @@ class TLumarMain : public QWidget {
 
  private:
   void BuildControls();
-  void FormCreate();
-  void FormDestroy();
-  void ScanClick();
-  void ActionClick(QPushButton* Sender);
-  void CancelClick();
-  void SettingsChange();
+  // Shows the parts of the session's state that Changes names.
+  void Apply(TLumarChanges Changes);
+  void ShowVersions();
   void RefreshControls();
-  void HandleProgress(const std::string& MessageText);
-  void HandleReply(const TLumarReply& Reply);
-  void HandleImprovement(const TNestImproveStatus& Status, const std::shared_ptr<const TNestResult>& Better);
-  void PaintPreview(QPainter& Painter);
-  bool QueryClose();
-  double Number(const QLineEdit* Edit, const char* Name) const;
-  // A number shown to the user: one decimal, the user's decimal separator.
-  QString OneDecimal(double Value) const;
 
-  QLocale FLocale;
-  std::vector<TIllustratorInstall> FInstalls;
-  std::unique_ptr<TIllustratorWorker> FWorker;
-  bool FBusy = false;
-  bool FConnected = false;
-  bool FCanCancel = false;
-  std::vector<TNestPart> FParts;
-  TNestResult FLayout;
-  TPreviewPaths FPreviewPaths;  // FLayout's parts as drawn; forgotten whenever FLayout changes
+  std::unique_ptr<TLumarSession> FSession;
+  TPreviewPaths FPreviewPaths;  // the session's preview scene as painter paths
 };
 
 }  // namespace lumar

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <iostream>
 #include <memory>
 
@@ -56,12 +55,12 @@ struct TNumberOption {
 };
 
 const TNumberOption kNumberOptions[] = {
-    {"--width", "Levha eni", &TNestSettings::SheetWidth},
-    {"--height", "Levha boyu", &TNestSettings::SheetHeight},
-    {"--gap", "Parça aralığı", &TNestSettings::Clearance},
-    {"--border", "Kenar boşluğu", &TNestSettings::BorderGap},
-    {"--rotation", "Dönüş adımı", &TNestSettings::RotationStep},
-    {"--seconds", "Süre", &TNestSettings::TimeLimitSeconds},
+    {"--width", kSettingFields[sbWidth].Name, kSettingFields[sbWidth].Field},
+    {"--height", kSettingFields[sbHeight].Name, kSettingFields[sbHeight].Field},
+    {"--gap", kSettingFields[sbGap].Name, kSettingFields[sbGap].Field},
+    {"--border", kSettingFields[sbBorder].Name, kSettingFields[sbBorder].Field},
+    {"--rotation", kSettingFields[sbRotation].Name, kSettingFields[sbRotation].Field},
+    {"--seconds", kSettingFields[sbSeconds].Name, kSettingFields[sbSeconds].Field},
     {"--tolerance", "Düzleştirme toleransı", &TNestSettings::FlattenTolerance},
 };
 
@@ -73,7 +72,7 @@ double ParseNumber(const std::string& Text, const char* Name) {
   const char* first = text.data() + (text.size() > 1 && text[0] == '+' ? 1 : 0);
   const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-    throw EUsageError(std::string(Name) + " için geçerli bir sayı girin.");
+    throw EUsageError(InvalidNumberText(Name));
   return value;
 }
 
@@ -164,20 +163,7 @@ TNestOptions ParseArguments(const std::vector<std::string>& Args) {
   return options;
 }
 
-std::string Decimal(double Value, int Digits) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", Digits, Value);
-  std::string text = buffer;
-  const std::size_t point = text.find('.');
-  if (point != std::string::npos) text.replace(point, 1, platform::UserDecimalSeparator());
-  return text;
-}
-
-std::string Default(double Value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%g", Value);
-  return buffer;
-}
+std::string Decimal(double Value, int Digits) { return DecimalText(Value, Digits, platform::UserDecimalSeparator()); }
 
 std::shared_ptr<hostsim::TSimulatedIllustrator> BuiltInApplication() {
   hostsim::TSimulatedEnvironment& environment = hostsim::InstallBuiltInHost();
@@ -345,14 +331,11 @@ int RunJob(const TNestOptions& Options, std::ostream& Out) {
   for (std::size_t i = 0; i < layout.Unplaced.size() && i < kListedUnplaced; ++i) {
     const std::int32_t index = layout.Unplaced[i];
     if (index >= 0 && static_cast<std::size_t>(index) < parts.size())
-      Out << index + 1 << ". " << parts[index].Name << " (yerleşmedi)\n";
+      Out << PartRow(static_cast<std::size_t>(index), parts[index].Name, true) << "\n";
   }
   if (layout.Unplaced.size() > kListedUnplaced)
     Out << kEllipsis << " ve " << layout.Unplaced.size() - kListedUnplaced << " parça daha yerleşmedi.\n";
-  Out << layout.Placements.size() << " / " << layout.TotalCount << " parça" << kMiddleDot << "Kullanım "
-      << Decimal(layout.UsagePercent, 1) << "%" << kMiddleDot << Decimal(layout.ElapsedSeconds, 1) << " sn";
-  if (const std::string note = ImprovementNote(layout.Improvement); !note.empty()) Out << kMiddleDot << note;
-  Out << std::endl;
+  Out << SummaryLine(layout, platform::UserDecimalSeparator()) << std::endl;
 
   start = TClock::now();
   const std::string receipt = document.ExportNest(layout);
@@ -387,13 +370,15 @@ std::string NestUsage() {
          "olarak yazar.\n"
          "  -o, --output ÇIKTI       sonuç dosyası (varsayılan: GİRDİ.nested.svg / GİRDİ.nested.dxf;\n"
          "                           girdi ancak burada adı verilirse değiştirilir)\n"
-         "  --width MM               levha eni (varsayılan " + Default(d.SheetWidth) + ")\n"
-         "  --height MM              levha boyu (varsayılan " + Default(d.SheetHeight) + ")\n"
-         "  --gap MM                 parça aralığı (varsayılan " + Default(d.Clearance) + ")\n"
-         "  --border MM              kenar boşluğu (varsayılan " + Default(d.BorderGap) + ")\n"
-         "  --rotation DERECE        dönüş adımı; 360 döndürmez (varsayılan " + Default(d.RotationStep) + ")\n"
-         "  --seconds SN             süre sınırı (varsayılan " + Default(d.TimeLimitSeconds) + ")\n"
-         "  --tolerance MM           eğri düzleştirme toleransı (varsayılan " + Default(d.FlattenTolerance) + ")\n"
+         "  --width MM               levha eni (varsayılan " + DefaultSettingText(d.SheetWidth) + ")\n"
+         "  --height MM              levha boyu (varsayılan " + DefaultSettingText(d.SheetHeight) + ")\n"
+         "  --gap MM                 parça aralığı (varsayılan " + DefaultSettingText(d.Clearance) + ")\n"
+         "  --border MM              kenar boşluğu (varsayılan " + DefaultSettingText(d.BorderGap) + ")\n"
+         "  --rotation DERECE        dönüş adımı; 360 döndürmez (varsayılan " +
+         DefaultSettingText(d.RotationStep) + ")\n"
+         "  --seconds SN             süre sınırı (varsayılan " + DefaultSettingText(d.TimeLimitSeconds) + ")\n"
+         "  --tolerance MM           eğri düzleştirme toleransı (varsayılan " +
+         DefaultSettingText(d.FlattenTolerance) + ")\n"
          "  --no-holes               parçaları başka parçaların deliklerine yerleştirme\n"
          "  --join-tolerance MM      DXF: uçları bu kadar yakın çizgi ve yayları kapalı şekle\n"
          "                           birleştir (varsayılan 0.01)\n"

@@ -1,13 +1,55 @@
 #pragma once
 
-// Texts the window and the command line share: the phases of a job, what reading resolved in a
-// part, and how a layout's improvement phase went.
+// Texts the window and the command line share: the settings with their names and default
+// texts, the phases of a job, what reading resolved in a part, the parts list's rows, the
+// summary line of a layout and how its improvement phase went.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "nesting/uNestModels.h"
 
 namespace lumar {
+
+// The settings that the window has a box for and the command line a switch for.
+enum TSettingBox : std::uint8_t { sbWidth = 0, sbHeight = 1, sbGap = 2, sbBorder = 3, sbRotation = 4, sbSeconds = 5 };
+inline constexpr int kSettingBoxCount = 6;
+
+struct TSettingField {
+  const char* Name;     // "Levha eni": as messages name the setting
+  const char* Caption;  // "Levha eni (mm)": the window's label
+  double TNestSettings::*Field;
+};
+
+// Indexed by TSettingBox.
+extern const TSettingField kSettingFields[kSettingBoxCount];
+
+// A default value as the setting boxes show it and the command line's help names it
+// ("1000", "0.1"): the shortest form, "%g".
+std::string DefaultSettingText(double Value);
+// The default text of a setting box: DefaultSettingText of DefaultNestSettings' field.
+std::string DefaultSettingText(TSettingBox Box);
+
+// "Levha eni için geçerli bir sayı girin.": a setting that is not a number.
+std::string InvalidNumberText(const std::string& Name);
+
+// Value with Digits decimals (as "%.*f" in the C locale, an exact tie rounded to even), its
+// decimal point replaced by DecimalSeparator.
+std::string DecimalText(double Value, int Digits, const std::string& DecimalSeparator);
+
+// "11 / 12 parça · Kullanım 43,1% · 5,0 sn", followed by " · " and the ImprovementNote when the
+// improvement phase ran; numbers with one decimal and the user's separator.
+std::string SummaryLine(const TNestResult& Layout, const std::string& DecimalSeparator);
+
+// "3. Kare", or "3. Kare (yerleşmedi)" for a part the layout left out; Index counts from 0.
+std::string PartRow(std::size_t Index, const std::string& Name, bool Unplaced);
+
+// The rows of the window's parts list: one PartRow per part, marked when its index is in
+// Unplaced (indexes outside Parts are ignored), then one CorrectionLine per corrected part.
+std::vector<std::string> PartsListRows(const std::vector<TNestPart>& Parts,
+                                       const std::vector<std::int32_t>& Unplaced = {});
 
 // "Düzeltildi: NAME — reason" for a part whose drawing reading had to resolve (its
 // Correction); empty for a part read as drawn.

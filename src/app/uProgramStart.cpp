@@ -82,6 +82,21 @@ int RunTests(const std::vector<std::string>& Args, bool Live) {
   return exit_code;
 }
 
+std::string ProgramUsage() {
+  return "Kullanım: lumar [GİRDİ.svg|GİRDİ.dxf]   pencereyi açar (dosya verilirse onunla)\n"
+         "  lumar nest GİRDİ.svg|GİRDİ.dxf [seçenekler]\n"
+         "                                    pencere açmadan yerleştirir (aşağıda)\n"
+         "  lumar --self-test [GÜNLÜK]        geometri ve yerleşim denetimleri\n"
+         "  lumar --illustrator-test [GÜNLÜK [PROGID [--current-selection]]]\n"
+         "                                    çalışan Illustrator ile gidiş-dönüş denetimi\n"
+         "  lumar --ui-test [GÜNLÜK]          pencereyi bir kez açıp kapatır\n"
+         "  lumar --help                      bu metni göster\n"
+         "Denetimler günlüklerini verilen yola, yoksa programın klasörüne yazar (SelfTests.log,\n"
+         "IllustratorTests.log, Startup.log); çıkış kodu 0 başarı, 1 hata.\n"
+         "\n" +
+         NestUsage();
+}
+
 int RunProgram(const std::vector<std::string>& Args) {
   EngineOptions().DecimalSeparator = platform::UserDecimalSeparator();
   for (const std::string& arg : Args)
@@ -89,9 +104,23 @@ int RunProgram(const std::vector<std::string>& Args) {
   const std::string first = Args.empty() ? "" : Args[0];
   if (SameSwitch(first, "--illustrator-test")) return RunTests(Args, true);
   if (SameSwitch(first, "--self-test")) return RunTests(Args, false);
+  // The check modes above write their logs through standard output; the modes below may
+  // write to a console.
+  platform::UseUtf8Console();
   if (SameSwitch(first, "nest")) return RunNestCommand(Args);
+  if (SameSwitch(first, "--ui-test")) return RunWindow(Args, true);
+  if (IsHelpSwitch(first)) {
+    std::cout << ProgramUsage();
+    return 0;
+  }
   if (IsSvgPath(first) || IsDxfPath(first)) return RunWindow(Args, false, first);
-  return RunWindow(Args, SameSwitch(first, "--ui-test"));
+  // Where the window can open, any other argument opens it (the toolkit takes its own
+  // options, e.g. -style); elsewhere an option nobody takes is a typing mistake.
+  if (!WindowCanOpen(Args) && first.size() > 1 && first[0] == '-' && !IsJobTestSwitch(first)) {
+    std::cerr << "lumar: Bilinmeyen seçenek: " << first << "\n\n" << ProgramUsage();
+    return 2;
+  }
+  return RunWindow(Args, false);
 }
 
 }  // namespace lumar

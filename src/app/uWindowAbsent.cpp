@@ -3,6 +3,13 @@
 
 #include <iostream>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 #include "app/uPreviewImage.h"
 #include "app/uProgramStart.h"
 #include "geometry/uExceptions.h"
@@ -18,6 +25,16 @@ constexpr char kNoWindow[] = "Bu derlemede pencere yok. Kullanılabilenler: luma
 
 int RunWindow(const std::vector<std::string>& Args, bool SmokeTest, const std::string& DocumentPath) {
   std::cerr << kNoWindow << "\n";
+#ifdef _WIN32
+  // Started from the Start menu or by a double click, the window program has no standard
+  // error to be read: the sentence goes in a box instead.
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (!SmokeTest && (error == nullptr || error == INVALID_HANDLE_VALUE)) {
+    wchar_t text[512] = {};
+    MultiByteToWideChar(CP_UTF8, 0, kNoWindow, -1, text, 511);
+    MessageBoxW(nullptr, text, L"Lumar", MB_OK | MB_ICONERROR);
+  }
+#endif
   return 1;
 }
 

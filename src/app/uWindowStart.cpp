@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "app/uCommandLine.h"
 #include "app/uLumarMain.h"
 #include "app/uNestCommand.h"
 #include "app/uProgramStart.h"
@@ -26,6 +27,9 @@ void WriteSingleLineLog(const std::string& Path, const std::string& Line) {
   log << Line << "\r\n";
 }
 
+constexpr char kNoDisplay[] = "Pencere açılamadı: ekran yok (DISPLAY ve WAYLAND_DISPLAY boş); pencere olmadan "
+                              "yerleştirmek için lumar nest GİRDİ.svg, yardım için lumar --help yazın.";
+
 std::string ErrorLine(const std::exception& Error) {
   const auto* own = dynamic_cast<const Exception*>(&Error);
   return std::string(own ? own->ClassName() : "Exception") + ": " + Error.what();
@@ -37,11 +41,16 @@ int RunWindow(const std::vector<std::string>& Args, bool SmokeTest, const std::s
   const std::string log_path =
       SmokeTest && Args.size() >= 2 ? Args[1] : platform::ExecutableFolder() + "Startup.log";
 
+  if (!WindowCanOpen(Args)) {
 #ifndef _WIN32
-  // The start-up check runs unattended; without a display it draws off screen.
-  if (SmokeTest && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The start-up check runs unattended; without a display it draws off screen.
+    if (SmokeTest) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 #endif
+    if (!SmokeTest) {
+      std::cerr << kNoDisplay << "\n";
+      return 1;
+    }
+  }
 
   // QApplication keeps argc and argv for its whole life.
   std::vector<std::string> arguments{"lumar"};

@@ -17,25 +17,10 @@ void WriteNumber(std::string& Out, double Value) {
   Out.append(buffer, result.ptr);
 }
 
-// A JavaScript string literal in printable ASCII: every other character as its \u escapes.
-// The text is WTF-8 (an XML reader writes "&#xD800;" as a lone surrogate); malformed bytes
-// become U+FFFD.
+// A JavaScript string literal in printable ASCII. The text is WTF-8 (an XML reader writes
+// "&#xD800;" as a lone surrogate).
 void WriteString(std::string& Out, const std::string& Text) {
-  Out += '\'';
-  for (std::size_t i = 0; i < Text.size();) {
-    const unsigned char ch = static_cast<unsigned char>(Text[i]);
-    if (ch >= 0x20 && ch < 0x7F) {
-      if (ch == '\\' || ch == '\'') Out += '\\';
-      Out += static_cast<char>(ch);
-      ++i;
-      continue;
-    }
-    char32_t code = 0;
-    const std::size_t length = DecodeWtf8(Text, i, code);
-    AppendUnicodeEscape(Out, length ? code : 0xFFFD, true);
-    i += length ? length : 1;
-  }
-  Out += '\'';
+  AppendAsciiLiteral(Out, Text, {.Quote = '\'', .ShortControlEscapes = false, .LowerCaseHex = true});
 }
 
 // A flag, left out when it has the value the builder assumes.

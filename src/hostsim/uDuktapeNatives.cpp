@@ -128,33 +128,10 @@ void ReplaceNumberToString(duk_context* ctx) {
 // keep their text in this buffer, which outlives any such unwinding.
 thread_local std::string tJsonText;
 
-// A JSON string in printable ASCII: every character outside U+0020..U+007E as its \u
-// escapes, lone surrogates included (uScriptText.h), so the text leaves the engine unchanged.
+// A JSON string in printable ASCII, lone surrogates included (uScriptText.h), so the text
+// leaves the engine unchanged.
 void AppendJsonString(std::string& Out, const char* Text, duk_size_t Length) {
-  const std::string_view text(Text, Length);
-  Out += '"';
-  for (std::size_t i = 0; i < Length;) {
-    const unsigned char c = static_cast<unsigned char>(Text[i]);
-    if (c >= 0x20 && c < 0x7F) {
-      if (c == '"' || c == '\\') Out += '\\';
-      Out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    switch (c) {
-      case '\b': Out += "\\b"; ++i; continue;
-      case '\t': Out += "\\t"; ++i; continue;
-      case '\n': Out += "\\n"; ++i; continue;
-      case '\f': Out += "\\f"; ++i; continue;
-      case '\r': Out += "\\r"; ++i; continue;
-      default: break;
-    }
-    char32_t code = 0;
-    const std::size_t length = DecodeWtf8(text, i, code);
-    AppendUnicodeEscape(Out, length ? code : 0xFFFD, true);
-    i += length ? length : 1;
-  }
-  Out += '"';
+  AppendAsciiLiteral(Out, std::string_view(Text, Length), {.LowerCaseHex = true});
 }
 
 // Appends the JSON text of the value at Index; false for what JSON leaves out (undefined,

@@ -10,48 +10,7 @@ namespace lumar {
 namespace {
 
 void AppendString(std::string& Out, const std::string& Text) {
-  Out.push_back('"');
-  std::size_t i = 0;
-  const std::size_t n = Text.size();
-  while (i < n) {
-    // Copy the longest run that needs no escape in one go.
-    std::size_t run = i;
-    while (run < n) {
-      const unsigned char c = static_cast<unsigned char>(Text[run]);
-      if (c < 0x20 || c > 0x7F || c == '"' || c == '\\' || c == '/') break;
-      ++run;
-    }
-    Out.append(Text, i, run - i);
-    i = run;
-    if (i >= n) break;
-    const unsigned char c = static_cast<unsigned char>(Text[i]);
-    switch (c) {
-      case '"': Out.append("\\\""); ++i; continue;
-      case '\\': Out.append("\\\\"); ++i; continue;
-      case '/': Out.append("\\/"); ++i; continue;
-      case '\b': Out.append("\\b"); ++i; continue;
-      case '\t': Out.append("\\t"); ++i; continue;
-      case '\n': Out.append("\\n"); ++i; continue;
-      case '\f': Out.append("\\f"); ++i; continue;
-      case '\r': Out.append("\\r"); ++i; continue;
-      default: break;
-    }
-    if (c < 0x20) {
-      AppendUnicodeEscape(Out, c);
-      ++i;
-      continue;
-    }
-    char32_t code = 0;
-    const std::size_t length = DecodeWtf8(Text, i, code);
-    if (length == 0) {
-      AppendUnicodeEscape(Out, 0xFFFD);
-      ++i;
-    } else {
-      AppendUnicodeEscape(Out, code);
-      i += length;
-    }
-  }
-  Out.push_back('"');
+  AppendAsciiLiteral(Out, Text, {.EscapeSlash = true, .EscapeDelete = false});
 }
 
 void AppendNumber(std::string& Out, double Value) {

@@ -236,6 +236,54 @@ void AppendUnicodeEscape(std::string& Out, char32_t Code, bool LowerCase) {
   }
 }
 
+void AppendAsciiLiteral(std::string& Out, std::string_view Text, const TAsciiLiteralStyle& Style) {
+  Out += Style.Quote;
+  const std::size_t n = Text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    // Copy the longest run that needs no escape in one go.
+    std::size_t run = i;
+    while (run < n) {
+      const unsigned char c = static_cast<unsigned char>(Text[run]);
+      if (c < 0x20 || c > 0x7F || (c == 0x7F && Style.EscapeDelete) || c == static_cast<unsigned char>(Style.Quote) || c == '\\' ||
+          (c == '/' && Style.EscapeSlash))
+        break;
+      ++run;
+    }
+    Out.append(Text, i, run - i);
+    i = run;
+    if (i >= n) break;
+    const unsigned char c = static_cast<unsigned char>(Text[i]);
+    if (c >= 0x20 && c < 0x7F) {  // the quote, the backslash or the slash
+      Out += '\\';
+      Out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    if (Style.ShortControlEscapes) {
+      const char* short_escape = nullptr;
+      switch (c) {
+        case '\b': short_escape = "\\b"; break;
+        case '\t': short_escape = "\\t"; break;
+        case '\n': short_escape = "\\n"; break;
+        case '\f': short_escape = "\\f"; break;
+        case '\r': short_escape = "\\r"; break;
+        default: break;
+      }
+      if (short_escape) {
+        Out += short_escape;
+        ++i;
+        continue;
+      }
+    }
+    char32_t code = 0;
+    const std::size_t length = DecodeWtf8(Text, i, code);
+    AppendUnicodeEscape(Out, length ? code : 0xFFFD, Style.LowerCaseHex);
+    i += length ? length : 1;
+  }
+  Out += Style.Quote;
+}
+
 void AppendWtf8(std::string& Out, char32_t Code) {
   if (Code < 0x80) {
     Out += static_cast<char>(Code);

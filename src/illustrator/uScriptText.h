@@ -28,6 +28,21 @@ std::size_t DecodeWtf8(std::string_view Text, std::size_t At, char32_t& Code);
 // included), a surrogate pair beyond it. Hex digits upper case unless LowerCase.
 void AppendUnicodeEscape(std::string& Out, char32_t Code, bool LowerCase = false);
 
+// How a string literal is written in printable ASCII. Each writer keeps its own form because
+// each reader was written against it byte for byte (the requests' escaping is fixed).
+struct TAsciiLiteralStyle {
+  char Quote = '"';
+  bool ShortControlEscapes = true;  // \b \t \n \f \r instead of their \u escapes
+  bool EscapeSlash = false;         // "/" as "\/"
+  bool LowerCaseHex = false;        // in \u escapes
+  bool EscapeDelete = true;         // DEL (U+007F) as its \u escape; JSON also allows it as it is
+};
+
+// Appends Text (WTF-8) as a quoted literal of printable ASCII: the quote and the backslash
+// escaped, every other character outside U+0020..U+007E as its \u escapes (a lone surrogate as
+// its own, a malformed byte as U+FFFD's).
+void AppendAsciiLiteral(std::string& Out, std::string_view Text, const TAsciiLiteralStyle& Style);
+
 // Appends Code in WTF-8.
 void AppendWtf8(std::string& Out, char32_t Code);
 

@@ -122,6 +122,11 @@ std::string ExecutableFolder();
 // arguments in the ANSI code page, so there they come from the UTF-16 command line instead.
 std::vector<std::string> ProgramArguments(int Count, char** Values);
 
+// Standard output and error (std::cout, std::cerr) that are consoles show the program's UTF-8
+// text whatever the console's code page; files and pipes get the bytes as written. Windows
+// only (elsewhere terminals take UTF-8); call once at start, before any output.
+void UseUtf8Console();
+
 // The user's decimal separator for numbers shown in the window ("," for Turkish settings);
 // "." when the setting cannot be read. Never changes the process's locale.
 std::string UserDecimalSeparator();

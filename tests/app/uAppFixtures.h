@@ -1,8 +1,7 @@
 #pragma once
 
-// Shared by the window tests and the screenshot tool: the Qt application (off screen), a
-// simulated Illustrator with a document of parts built through its scripting model, and
-// waiting for queued callbacks.
+// Shared by the window tests and the screenshot tool: the Qt application (off screen) and
+// waiting for queued callbacks; the simulated Illustrator comes with uHostFixtures.
 
 #include <functional>
 #include <memory>
@@ -10,7 +9,7 @@
 
 #include <QApplication>
 
-#include "hostsim/uSimulatedHost.h"
+#include "session/uHostFixtures.h"
 
 namespace lumar::testing {
 
@@ -20,29 +19,5 @@ QApplication& TestApplication();
 
 // Runs the Qt event loop until Condition holds or TimeoutMs passes; returns Condition().
 bool WaitUntil(const std::function<bool()>& Condition, int TimeoutMs = 60000);
-
-// A script for the simulated host's DoJavaScript that opens a new document and selects the
-// art that Body builds. Body may call, with lengths in millimetres (document coordinates, y
-// up, origin at the artboard's lower left):
-//   rect(name, x, y, w, h)              a rectangle path
-//   disc(name, cx, cy, r)               a circle path
-//   plate(name, x, y, w, h, r)          a rectangle with a centred round hole (compound path)
-//   ring(name, cx, cy, outer, inner)    an annulus (compound path)
-//   ell(name, x, y, w, h, t)            an L of legs w and h, thickness t (straight path)
-// Every item is selected when made. The script's value is the number of selected items.
-std::string DocumentScript(const std::string& Body);
-
-// The parts of the screenshot and the whole-flow test: plates, rings and discs that fit
-// in the rings' holes, L shapes, and one strip longer than the sheet below.
-std::string ShowcaseBody();
-inline constexpr double kShowcaseSheetWidth = 420;
-inline constexpr double kShowcaseSheetHeight = 300;
-
-// A simulated machine with one registered, running Illustrator (the built-in installation).
-struct TSimulatedMachine {
-  TSimulatedMachine();
-  hostsim::TSimulatedEnvironment Environment;
-  std::shared_ptr<hostsim::TSimulatedIllustrator> App;
-};
 
 }  // namespace lumar::testing

@@ -9,6 +9,7 @@
 #include "app/uAppFixtures.h"
 #include "app/uIllustratorWorker.h"
 #include "app/uNestSummary.h"
+#include "app/uQtPost.h"
 #include "platform/portable/uPortableThreading.h"
 
 namespace lumar {
@@ -92,6 +93,7 @@ class WorkerTest : public ::testing::Test {
 
   void StartWorker() {
     Worker = std::make_unique<TIllustratorWorker>(
+        QueuedPost(&TestApplication()),
         [this](const TLumarReply& Reply) {
           Replies.push_back(Reply);
           Events.push_back("reply");
@@ -339,7 +341,7 @@ TEST_F(WorkerTest, CancelDuringImprovementEndsTheNestWithTheBestLayout) {
   OpenDocument(testing::ShowcaseBody());
   std::vector<TNestImproveStatus> statuses;
   Worker = std::make_unique<TIllustratorWorker>(
-      [this](const TLumarReply& Reply) { Replies.push_back(Reply); },
+      QueuedPost(&TestApplication()), [this](const TLumarReply& Reply) { Replies.push_back(Reply); },
       [this](const std::string& Text) { Progress.push_back(Text); },
       [&](const TNestImproveStatus& Status, const std::shared_ptr<const TNestResult>&) { statuses.push_back(Status); });
   EXPECT_EQ(Run(Connect()).ErrorText, "");

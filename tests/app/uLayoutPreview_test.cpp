@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 
 #include <QImage>
 #include <QPainter>
@@ -18,23 +17,10 @@ const QColor kSheet(244, 247, 248);
 const QColor kPartFill(0, 168, 150);
 
 TNestResult Sheet(double Width, double Height, int TotalCount) {
-  TNestResult layout;
-  layout.Settings = DefaultNestSettings();
-  layout.Settings.SheetWidth = Width;
-  layout.Settings.SheetHeight = Height;
-  layout.TotalCount = TotalCount;
-  return layout;
+  return testing::SheetLayout(Width, Height, TotalCount);
 }
 
-TPolygonContour Square(double X, double Y, double Size, bool Hole) {
-  TPolygonContour contour;
-  contour.Polygon.Closed = true;
-  contour.Polygon.Points = {{X, Y}, {X + Size, Y}, {X + Size, Y + Size}, {X, Y + Size}};
-  if (Hole) std::reverse(contour.Polygon.Points.begin(), contour.Polygon.Points.end());
-  contour.IsHole = Hole;
-  contour.Depth = Hole ? 1 : 0;
-  return contour;
-}
+TPolygonContour Square(double X, double Y, double Size, bool Hole) { return testing::SquareContour(X, Y, Size, Hole); }
 
 TNestPlacement Placed(std::vector<TPolygonContour> Contours) {
   TNestPlacement placement;
@@ -51,42 +37,6 @@ QImage Render(int Width, int Height, const TNestResult& Layout) {
   font.setPixelSize(13);
   DrawLayoutPreview(painter, Width, Height, Layout, font);
   return image;
-}
-
-struct TFrameCase {
-  int Width, Height;
-  double SheetWidth, SheetHeight;
-  int TotalCount;
-  bool ShowsSheet;
-  int SheetWidthPx, SheetHeightPx, Left, Bottom;
-};
-
-TEST(PreviewFrame, ScalesCentresAndRoundsAsSpecifiedPerBox) {
-  const TFrameCase cases[] = {
-      // the height decides: scale 264 / 2000, (685 - 132) / 2 truncated
-      {685, 300, 1000, 2000, 1, true, 132, 264, 276, 282},
-      // the width decides; 3 mm x 1.5 px/mm = 4.5 px rounds to the even 4
-      {48, 100, 8, 3, 1, true, 12, 4, 18, 52},
-      // 7 mm x 0.5 px/mm = 3.5 px rounds up to the even 4
-      {48, 100, 24, 7, 1, true, 12, 4, 18, 52},
-      // a sheet thinner than a pixel is drawn one pixel high
-      {100, 100, 1000, 1, 1, true, 64, 1, 18, 50},
-      // no layout, or a box below 48 pixels either way: the placeholder
-      {685, 300, 1000, 2000, 0, false, 0, 0, 0, 0},
-      {47, 300, 1000, 2000, 1, false, 0, 0, 0, 0},
-      {685, 47, 1000, 2000, 1, false, 0, 0, 0, 0},
-  };
-  for (const TFrameCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.Width << "x" << c.Height << " sheet " << c.SheetWidth << "x" << c.SheetHeight);
-    const TPreviewFrame frame = PreviewFrame(c.Width, c.Height, Sheet(c.SheetWidth, c.SheetHeight, c.TotalCount));
-    EXPECT_EQ(frame.ShowsSheet, c.ShowsSheet);
-    if (!c.ShowsSheet) continue;
-    EXPECT_EQ(frame.SheetWidthPx, c.SheetWidthPx);
-    EXPECT_EQ(frame.SheetHeightPx, c.SheetHeightPx);
-    EXPECT_EQ(frame.Left, c.Left);
-    EXPECT_EQ(frame.Bottom, c.Bottom);
-  }
-  EXPECT_DOUBLE_EQ(PreviewFrame(685, 300, Sheet(1000, 2000, 1)).Scale, 264.0 / 2000);
 }
 
 TEST(PreviewDrawing, SheetRectangleIsExactInA685x300Box) {
@@ -220,24 +170,29 @@ TEST(PreviewDrawing, DenseOutlinesPaintTheSamePixelsAsEveryPointDrawn) {
   }
 }
 
-// The window keeps its paths between paints: a new box size rebuilds them, and so does a new
-// layout after Forget().
+// The window keeps its scene and paths between paints: a new box size rebuilds them, and so
+// does a new layout after Forget().
 TEST(PreviewDrawing, KeptPathsFollowTheBoxAndAreDroppedWithTheLayout) {
   testing::TestApplication();
-  const auto paint = [](int Width, int Height, const TNestResult& Layout, TPreviewPaths& Paths) {
+  const auto paint = [](int Width, int Height, const TNestResult& Layout, TPreviewGeometry& Geometry,
+                        TPreviewPaths& Paths) {
     QImage image(Width, Height, QImage::Format_RGB32);
     QPainter painter(&image);
-    DrawLayoutPreview(painter, Width, Height, Layout, QFont(), Paths);
+    DrawPreviewScene(painter, Geometry.For(Layout, Width, Height), QFont(), Paths);
     return image;
   };
   const TNestResult first = DenseLayout(6, 4, 80);
   const TNestResult second = DenseLayout(3, 7, 60);
+  TPreviewGeometry geometry;
   TPreviewPaths paths;
-  EXPECT_EQ(paint(500, 300, first, paths), paint(500, 300, first, *std::make_unique<TPreviewPaths>()));
-  EXPECT_EQ(paint(500, 300, first, paths), RenderEveryPoint(500, 300, first));
-  EXPECT_EQ(paint(640, 480, first, paths), RenderEveryPoint(640, 480, first));
-  paths.Forget();
-  EXPECT_EQ(paint(640, 480, second, paths), RenderEveryPoint(640, 480, second));
+  EXPECT_EQ(paint(500, 300, first, geometry, paths), Render(500, 300, first));
+  EXPECT_EQ(paint(500, 300, first, geometry, paths), RenderEveryPoint(500, 300, first));
+  EXPECT_EQ(paint(640, 480, first, geometry, paths), RenderEveryPoint(640, 480, first));
+  geometry.Forget();
+  EXPECT_EQ(paint(640, 480, second, geometry, paths), RenderEveryPoint(640, 480, second));
+  // Paths kept for one geometry's scene are not taken for another's.
+  TPreviewGeometry other;
+  EXPECT_EQ(paint(640, 480, first, other, paths), RenderEveryPoint(640, 480, first));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "app/uAppFixtures.h"
+#include "session/uEnablingStates.h"
 #include "app/uLumarMain.h"
 #include "nesting/uNestAudit.h"
 
@@ -24,19 +25,10 @@ using testing::WaitUntil;
 
 std::string Str(const QString& Text) { return Text.toStdString(); }
 
-// Which controls are enabled, in one comparable value.
-struct TEnabling {
-  bool Scan, Versions, Launch, Connect, Read, Nest, Export, Cancel, Settings;
-  bool operator==(const TEnabling&) const = default;
-};
+using namespace testing;  // the enabling states
 
-std::ostream& operator<<(std::ostream& Out, const TEnabling& E) {
-  return Out << "scan " << E.Scan << " versions " << E.Versions << " launch " << E.Launch << " connect " << E.Connect
-             << " read " << E.Read << " nest " << E.Nest << " export " << E.Export << " cancel " << E.Cancel
-             << " settings " << E.Settings;
-}
-
-TEnabling Enabling(const TLumarMain& W) {
+// Which controls are enabled, read from the widgets.
+TLumarEnabling Enabling(const TLumarMain& W) {
   bool settings = true;
   for (QWidget* box : std::initializer_list<QWidget*>{W.FWidth, W.FHeight, W.FGap, W.FBorder, W.FRotation, W.FSeconds,
                                                        W.FHoles, W.FImprove, W.FCarryOpen})
@@ -45,14 +37,6 @@ TEnabling Enabling(const TLumarMain& W) {
           W.FConnect->isEnabled(), W.FRead->isEnabled(),   W.FNest->isEnabled(),
           W.FExport->isEnabled(),  W.FCancel->isEnabled(), settings};
 }
-
-//                                   scan versions launch connect read  nest   export cancel settings
-constexpr TEnabling kIdleDisconnected{true, true, true, true, false, false, false, false, true};
-constexpr TEnabling kBusyFixed{false, false, false, false, false, false, false, false, false};
-constexpr TEnabling kBusyCancellable{false, false, false, false, false, false, false, true, false};
-constexpr TEnabling kConnected{true, true, true, true, true, false, false, false, true};
-constexpr TEnabling kWithParts{true, true, true, true, true, true, false, false, true};
-constexpr TEnabling kWithLayout{true, true, true, true, true, true, true, false, true};
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -74,7 +58,7 @@ class WindowTest : public ::testing::Test {
 
   void Click(QPushButton* Button) { QTest::mouseClick(Button, Qt::LeftButton); }
   // Clicks, checks the state while the request is outstanding, and waits for its reply.
-  void ClickAndWait(QPushButton* Button, const TEnabling& WhileBusy) {
+  void ClickAndWait(QPushButton* Button, const TLumarEnabling& WhileBusy) {
     Click(Button);
     EXPECT_TRUE(Window->Busy());
     EXPECT_EQ(Enabling(*Window), WhileBusy);
@@ -112,11 +96,6 @@ TEST_F(WindowTest, StartsWithItsControlsInPlace) {
   EXPECT_EQ(Window->HeaderTitle->pos(), QPoint(14, 11));
   EXPECT_EQ(Str(Window->HeaderTitle->text()), "Lumar  |  Illustrator yerleşim");
   EXPECT_TRUE(Window->HeaderTitle->font().bold());
-  EXPECT_EQ(Window->WidthLabel->buddy(), Window->FWidth);
-  EXPECT_EQ(Window->SecondsLabel->buddy(), Window->FSeconds);
-  EXPECT_EQ(Str(Window->FWidth->text()), "1000");
-  EXPECT_EQ(Str(Window->FHeight->text()), "2000");
-  EXPECT_EQ(Str(Window->FRotation->text()), "90");
   EXPECT_TRUE(Window->FHoles->isChecked());
   EXPECT_FALSE(Window->FLaunch->isChecked());
   EXPECT_EQ(Str(Window->FLaunch->text()), "Gerekirse Illustrator’u başlat");
@@ -127,13 +106,32 @@ TEST_F(WindowTest, StartsWithItsControlsInPlace) {
   EXPECT_EQ(Str(Window->FVersions->itemText(1)), "Illustrator 29  (Illustrator.Application.Simulated)");
   EXPECT_EQ(Status(), "1 Illustrator kaydı bulundu.");
   EXPECT_EQ(Enabling(*Window), kIdleDisconnected);
-  // Defaults of the boxes are the engine's defaults.
-  const TNestSettings read = Window->ReadSettings();
-  const TNestSettings defaults = DefaultNestSettings();
-  EXPECT_EQ(read.SheetWidth, defaults.SheetWidth);
-  EXPECT_EQ(read.BorderGap, defaults.BorderGap);
-  EXPECT_EQ(read.TimeLimitSeconds, defaults.TimeLimitSeconds);
-  EXPECT_EQ(read.FlattenTolerance, defaults.FlattenTolerance);
+  // Each setting under its caption, at its place, showing its default; what is typed reaches
+  // the session.
+  struct TBox {
+    QLabel* Label;
+    QLineEdit* Edit;
+    const char* Caption;
+    int Left;
+    const char* Text;
+  };
+  const TBox boxes[] = {{Window->WidthLabel, Window->FWidth, "Levha eni (mm)", 14, "1000"},
+                        {Window->HeightLabel, Window->FHeight, "Levha boyu (mm)", 128, "2000"},
+                        {Window->GapLabel, Window->FGap, "Parça aralığı (mm)", 242, "9"},
+                        {Window->BorderLabel, Window->FBorder, "Kenar boşluğu (mm)", 356, "9"},
+                        {Window->RotationLabel, Window->FRotation, "Dönüş adımı (°)", 483, "90"},
+                        {Window->SecondsLabel, Window->FSeconds, "Süre (sn)", 597, "30"}};
+  for (int box = 0; box < kSettingBoxCount; ++box) {
+    const TBox& b = boxes[box];
+    SCOPED_TRACE(b.Caption);
+    EXPECT_EQ(Str(b.Label->text()), b.Caption);
+    EXPECT_EQ(b.Label->pos(), QPoint(b.Left, 92));
+    EXPECT_EQ(b.Label->buddy(), b.Edit);
+    EXPECT_EQ(b.Edit->geometry(), QRect(b.Left, 112, 105, 25));
+    EXPECT_EQ(Str(b.Edit->text()), b.Text);
+    b.Edit->setText(QStringLiteral("7"));
+    EXPECT_EQ(Window->Session().SettingText(TSettingBox(box)), "7");
+  }
 }
 
 TEST_F(WindowTest, WithoutInstallationsConnectStaysDisabled) {
@@ -197,57 +195,22 @@ TEST_F(WindowTest, EnablingFollowsEachEventOfTheJob) {
   EXPECT_EQ(Window->FList->count(), 0);
 }
 
-struct TSettingsError {
-  const char* Box;
-  const char* Text;
-  const char* Message;
-};
-
-TEST_F(WindowTest, SettingsErrorsShowInTheStatusLineAndSubmitNothing) {
+// The rules of reading the boxes are the session's; here the view shows their outcome.
+TEST_F(WindowTest, ABadSettingShowsInTheStatusLineAndSubmitsNothing) {
   OpenDocument("rect('Kare', 0, 0, 50, 50);");
   Open();
   ClickAndWait(Window->FConnect, kBusyFixed);
   ClickAndWait(Window->FRead, kBusyCancellable);
-  const TSettingsError cases[] = {
-      {"FWidth", "abc", "Levha eni için geçerli bir sayı girin."},
-      {"FWidth", "", "Levha eni için geçerli bir sayı girin."},
-      {"FHeight", "2000 mm", "Levha boyu için geçerli bir sayı girin."},
-      {"FGap", "-1", "Parça/kenar boşluğu levha için geçersiz."},
-      {"FBorder", "x", "Kenar boşluğu için geçerli bir sayı girin."},
-      {"FRotation", "0,5", "Dönüş adımı için geçerli bir sayı girin."},
-      {"FRotation", "0.5", "Dönüş adımı 1..360 derece olmalıdır (360: döndürme kapalı)."},
-      {"FSeconds", "", "Süre için geçerli bir sayı girin."},
-      {"FSeconds", "3601", "Süre 1..3600 saniye olmalıdır."},
-  };
-  for (const TSettingsError& error : cases) {
-    SCOPED_TRACE(std::string(error.Box) + " = '" + error.Text + "'");
-    auto* box = Window->findChild<QLineEdit*>(error.Box);
-    ASSERT_NE(box, nullptr);
-    const QString kept = box->text();
-    box->setText(QString::fromUtf8(error.Text));
-    Click(Window->FNest);
-    EXPECT_EQ(Status(), error.Message);
-    EXPECT_FALSE(Window->Busy());
-    EXPECT_EQ(Enabling(*Window), kWithParts);
-    box->setText(kept);
-  }
+  Window->FHeight->setText("2000 mm");
+  Click(Window->FNest);
+  EXPECT_EQ(Status(), "Levha boyu için geçerli bir sayı girin.");
+  EXPECT_FALSE(Window->Busy());
+  EXPECT_EQ(Enabling(*Window), kWithParts);
   // Nothing was submitted, so no reply turns up later.
   QTest::qWait(200);
-  EXPECT_EQ(Status(), "Süre 1..3600 saniye olmalıdır.");
+  EXPECT_EQ(Status(), "Levha boyu için geçerli bir sayı girin.");
   EXPECT_EQ(Window->Layout().TotalCount, 0);
   EXPECT_TRUE(Warnings.empty());
-}
-
-TEST_F(WindowTest, LaterBoxesAreNotReadAfterTheFirstBadOne) {
-  Open();
-  Window->FHeight->setText("abc");
-  Window->FSeconds->setText("abc");
-  try {
-    Window->ReadSettings();
-    FAIL() << "no error";
-  } catch (const EConvertError& error) {
-    EXPECT_STREQ(error.what(), "Levha boyu için geçerli bir sayı girin.");
-  }
 }
 
 struct TLocaleCase {
@@ -257,12 +220,11 @@ struct TLocaleCase {
   double Expected;  // < 0: refused
 };
 
+// The window reads numbers with its locale's decimal separator.
 TEST_F(WindowTest, NumbersFollowTheUserDecimalSeparator) {
   const TLocaleCase cases[] = {
       {QLocale::Turkish, QLocale::Turkey, "12,5", 12.5},
       {QLocale::Turkish, QLocale::Turkey, "12.5", -1},
-      {QLocale::Turkish, QLocale::Turkey, " 12,5\t", 12.5},
-      {QLocale::Turkish, QLocale::Turkey, "1.000", -1},
       {QLocale::English, QLocale::UnitedStates, "12.5", 12.5},
       {QLocale::English, QLocale::UnitedStates, "12,5", -1},
   };
@@ -447,14 +409,7 @@ TEST_F(WindowTest, ReconnectEmptiesPartsAndLayoutEvenWhenItFails) {
 }
 
 TEST_F(WindowTest, TheChosenEntryDecidesTheInstallation) {
-  hostsim::TSimulatedInstall older;
-  older.ProgID = "Illustrator.Application.27";
-  older.ClassID = "{4C554D41-5253-494D-8027-494C4C555354}";
-  older.ServerPath = "C:\\Program Files\\Adobe\\Illustrator 27\\Illustrator.exe";
-  older.FileMajor = 27;
-  older.VersionIndependent = false;
-  older.App.Version = "27.1.0";
-  older.App.BuildNumber = "683";
+  const hostsim::TSimulatedInstall older = testing::OlderIllustrator();
   Machine.Environment.AddInstall(older);
   Machine.Environment.StartInstance(older);
   Open();

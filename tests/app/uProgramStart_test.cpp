@@ -9,6 +9,8 @@
 #include <regex>
 #include <sstream>
 
+#include "app/uExampleFiles.h"
+
 namespace lumar {
 namespace {
 
@@ -180,6 +182,61 @@ TEST_F(ProgramStartTest, IllustratorTestTakesProgIdAndCurrentSelectionByPosition
   const std::vector<std::string> lines = Lines(log);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(StartsWith(lines[0], "Exception: Etkin Illustrator sürümü bulunamadı.")) << lines[0];
+}
+
+// Without any display: no X, no Wayland, and Qt not told where to draw.
+struct TNoDisplayCase {
+  std::vector<std::string> Arguments;
+  int ExitCode;
+  const char* Out;  // what standard output starts with ("" for nothing at all)
+  const char* Err;  // what standard error starts with ("" for nothing, null: not looked at)
+};
+
+TEST_F(ProgramStartTest, WithoutADisplayOnlyTheWindowIsRefused) {
+  const std::string png = Log("layout.png").string();
+  const std::string gaskets = (testing::kExamples / "gaskets.svg").string();
+  const std::string usage = "Kullanım: lumar [GİRDİ.svg|GİRDİ.dxf]";
+  const std::string no_display = "Pencere açılamadı: ekran yok (DISPLAY ve WAYLAND_DISPLAY boş); pencere olmadan "
+                                 "yerleştirmek için lumar nest GİRDİ.svg, yardım için lumar --help yazın.\n";
+  const TNoDisplayCase cases[] = {
+      {{"--help"}, 0, usage.c_str(), ""},
+      {{"-h"}, 0, usage.c_str(), ""},
+      {{"--selftest"}, 2, "", "lumar: Bilinmeyen seçenek: --selftest\n\nKullanım: lumar"},
+      {{"nest", "--help"}, 0, "Kullanım: lumar nest ", ""},
+      {{"nest", gaskets, "--width"}, 2, "",
+       "lumar nest: --width için bir değer gerekli.\n\nKullanım: lumar nest "},
+      {{}, 1, "", no_display.c_str()},
+      {{gaskets}, 1, "", no_display.c_str()},
+      // Qt's note about the missing desktop session's runtime folder may come on standard error.
+      {{"--ui-test", Log("startup.log").string()}, 0, "", nullptr},
+      {{"nest", gaskets, "-o", Log("out.svg").string(), "--no-improve",
+        "--preview", png},
+       0, "", ""},
+  };
+  for (const TNoDisplayCase& c : cases) {
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" + kExecutable.string() + "'";
+    for (const std::string& argument : c.Arguments) command += " '" + argument + "'";
+    SCOPED_TRACE(command);
+    const fs::path out = Log("out.txt"), err = Log("err.txt");
+    const int status = std::system((command + " >'" + out.string() + "' 2>'" + err.string() + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.ExitCode);
+    const std::string out_text = testing::ReadFile(out), err_text = testing::ReadFile(err);
+    if (*c.Out) {
+      EXPECT_TRUE(StartsWith(out_text, c.Out)) << out_text;
+    }
+    if (c.Err) {
+      EXPECT_TRUE(*c.Err ? StartsWith(err_text, c.Err) : err_text.empty()) << err_text;
+    }
+  }
+  // Qt's own switch names where to draw: the window opens (and is ended here while it runs).
+  const int status = std::system(("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 2 '" +
+                                  kExecutable.string() + "' -platform offscreen >/dev/null 2>&1")
+                                     .c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 124);
+  EXPECT_TRUE(fs::file_size(png) > 1000);
+  EXPECT_EQ(Lines(Log("startup.log")), std::vector<std::string>{"PASS: Main form created and shown: Lumar"});
 }
 
 }  // namespace

@@ -159,6 +159,48 @@ TEST(DxfRead, BadInsertsAreLeftOutOrRefused) {
   EXPECT_EQ(ErrorOf(loop), "DXF bloğu kendini ekliyor: A.");
 }
 
+// A turn of 1e300 degrees loses its angle in the arithmetic (the reader's sine, the writer's
+// fmod), and a block scaled by 0 or 1e7 is no part: such inserts are refused, in blocks too,
+// naming their line. The bounds themselves are read.
+TEST(DxfRead, InsertTurnsAndScalesOutsideTheirRangeAreRefused) {
+  const auto drawing = [](int Code, const std::string& Value, bool InBlock) {
+    TDxf d;
+    d.Section("BLOCKS").Block("B", 0, 0).Circle("0", 0, 0, 1).EndBlock();
+    if (InBlock) d.Block("C", 0, 0).G(0, "INSERT").G(8, "0").G(2, "B").G(Code, Value).EndBlock();
+    d.End().Section("ENTITIES").G(0, "INSERT").G(8, "0").G(2, InBlock ? "C" : "B");
+    if (!InBlock) d.G(Code, Value);
+    return d.End().Text();
+  };
+  const struct {
+    int Code;
+    const char* Value;
+    bool Read;
+  } cases[] = {
+      {50, "1e300", false}, {50, "-1000000.5", false}, {50, "1000000", true},  {50, "-1e6", true},
+      {41, "0", false},     {42, "-1e-10", false},     {43, "1e7", false},     {41, "-1e-9", true},
+      {42, "1e6", true},    {41, "-2", true},
+  };
+  for (const bool in_block : {false, true}) {
+    for (const auto& c : cases) {
+      const std::string error = ErrorOf(drawing(c.Code, c.Value, in_block));
+      const std::string label = std::to_string(c.Code) + " = " + c.Value + (in_block ? " in a block" : "");
+      if (c.Read) {
+        EXPECT_EQ(error, "") << label;
+      } else {
+        EXPECT_NE(error.find("DXF eklemesinin (INSERT)"), std::string::npos) << label << ": " << error;
+        EXPECT_NE(error.find("(grup " + std::to_string(c.Code) + ") \"" + c.Value + "\""), std::string::npos)
+            << label << ": " << error;
+      }
+    }
+  }
+  EXPECT_EQ(ErrorOf(drawing(50, "1e300", false)),
+            "DXF eklemesinin (INSERT) dönüş açısı çok büyük: satır 50 (grup 50) \"1e300\"; en fazla ±1000000 "
+            "derece okunur.");
+  EXPECT_EQ(ErrorOf(drawing(41, "0", false)),
+            "DXF eklemesinin (INSERT) ölçeği okunamaz: satır 50 (grup 41) \"0\"; ölçeğin mutlak değeri "
+            "0.000000001 ile 1000000 arasında olmalı.");
+}
+
 TEST(DxfRead, LayersKeepTheirStateAndOtherEntitiesAreListed) {
   const TDxfDrawing d = ReadDxf(TDxf()
                                     .Section("TABLES")

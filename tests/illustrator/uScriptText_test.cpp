@@ -112,5 +112,19 @@ TEST(ScriptText, ShowsLoneSurrogatesAndMalformedBytesAsReplacementCharacters) {
   }
 }
 
+// The three forms the script writers use, each fixed byte for byte by the reader on the other
+// side: a quote, a backslash, a slash, a tab, DEL, "ş", a lone surrogate, a character beyond
+// the BMP and a malformed byte.
+TEST(ScriptText, WritesEachLiteralStyleByteForByte) {
+  const std::string text = "a'\"\\/\t\x7f\xc5\x9f\xed\xa0\x80\xf0\x9f\x98\x80\xff";
+  std::string script, json, request;
+  AppendAsciiLiteral(script, text, {.Quote = '\'', .ShortControlEscapes = false, .LowerCaseHex = true});
+  AppendAsciiLiteral(json, text, {.LowerCaseHex = true});
+  AppendAsciiLiteral(request, text, {.EscapeSlash = true, .EscapeDelete = false});
+  EXPECT_EQ(script, R"('a\'"\\/\u0009\u007f\u015f\ud800\ud83d\ude00\ufffd')");
+  EXPECT_EQ(json, R"("a'\"\\/\t\u007f\u015f\ud800\ud83d\ude00\ufffd")");
+  EXPECT_EQ(request, R"("a'\"\\\/\t)" "\x7f" R"(\u015F\uD800\uD83D\uDE00\uFFFD")");
+}
+
 }  // namespace
 }  // namespace lumar

@@ -5,10 +5,14 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <numbers>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "formats/dxf/uDxfCopy.h"
+#include "formats/dxf/uDxfNumbers.h"
 #include "formats/dxf/uDxfText.h"
 #include "formats/uArtArea.h"
 #include "formats/uDocumentScripts.h"
@@ -197,57 +201,26 @@ int Holder(const std::vector<TOutline>& Outlines, const TDxfLoop& Loop) {
   return -1;
 }
 
-// A rigid motion in drawing units: p' = R p + T, R turning by the angle whose cosine and
-// sine are Cos and Sin.
-struct TMotion {
-  double Cos = 1, Sin = 0, TX = 0, TY = 0;
-
-  TPointD Point(const TPointD& P) const { return {Cos * P.X - Sin * P.Y + TX, Sin * P.X + Cos * P.Y + TY}; }
-  TPointD Vector(const TPointD& V) const { return {Cos * V.X - Sin * V.Y, Sin * V.X + Cos * V.Y}; }
-  double Degrees() const { return std::atan2(Sin, Cos) * 180 / std::numbers::pi; }
-  // The same motion in an entity frame whose x runs the other way (extrusion 0, 0, -1).
-  TMotion Mirrored() const { return {Cos, -Sin, -TX, TY}; }
-};
-
-// What an entity type's coordinates are: points move, vectors turn, angles (degrees) turn.
-struct TEntityCodes {
-  std::vector<int> Points, Vectors, Angles;
-  bool Ocs = false;  // given in the entity's own frame, which its extrusion may mirror
-};
-
-TEntityCodes CodesOf(const std::string& Type) {
-  if (Type == "LINE") return {{10, 11}, {}, {}, false};
-  if (Type == "CIRCLE") return {{10}, {}, {}, true};
-  if (Type == "ARC") return {{10}, {}, {50, 51}, true};
-  if (Type == "LWPOLYLINE" || Type == "VERTEX") return {{10}, {}, {}, true};
-  if (Type == "INSERT") return {{10}, {}, {50}, true};
-  if (Type == "ATTRIB") return {{10, 11}, {}, {50}, true};
-  if (Type == "ELLIPSE") return {{10}, {11}, {}, false};
-  if (Type == "SPLINE") return {{10, 11}, {12, 13}, {}, false};
-  return {};  // POLYLINE's own point is its elevation; SEQEND has none
-}
-
-bool Has(const std::vector<int>& Codes, int Code) { return std::find(Codes.begin(), Codes.end(), Code) != Codes.end(); }
-
-std::string NumberText(double Value) {
-  if (Value == 0) Value = 0;
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, Value);
-  return std::string(buffer, result.ptr);
-}
-
 class TDxfWriter {
  public:
   explicit TDxfWriter(const TDxfSource& Source) : S(Source) {
     FEol = S.Text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
     const std::vector<TDxfGroup>& g = S.Groups;
-    for (std::size_t i = 0; i + 1 < g.size(); ++i) {
-      if (g[i].Code == 9 && g[i].Value == "$HANDSEED") {
-        FHandSeed = static_cast<long>(i + 1);
-        FNextHandle = std::stoull(g[i + 1].Value, nullptr, 16);
+    std::optional<std::uint64_t> seed;
+    std::uint64_t largest = 0;
+    for (std::size_t i = 0; i < g.size(); ++i) {
+      if (i + 1 < g.size() && g[i].Code == 9 && g[i].Value == "$HANDSEED") {
+        FHandSeed = static_cast<long>(++i);
+        seed = ParseDxfHandle(g[i].Value);
+        continue;
       }
-      if (g[i].Code == 9 && g[i].Value == "$ACADVER") FVersion = g[i + 1].Value;
+      if (i + 1 < g.size() && g[i].Code == 9 && g[i].Value == "$ACADVER") FVersion = g[i + 1].Value;
+      if (g[i].Code == 5 || g[i].Code == 105)
+        if (const std::optional<std::uint64_t> handle = ParseDxfHandle(g[i].Value)) largest = std::max(largest, *handle);
     }
+    // A seed that is no handle, or not beyond every handle the file holds, is made anew: the
+    // copies must not take a handle already in use.
+    FNextHandle = std::max(seed.value_or(0), largest + 1);
     for (const TDxfEntitySpan& span : S.Spans) {
       for (std::size_t i = span.First; i < span.End && FOwner.empty(); ++i)
         if (S.Groups[i].Code == 330) FOwner = S.Groups[i].Value;
@@ -304,7 +277,7 @@ class TDxfWriter {
   }
 
  private:
-  static std::string HexText(unsigned long long Value) {
+  static std::string HexText(std::uint64_t Value) {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, Value, 16);
     std::string text(buffer, result.ptr);
@@ -312,16 +285,18 @@ class TDxfWriter {
     return text;
   }
 
+  std::string NewHandle() {
+    if (FNextHandle == std::numeric_limits<std::uint64_t>::max())
+      throw EDxfError("DXF dosyasında yeni nesneler için kimlik (handle) kalmadı.");
+    return HexText(FNextHandle++);
+  }
+
   bool Handles() const { return FHandSeed >= 0; }
   bool Old() const { return FVersion.empty() || FVersion <= "AC1009"; }
 
-  void Group(std::string& Out, int Code, const std::string& Value) {
-    std::string code = std::to_string(Code);
-    if (code.size() < 3) code.insert(0, 3 - code.size(), ' ');
-    Out += code + FEol + Value + FEol;
-  }
+  void Group(std::string& Out, int Code, const std::string& Value) { AppendDxfGroup(Out, Code, Value, FEol); }
 
-  TMotion MotionOf(const json& Item) const {
+  TDxfMotion MotionOf(const json& Item) const {
     double m[6] = {1, 0, 0, 1, 0, 0};
     const auto found = Item.find("matrix");
     if (found != Item.end())
@@ -340,68 +315,18 @@ class TDxfWriter {
   void WriteItem(std::string& Out, const json& Item, const std::string& Layer) {
     const std::string tag = Item.value("tag", std::string());
     const std::string prefix = S.TagPrefix();
-    if (tag.rfind(prefix, 0) == 0 && tag.size() > prefix.size() && std::isdigit(static_cast<unsigned char>(tag[prefix.size()]))) {
-      const std::size_t part = std::stoul(tag.substr(prefix.size()));
+    std::size_t part = 0;
+    const char* const number = tag.data() + std::min(prefix.size(), tag.size());
+    if (tag.rfind(prefix, 0) == 0 && std::from_chars(number, tag.data() + tag.size(), part).ec == std::errc()) {
       if (part >= S.PartEntities.size()) return;
-      const TMotion motion = MotionOf(Item);
+      const TDxfMotion motion = MotionOf(Item);
+      TDxfCopyTarget target{Layer, FEol, {}};
+      if (Handles()) target.NewHandle = [this] { return NewHandle(); };
       for (const std::int32_t entity : S.PartEntities[part])
-        CopyEntity(Out, S.Spans[static_cast<std::size_t>(entity)], motion, Layer);
+        CopyDxfEntity(S.Text, S.Groups, S.Spans[static_cast<std::size_t>(entity)], motion, target, Out);
       return;
     }
     if (Item.value("type", std::string()) == "PathItem") Frame(Out, Item, Layer);
-  }
-
-  // The entity's groups with its layer, a new handle, no links to other objects, and its
-  // coordinates moved.
-  void CopyEntity(std::string& Out, const TDxfEntitySpan& Span, const TMotion& Motion, const std::string& Layer) {
-    const std::vector<TDxfGroup>& g = S.Groups;
-    std::string type;
-    TEntityCodes codes;
-    TMotion motion = Motion;
-    bool header_mirrored = false;
-    for (std::size_t i = Span.First; i < Span.End; ++i) {
-      const TDxfGroup& group = g[i];
-      if (group.Code == 0) {
-        type = group.Value;
-        codes = CodesOf(type);
-        // The sub-entity's extrusion; vertices take their polyline's.
-        bool mirrored = type == "VERTEX" ? header_mirrored : false;
-        for (std::size_t k = i + 1; k < Span.End && g[k].Code != 0; ++k)
-          if (g[k].Code == 230) mirrored = std::stod(g[k].Value) < 0;
-        if (type == "POLYLINE") header_mirrored = mirrored;
-        motion = codes.Ocs && mirrored ? Motion.Mirrored() : Motion;
-        Group(Out, 0, type);
-        continue;
-      }
-      if (group.Code == 102 && group.Value.rfind("{", 0) == 0) {  // links to other objects
-        while (i + 1 < Span.End && !(g[i].Code == 102 && g[i].Value == "}")) ++i;
-        continue;
-      }
-      if (group.Code == 5) {
-        if (Handles()) Group(Out, 5, HexText(FNextHandle++));
-        continue;
-      }
-      if (group.Code == 8) {
-        Group(Out, 8, Layer);
-        continue;
-      }
-      if (group.Code == 360 || group.Code == 340) continue;
-      const bool point = Has(codes.Points, group.Code), vector = Has(codes.Vectors, group.Code);
-      if ((point || vector) && i + 1 < Span.End && g[i + 1].Code == group.Code + 10) {
-        const TPointD p{std::stod(group.Value), std::stod(g[i + 1].Value)};
-        const TPointD q = point ? motion.Point(p) : motion.Vector(p);
-        Group(Out, group.Code, NumberText(q.X));
-        Group(Out, group.Code + 10, NumberText(q.Y));
-        ++i;
-        continue;
-      }
-      if (Has(codes.Angles, group.Code)) {
-        Group(Out, group.Code, NumberText(std::fmod(std::stod(group.Value) + motion.Degrees() + 720, 360.0)));
-        continue;
-      }
-      Out.append(S.Text, group.Begin, group.End - group.Begin);
-      if (group.End == S.Text.size() || S.Text[group.End - 1] != '\n') Out += FEol;
-    }
   }
 
   // The sheet frame as a closed polyline through its anchors.
@@ -411,7 +336,7 @@ class TDxfWriter {
     if (corners.size() < 2) return;
     if (Old()) {
       Group(Out, 0, "POLYLINE");
-      if (Handles()) Group(Out, 5, HexText(FNextHandle++));
+      if (Handles()) Group(Out, 5, NewHandle());
       Group(Out, 8, Layer);
       Group(Out, 66, "1");
       Group(Out, 10, "0");
@@ -420,19 +345,19 @@ class TDxfWriter {
       Group(Out, 70, "1");
       for (const TPointD& c : corners) {
         Group(Out, 0, "VERTEX");
-        if (Handles()) Group(Out, 5, HexText(FNextHandle++));
+        if (Handles()) Group(Out, 5, NewHandle());
         Group(Out, 8, Layer);
-        Group(Out, 10, NumberText(c.X));
-        Group(Out, 20, NumberText(c.Y));
+        Group(Out, 10, DxfNumberText(c.X));
+        Group(Out, 20, DxfNumberText(c.Y));
         Group(Out, 30, "0");
       }
       Group(Out, 0, "SEQEND");
-      if (Handles()) Group(Out, 5, HexText(FNextHandle++));
+      if (Handles()) Group(Out, 5, NewHandle());
       Group(Out, 8, Layer);
       return;
     }
     Group(Out, 0, "LWPOLYLINE");
-    if (Handles()) Group(Out, 5, HexText(FNextHandle++));
+    if (Handles()) Group(Out, 5, NewHandle());
     if (!FOwner.empty()) Group(Out, 330, FOwner);
     Group(Out, 100, "AcDbEntity");
     Group(Out, 8, Layer);
@@ -440,8 +365,8 @@ class TDxfWriter {
     Group(Out, 90, std::to_string(corners.size()));
     Group(Out, 70, "1");
     for (const TPointD& c : corners) {
-      Group(Out, 10, NumberText(c.X));
-      Group(Out, 20, NumberText(c.Y));
+      Group(Out, 10, DxfNumberText(c.X));
+      Group(Out, 20, DxfNumberText(c.Y));
     }
   }
 
@@ -484,7 +409,7 @@ class TDxfWriter {
         }
         if (group.Code == 0) Group(records, 0, "LAYER");
         else if (group.Code == 2) Group(records, 2, name);
-        else if (group.Code == 5) { if (Handles()) Group(records, 5, HexText(FNextHandle++)); }
+        else if (group.Code == 5) { if (Handles()) Group(records, 5, NewHandle()); }
         else if (group.Code == 70) Group(records, 70, "0");
         else if (group.Code == 62) Group(records, 62, "7");
         else if (group.Code == 360) continue;
@@ -496,7 +421,7 @@ class TDxfWriter {
     }
     Edits.push_back({g[end].Begin, g[end].Begin, records});
     if (count < end && count > table) {
-      const int entries = std::stoi(g[count].Value) + static_cast<int>(Names.size());
+      const std::int64_t entries = ParseDxfInteger(g[count].Value).value_or(0) + static_cast<std::int64_t>(Names.size());
       Edits.push_back({g[count].ValueBegin, g[count].ValueEnd, std::to_string(entries)});
     }
   }
@@ -504,7 +429,7 @@ class TDxfWriter {
   const TDxfSource& S;
   std::string FEol = "\n";
   long FHandSeed = -1;
-  unsigned long long FNextHandle = 1;
+  std::uint64_t FNextHandle = 1;
   std::string FVersion;
   std::string FOwner;  // the model space's record, for entities that name their owner
 };

@@ -48,6 +48,12 @@ std::string Shown(std::string_view Value) {
                   "\" geçerli bir sayı değil.");
 }
 
+std::string NumberShown(double Value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, Value, std::chars_format::fixed);
+  return std::string(buffer, result.ptr);
+}
+
 }  // namespace
 
 TDxfValueKind DxfValueKind(int Code) {
@@ -85,6 +91,14 @@ std::optional<std::int64_t> ParseDxfInteger(std::string_view Text) {
   return value;
 }
 
+std::optional<std::uint64_t> ParseDxfHandle(std::string_view Text) {
+  if (Text.empty() || Text.size() > 16) return std::nullopt;
+  std::uint64_t value = 0;
+  const auto parsed = std::from_chars(Text.data(), Text.data() + Text.size(), value, 16);
+  if (parsed.ec != std::errc() || parsed.ptr != Text.data() + Text.size()) return std::nullopt;
+  return value;
+}
+
 std::size_t DxfValueLine(std::size_t Index) { return 2 * Index + 2; }
 
 double DxfReal(const std::vector<TDxfGroup>& Groups, std::size_t Index) {
@@ -104,6 +118,27 @@ void CheckDxfNumbers(const std::vector<TDxfGroup>& Groups) {
         break;
       case vkText:
         break;
+    }
+  }
+}
+
+void CheckDxfInsertRanges(const std::vector<TDxfGroup>& Groups) {
+  bool insert = false;
+  for (std::size_t i = 0; i < Groups.size(); ++i) {
+    const TDxfGroup& g = Groups[i];
+    if (g.Code == 0) insert = g.Value == "INSERT";
+    if (!insert) continue;
+    const std::string at = "satır " + std::to_string(DxfValueLine(i)) + " (grup " + std::to_string(g.Code) + ") \"" +
+                           Shown(g.Value) + "\"";
+    if (g.Code == 50 && !(std::fabs(DxfReal(Groups, i)) <= kMaxDxfInsertDegrees))
+      throw EDxfError("DXF eklemesinin (INSERT) dönüş açısı çok büyük: " + at + "; en fazla ±" +
+                      NumberShown(kMaxDxfInsertDegrees) + " derece okunur.");
+    if (g.Code == 41 || g.Code == 42 || g.Code == 43) {
+      const double scale = std::fabs(DxfReal(Groups, i));
+      if (!(scale >= kMinDxfInsertScale && scale <= kMaxDxfInsertScale))
+        throw EDxfError("DXF eklemesinin (INSERT) ölçeği okunamaz: " + at + "; ölçeğin mutlak değeri " +
+                        NumberShown(kMinDxfInsertScale) + " ile " + NumberShown(kMaxDxfInsertScale) +
+                        " arasında olmalı.");
     }
   }
 }

@@ -25,12 +25,24 @@ TDxfValueKind DxfValueKind(int Code);
 
 std::optional<double> ParseDxfReal(std::string_view Text);
 std::optional<std::int64_t> ParseDxfInteger(std::string_view Text);
+// A handle: 1 to 16 hexadecimal digits, either case.
+std::optional<std::uint64_t> ParseDxfHandle(std::string_view Text);
 
 // The line of the file that holds the value of Groups[Index] (1-based); every group is two lines.
 std::size_t DxfValueLine(std::size_t Index);
 
 // Groups[Index]'s value as a real; raises EDxfError naming its line when it is not one.
 double DxfReal(const std::vector<TDxfGroup>& Groups, std::size_t Index);
+
+// How far an INSERT may turn (degrees, either way) and how much its scale factors (41, 42,
+// 43, as absolute values) may shrink or grow a block: beyond them a turn loses its angle in
+// the arithmetic and a size is no drawing's.
+inline constexpr double kMaxDxfInsertDegrees = 1e6;
+inline constexpr double kMinDxfInsertScale = 1e-9;
+inline constexpr double kMaxDxfInsertScale = 1e6;
+
+// Raises EDxfError naming the line of the first INSERT rotation or scale outside that range.
+void CheckDxfInsertRanges(const std::vector<TDxfGroup>& Groups);
 
 // Raises EDxfError naming the first value whose group code holds a number and which is not
 // one by the rules above.

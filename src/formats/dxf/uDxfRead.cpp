@@ -374,12 +374,10 @@ class TExpander {
     if (std::find(FStack.begin(), FStack.end(), name) != FStack.end() ||
         static_cast<int>(FStack.size()) >= kMaxBlockDepth)
       throw EDxfError("DXF bloğu kendini ekliyor: " + Insert.name + ".");
-    const double sx = Insert.sx == 0 ? 1 : Insert.sx;
-    const double sy = Insert.sy == 0 ? 1 : Insert.sy;
     const TBlock& block = found->second;
     const TAffine local = TAffine::Translation(Insert.ipx, Insert.ipy)
                               .After(TAffine::Rotation(Insert.angle * std::numbers::pi / 180))
-                              .After(TAffine::Scale(sx, sy))
+                              .After(TAffine::Scale(Insert.sx, Insert.sy))
                               .After(TAffine::Translation(-block.Base.X, -block.Base.Y));
     FStack.push_back(name);
     Expand(block.Entities, Map.After(local), Layer, Index);
@@ -549,6 +547,7 @@ std::vector<TDxfGroup> ReadCheckedDxfGroups(const std::string& Text) {
   if (!section) throw EDxfError("Dosya bir DXF çizimi değil.");
   std::vector<TDxfGroup> groups = ReadDxfGroups(Text);
   CheckDxfNumbers(groups);
+  CheckDxfInsertRanges(groups);
   // A file cut short lacks the end-of-file marker.
   if (groups.back().Code != 0 || groups.back().Value != "EOF")
     throw EDxfError("DXF dosyası eksik: dosya sonu (EOF) bulunamadı.");

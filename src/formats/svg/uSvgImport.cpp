@@ -189,6 +189,11 @@ std::string ReferencedId(const std::string& Value) {
   return text.size() > 1 && text[0] == '#' ? text.substr(1) : "";
 }
 
+// What an element is to the importer.
+enum TSvgElementKind { ekIgnored, ekContainer, ekShape, ekUse, ekTextOrImage };
+
+TSvgElementKind ElementKind(const std::string& LocalName);
+
 class TImporter {
  public:
   TImporter(TSvgSource& Source, const TSvgSelection& Selection) : S(Source), FSelection(Selection) {}
@@ -203,8 +208,22 @@ class TImporter {
   std::string Describe(const pugi::xml_node& Node) const;
   [[noreturn]] void ElementError(const pugi::xml_node& Node, const std::string& Inner) const;
   std::string NewTag(const pugi::xml_node& Node);
+  // The item an element draws, with its children, or nothing for what draws nothing.
   std::optional<TArt> Walk(const pugi::xml_node& Node, const TSvgMatrix& ParentCtm, const TInherited& Parent,
                            int Depth, bool AsLayer);
+  // What every item carries from its element: hidden, locked, id and name.
+  TArt ItemIdentity(const pugi::xml_node& Node, const TInherited& Style) const;
+  // A shape element as a path or compound path; false when it draws nothing.
+  bool ShapeItem(const pugi::xml_node& Node, const std::string& Kind, const TSvgMatrix& ToDocument,
+                 const TInherited& Style, TArt& Art) const;
+  // Text and images travel unread, with the bounds of their anchor or their box.
+  void TextOrImageItem(const pugi::xml_node& Node, const std::string& Kind, const TSvgMatrix& ToDocument,
+                       TArt& Art) const;
+  void ContainerChildren(const pugi::xml_node& Node, const TSvgMatrix& Ctm, const TInherited& Style, int Depth,
+                         bool AsLayer, TArt& Group);
+  // Art under its clipping path: a group takes the mask as its frontmost child, anything
+  // else becomes a clipping group of the mask and itself.
+  TArt Clipped(TArt Art, TArt Mask, const pugi::xml_node& Node);
   bool Shape(const pugi::xml_node& Node, const std::string& Kind, double Tolerance, std::vector<TSvgSubpath>& Out) const;
   TArt PathArt(const std::vector<TSvgSubpath>& Paths, const TSvgMatrix& ToDocument, const TInherited& Style) const;
   std::optional<TArt> ClipMask(const std::string& Reference, const TSvgMatrix& Ctm);
@@ -534,16 +553,117 @@ void TImporter::ExpandUse(const pugi::xml_node& Use, const TSvgMatrix& Ctm, cons
   FExpanding.erase(target);
 }
 
+TSvgElementKind ElementKind(const std::string& LocalName) {
+  static const char* kContainers[] = {"g", "a", "switch", "svg"};
+  static const char* kShapes[] = {"path", "rect", "circle", "ellipse", "line", "polyline", "polygon"};
+  auto one_of = [&](const auto& Names) {
+    return std::find(std::begin(Names), std::end(Names), LocalName) != std::end(Names);
+  };
+  if (one_of(kContainers)) return ekContainer;
+  if (one_of(kShapes)) return ekShape;
+  if (LocalName == "use") return ekUse;
+  if (LocalName == "text" || LocalName == "image") return ekTextOrImage;
+  return ekIgnored;
+}
+
+TArt TImporter::ItemIdentity(const pugi::xml_node& Node, const TInherited& Style) const {
+  TArt art;
+  art.Hidden = S.StyleValue(Node, "display") == "none" || Style.Invisible;
+  const std::string locked = S.SodipodiAttribute(Node, "insensitive").value();
+  art.Locked = !locked.empty() && locked != "false" && locked != "0";
+  art.Id = Node.attribute("id").value();
+  const char* label = S.InkscapeAttribute(Node, "label").value();
+  art.Name = label[0] ? label : art.Id;
+  return art;
+}
+
+bool TImporter::ShapeItem(const pugi::xml_node& Node, const std::string& Kind, const TSvgMatrix& ToDocument,
+                          const TInherited& Style, TArt& Art) const {
+  std::vector<TSvgSubpath> paths;
+  Shape(Node, Kind, Tolerance(ToDocument), paths);
+  if (paths.empty()) return false;  // nothing drawn: empty data or zero size
+  TArt path = PathArt(paths, ToDocument, Style);
+  path.Hidden = Art.Hidden;
+  path.Locked = Art.Locked;
+  path.Id = Art.Id;
+  path.Name = Art.Name;
+  Art = std::move(path);
+  return true;
+}
+
+void TImporter::TextOrImageItem(const pugi::xml_node& Node, const std::string& Kind, const TSvgMatrix& ToDocument,
+                                TArt& Art) const {
+  Art.Kind = TArt::akOther;
+  Art.TypeName = Kind == "text" ? "TextFrame"
+               : StartsWith(Node.attribute("href").value(), "data:") ||
+                         StartsWith(Node.attribute("xlink:href").value(), "data:")
+                   ? "RasterItem"
+                   : "PlacedItem";
+  auto first = [&](const char* Name) {
+    const std::vector<double> values = ParseNumberList(Node.attribute(Name).value());
+    return values.empty() ? 0.0 : values[0];
+  };
+  const double x = first("x"), y = first("y");
+  const double w = Kind == "image" ? first("width") : 0, h = Kind == "image" ? first("height") : 0;
+  const TSvgPoint corners[4] = {ToDocument.Apply({x, y}), ToDocument.Apply({x + w, y}),
+                                ToDocument.Apply({x + w, y + h}), ToDocument.Apply({x, y + h})};
+  double left = corners[0].X, right = left, top = corners[0].Y, bottom = top;
+  for (const TSvgPoint& corner : corners) {
+    left = std::min(left, corner.X);
+    right = std::max(right, corner.X);
+    top = std::max(top, corner.Y);
+    bottom = std::min(bottom, corner.Y);
+  }
+  if (!(std::abs(left) <= kMaxCoordinate && std::abs(right) <= kMaxCoordinate && std::abs(top) <= kMaxCoordinate &&
+        std::abs(bottom) <= kMaxCoordinate))
+    throw ESvgError("dönüştürülen koordinatlar çok büyük");
+  Art.Bounds[0] = left;
+  Art.Bounds[1] = top;
+  Art.Bounds[2] = right;
+  Art.Bounds[3] = bottom;
+}
+
+void TImporter::ContainerChildren(const pugi::xml_node& Node, const TSvgMatrix& Ctm, const TInherited& Style,
+                                  int Depth, bool AsLayer, TArt& Group) {
+  const bool alternatives = S.LocalName(Node) == "switch";
+  const std::string groupmode = S.InkscapeAttribute(Node, "groupmode").value();
+  for (const pugi::xml_node& child : Node.children()) {
+    if (child.type() != pugi::node_element) continue;
+    const bool sublayer = AsLayer && S.LocalName(child) == "g" && groupmode == "layer" &&
+                          std::string(S.InkscapeAttribute(child, "groupmode").value()) == "layer";
+    std::optional<TArt> item = Walk(child, Ctm, Style, Depth + 1, sublayer);
+    if (item) Group.Children.push_back(std::move(*item));
+    if (alternatives && !Group.Children.empty()) break;  // only the first alternative draws
+  }
+}
+
+TArt TImporter::Clipped(TArt Art, TArt Mask, const pugi::xml_node& Node) {
+  if (Art.Kind == TArt::akGroup) {
+    Art.Clipped = true;
+    Art.Children.push_back(std::move(Mask));  // the mask is the group's frontmost child
+    return Art;
+  }
+  // A clipped shape is a clipping group holding the mask and the shape.
+  TArt group;
+  group.Kind = TArt::akGroup;
+  group.Clipped = true;
+  group.Name = Art.Name;
+  group.Id = Art.Id;
+  group.Tag = Art.Tag;
+  group.Hidden = Art.Hidden;
+  group.Locked = Art.Locked;
+  Art.Tag = NewTag(Node);
+  Art.Id.clear();
+  group.Children.push_back(std::move(Art));
+  group.Children.push_back(std::move(Mask));
+  return group;
+}
+
 std::optional<TArt> TImporter::Walk(const pugi::xml_node& Node, const TSvgMatrix& ParentCtm, const TInherited& Parent,
                                     int Depth, bool AsLayer) {
-  static const char* kContainers[] = {"g", "a", "switch", "svg"};
   const std::string kind = S.LocalName(Node);
-  const bool container = std::find(std::begin(kContainers), std::end(kContainers), kind) != std::end(kContainers);
-  static const char* kShapes[] = {"path", "rect", "circle", "ellipse", "line", "polyline", "polygon"};
-  const bool shape = std::find(std::begin(kShapes), std::end(kShapes), kind) != std::end(kShapes);
-  const bool use = kind == "use";
-  const bool other = kind == "text" || kind == "image";
-  if (!container && !shape && !use && !other) return std::nullopt;  // defs, styles, metadata, foreign elements
+  const TSvgElementKind element = ElementKind(kind);
+  if (element == ekIgnored) return std::nullopt;  // defs, styles, metadata, foreign elements
   if (Depth > kMaxSvgDepth)
     throw ESvgError("SVG öğe derinliği sınırı aşıldı (en fazla " + std::to_string(kMaxSvgDepth) + " düzey).");
 
@@ -555,56 +675,16 @@ std::optional<TArt> TImporter::Walk(const pugi::xml_node& Node, const TSvgMatrix
     ctm = ParentCtm.Times(S.ElementTransform(Node));
     style = Inherit(Node, Parent);
     const TSvgMatrix to_document = S.ToDocument.Times(ctm);
-    art.Hidden = S.StyleValue(Node, "display") == "none" || style.Invisible;
-    const std::string locked = S.SodipodiAttribute(Node, "insensitive").value();
-    art.Locked = !locked.empty() && locked != "false" && locked != "0";
-    art.Id = Node.attribute("id").value();
-    const char* label = S.InkscapeAttribute(Node, "label").value();
-    art.Name = label[0] ? label : art.Id;
+    art = ItemIdentity(Node, style);
     if (AsLayer) {
       art.Kind = TArt::akLayer;
       if (art.Name.empty()) art.Name = "Layer " + std::to_string(++FLayerCounter);
-    } else if (container || use) {
+    } else if (element == ekContainer || element == ekUse) {
       art.Kind = TArt::akGroup;
-    } else if (shape) {
-      std::vector<TSvgSubpath> paths;
-      Shape(Node, kind, Tolerance(to_document), paths);
-      if (paths.empty()) return std::nullopt;  // nothing drawn: empty data or zero size
-      TArt path = PathArt(paths, to_document, style);
-      path.Hidden = art.Hidden;
-      path.Locked = art.Locked;
-      path.Id = art.Id;
-      path.Name = art.Name;
-      art = std::move(path);
+    } else if (element == ekShape) {
+      if (!ShapeItem(Node, kind, to_document, style, art)) return std::nullopt;
     } else {
-      art.Kind = TArt::akOther;
-      art.TypeName = kind == "text" ? "TextFrame"
-                   : StartsWith(Node.attribute("href").value(), "data:") ||
-                             StartsWith(Node.attribute("xlink:href").value(), "data:")
-                       ? "RasterItem"
-                       : "PlacedItem";
-      auto first = [&](const char* Name) {
-        const std::vector<double> values = ParseNumberList(Node.attribute(Name).value());
-        return values.empty() ? 0.0 : values[0];
-      };
-      const double x = first("x"), y = first("y");
-      const double w = kind == "image" ? first("width") : 0, h = kind == "image" ? first("height") : 0;
-      const TSvgPoint corners[4] = {to_document.Apply({x, y}), to_document.Apply({x + w, y}),
-                                    to_document.Apply({x + w, y + h}), to_document.Apply({x, y + h})};
-      double left = corners[0].X, right = left, top = corners[0].Y, bottom = top;
-      for (const TSvgPoint& corner : corners) {
-        left = std::min(left, corner.X);
-        right = std::max(right, corner.X);
-        top = std::max(top, corner.Y);
-        bottom = std::min(bottom, corner.Y);
-      }
-      if (!(std::abs(left) <= kMaxCoordinate && std::abs(right) <= kMaxCoordinate && std::abs(top) <= kMaxCoordinate &&
-            std::abs(bottom) <= kMaxCoordinate))
-        throw ESvgError("dönüştürülen koordinatlar çok büyük");
-      art.Bounds[0] = left;
-      art.Bounds[1] = top;
-      art.Bounds[2] = right;
-      art.Bounds[3] = bottom;
+      TextOrImageItem(Node, kind, to_document, art);
     }
     if (!AsLayer && kind != "svg") mask = ClipMask(S.StyleValue(Node, "clip-path"), ctm);
   } catch (const ESvgError& error) {
@@ -613,43 +693,12 @@ std::optional<TArt> TImporter::Walk(const pugi::xml_node& Node, const TSvgMatrix
   art.Tag = NewTag(Node);
   Count(art);
   if (mask) Count(*mask);
-  if (use) {
+  if (element == ekUse) {
     ExpandUse(Node, ctm, style, Depth, art);
     if (art.Children.empty()) return std::nullopt;  // a reference to nothing draws nothing
   }
-
-  if (container) {
-    const std::string groupmode = S.InkscapeAttribute(Node, "groupmode").value();
-    for (const pugi::xml_node& child : Node.children()) {
-      if (child.type() != pugi::node_element) continue;
-      const bool sublayer = AsLayer && S.LocalName(child) == "g" && groupmode == "layer" &&
-                            std::string(S.InkscapeAttribute(child, "groupmode").value()) == "layer";
-      std::optional<TArt> item = Walk(child, ctm, style, Depth + 1, sublayer);
-      if (item) art.Children.push_back(std::move(*item));
-      if (kind == "switch" && !art.Children.empty()) break;  // only the first alternative draws
-    }
-  }
-  if (mask) {
-    if (art.Kind == TArt::akGroup) {
-      art.Clipped = true;
-      art.Children.push_back(std::move(*mask));  // the mask is the group's frontmost child
-    } else {
-      // A clipped shape is a clipping group holding the mask and the shape.
-      TArt group;
-      group.Kind = TArt::akGroup;
-      group.Clipped = true;
-      group.Name = art.Name;
-      group.Id = art.Id;
-      group.Tag = art.Tag;
-      group.Hidden = art.Hidden;
-      group.Locked = art.Locked;
-      art.Tag = NewTag(Node);
-      art.Id.clear();
-      group.Children.push_back(std::move(art));
-      group.Children.push_back(std::move(*mask));
-      return group;
-    }
-  }
+  if (element == ekContainer) ContainerChildren(Node, ctm, style, Depth, AsLayer, art);
+  if (mask) return Clipped(std::move(art), std::move(*mask), Node);
   return art;
 }
 

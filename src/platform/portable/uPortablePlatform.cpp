@@ -43,6 +43,8 @@ std::vector<std::string> ProgramArguments(int Count, char** Values) {
   return std::vector<std::string>(Values + (Count > 0 ? 1 : 0), Values + (Count > 0 ? Count : 0));
 }
 
+void UseUtf8Console() {}
+
 std::string UserDecimalSeparator() {
   // A private locale object: setlocale would change number formatting for the whole process.
   locale_t user = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
