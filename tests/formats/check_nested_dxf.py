@@ -394,10 +394,16 @@ def read_pair(source, nested):
         strict = None
     except IOError as error:
         raise Problem("cannot read the source: %s" % error)
+    if strict is None:
+        try:
+            strict = recover.readfile(source)[0]
+        except ezdxf.DXFStructureError as error:
+            raise Problem("ezdxf cannot read the source, so this check cannot judge it: %s" % error)
+        read = lambda path: recover.readfile(path)[0]  # noqa: E731
+    else:
+        read = ezdxf.readfile
     try:
-        if strict is not None:
-            return strict, ezdxf.readfile(nested)
-        return recover.readfile(source)[0], recover.readfile(nested)[0]
+        return strict, read(nested)
     except (IOError, ezdxf.DXFStructureError) as error:
         raise Problem("cannot read the written file: %s" % error)
 
@@ -419,9 +425,15 @@ def check(args):
     if [e.dxftype() for e in kept] != [e.dxftype() for e in original]:
         problems.append("the source's entities changed: %d of %d kept" % (len(kept), len(original)))
     else:
+        # A file without handles gets ezdxf's own on reading, numbered anew in each file.
+        own = {"handle", "owner"} if "$HANDSEED" not in before.header else set()
+
+        def attributes(entity):
+            return {k: v for k, v in entity.dxf.all_existing_dxf_attribs().items() if k not in own}
+
         for n, (a, b) in enumerate(zip(kept, original)):
             pa, pb = primitives(a), primitives(b)
-            if (a.dxf.all_existing_dxf_attribs() != b.dxf.all_existing_dxf_attribs() or shape_of(pa) != shape_of(pb)
+            if (attributes(a) != attributes(b) or shape_of(pa) != shape_of(pb)
                     or not same_under(pb, pa, (1, 0, 0, 0), 0)):
                 problems.append("source entity %d (%s) changed" % (n + 1, a.dxftype()))
 
