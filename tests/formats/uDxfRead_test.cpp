@@ -178,7 +178,7 @@ TEST(DxfRead, InsertTurnsAndScalesOutsideTheirRangeAreRefused) {
   } cases[] = {
       {50, "1e300", false}, {50, "-1000000.5", false}, {50, "1000000", true},  {50, "-1e6", true},
       {41, "0", false},     {42, "-1e-10", false},     {43, "1e7", false},     {41, "-1e-9", true},
-      {42, "1e6", true},    {41, "-2", true},
+      {42, "1e6", true},    {41, "-2", true},         {43, "0", true},
   };
   for (const bool in_block : {false, true}) {
     for (const auto& c : cases) {
