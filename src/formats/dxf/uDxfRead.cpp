@@ -451,51 +451,57 @@ void JoinChains(std::vector<TPlacedPiece>& Open, double Tolerance, TDxfDrawing& 
   // An unused piece with an end within the tolerance of P: its index * 2 + which end.
   const auto find = [&](const TPointD& P) { return near(P, [&](std::size_t End) { return !used[End / 2]; }); };
 
-  for (const bool leads : {false, true}) {
-    if (leads)
-      for (std::size_t i = 0; i < Open.size(); ++i) used[i] = used[i] && !aside[i];
-    for (std::size_t first = 0; first < Open.size(); ++first) {
-      if (used[first]) continue;
-      used[first] = 1;
-      TDxfLoop loop;
-      loop.Layer = Open[first].Layer;
-      loop.Segments = Open[first].Segments;
-      loop.Entities = {Open[first].Entity};
-      std::size_t pieces = 1;
-      bool closed = Distance(StartOf(loop.Segments), EndOf(loop.Segments)) <= Tolerance;
-      // Forward from the chain's end, then backward from its start.
-      for (const bool forward : {true, false}) {
-        while (!closed) {
-          const std::optional<std::size_t> next = find(forward ? EndOf(loop.Segments) : StartOf(loop.Segments));
-          if (!next) break;
-          TPlacedPiece& piece = Open[*next / 2];
-          used[*next / 2] = 1;
-          const bool as_drawn = (*next % 2 == 0) == forward;
-          std::vector<TCurveSegment> segments = as_drawn ? piece.Segments : Reversed(piece.Segments);
-          if (forward) {
-            segments.front().P0 = EndOf(loop.Segments);
-            if (segments.front().Kind == skLine) segments.front().P1 = segments.front().P0;
-            loop.Segments.insert(loop.Segments.end(), segments.begin(), segments.end());
-            if (loop.Entities.back() != piece.Entity) loop.Entities.push_back(piece.Entity);
-          } else {
-            segments.back().P3 = StartOf(loop.Segments);
-            if (segments.back().Kind == skLine) segments.back().P2 = segments.back().P3;
-            loop.Segments.insert(loop.Segments.begin(), segments.begin(), segments.end());
-            if (loop.Entities.front() != piece.Entity) loop.Entities.insert(loop.Entities.begin(), piece.Entity);
-          }
-          ++pieces;
-          closed = Distance(StartOf(loop.Segments), EndOf(loop.Segments)) <= Tolerance;
+  std::vector<std::size_t> order;  // the pieces set aside last
+  for (std::size_t i = 0; i < Open.size(); ++i)
+    if (!aside[i]) order.push_back(i);
+  const std::size_t kept = order.size();
+  for (std::size_t i = 0; i < Open.size(); ++i)
+    if (aside[i]) order.push_back(i);
+
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k == kept)
+      for (std::size_t i = 0; i < Open.size(); ++i) used[i] = used[i] && !aside[i];  // the leads, among themselves
+    const std::size_t first = order[k];
+    if (used[first]) continue;
+    used[first] = 1;
+    TDxfLoop loop;
+    loop.Layer = Open[first].Layer;
+    loop.Segments = Open[first].Segments;
+    loop.Entities = {Open[first].Entity};
+    std::size_t pieces = 1;
+    bool closed = Distance(StartOf(loop.Segments), EndOf(loop.Segments)) <= Tolerance;
+    // Forward from the chain's end, then backward from its start.
+    for (const bool forward : {true, false}) {
+      while (!closed) {
+        const std::optional<std::size_t> next = find(forward ? EndOf(loop.Segments) : StartOf(loop.Segments));
+        if (!next) break;
+        TPlacedPiece& piece = Open[*next / 2];
+        used[*next / 2] = 1;
+        const bool as_drawn = (*next % 2 == 0) == forward;
+        std::vector<TCurveSegment> segments = as_drawn ? piece.Segments : Reversed(piece.Segments);
+        if (forward) {
+          segments.front().P0 = EndOf(loop.Segments);
+          if (segments.front().Kind == skLine) segments.front().P1 = segments.front().P0;
+          loop.Segments.insert(loop.Segments.end(), segments.begin(), segments.end());
+          if (loop.Entities.back() != piece.Entity) loop.Entities.push_back(piece.Entity);
+        } else {
+          segments.back().P3 = StartOf(loop.Segments);
+          if (segments.back().Kind == skLine) segments.back().P2 = segments.back().P3;
+          loop.Segments.insert(loop.Segments.begin(), segments.begin(), segments.end());
+          if (loop.Entities.front() != piece.Entity) loop.Entities.insert(loop.Entities.begin(), piece.Entity);
         }
+        ++pieces;
+        closed = Distance(StartOf(loop.Segments), EndOf(loop.Segments)) <= Tolerance;
       }
-      if (closed) {
-        TCurveSegment& last = loop.Segments.back();
-        last.P3 = StartOf(loop.Segments);
-        if (last.Kind == skLine) last.P2 = last.P3;
-        Loops.push_back(std::move(loop));
-      } else {
-        Drawing.LeftOut.push_back("açık zincir, katman " + loop.Layer + ": " + std::to_string(pieces) +
-                                  " öğe, uçlar birleşmiyor");
-      }
+    }
+    if (closed) {
+      TCurveSegment& last = loop.Segments.back();
+      last.P3 = StartOf(loop.Segments);
+      if (last.Kind == skLine) last.P2 = last.P3;
+      Loops.push_back(std::move(loop));
+    } else {
+      Drawing.LeftOut.push_back("açık zincir, katman " + loop.Layer + ": " + std::to_string(pieces) +
+                                " öğe, uçlar birleşmiyor");
     }
   }
 }
