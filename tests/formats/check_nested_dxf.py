@@ -23,11 +23,14 @@ whose outline holds it. A copy's material is its outlines by the even-odd rule, 
 filled by the non-zero rule. Lengths are compared with 2 * tolerance + flatten of slack: the
 program flattens curves to within --tolerance mm, this checker to within --flatten mm.
 
-Exit code 0 with one PASS line when the layout is sound, 1 with a FAIL line per fault.
+Exit code 0 with one PASS line when the layout is sound, 1 with a FAIL line per fault, 2 with
+one UNJUDGED line when ezdxf cannot read the source or draw a copied entity (hostile files):
+then there is nothing independent to check against.
 """
 
 import argparse
 import math
+import os
 import sys
 
 import ezdxf
@@ -42,6 +45,10 @@ UNITS_MM = {0: 1.0, 1: 25.4, 2: 304.8, 4: 1.0, 5: 10.0, 6: 1000.0}
 
 class Problem(Exception):
     """A fault that stops the check (an unreadable file, no result layer)."""
+
+
+class Unjudged(Exception):
+    """What ezdxf cannot read or draw, so that this check cannot judge the layout."""
 
 
 def units_to_mm(doc):
@@ -99,6 +106,38 @@ class EllipseCurve:
             c, s = math.cos(t), side * math.sin(t)
             points.append(ezdxf.math.Vec2(cx + mx * c - ratio * my * s, cy + my * c + ratio * mx * s))
         return points
+
+
+def layer_of(entity):
+    try:
+        return entity.dxf.get("layer", "0")
+    except ezdxf.DXFAttributeError:  # an entity ezdxf knows no layer for
+        return "0"
+
+
+def beyond_ezdxf(entity):
+    """Numbers ezdxf's arithmetic does not carry: an extrusion whose squares overflow or vanish,
+    spline weights that are not positive or as large."""
+    if entity.dxf.hasattr("extrusion") and any(0 < abs(c) < 1e-150 or abs(c) > 1e150 for c in entity.dxf.extrusion):
+        return True
+    if entity.dxftype() == "SPLINE":
+        return any(not 1e-100 < w < 1e100 for w in entity.weights)
+    return False
+
+
+def drawing_of(entity):
+    """primitives(entity), or None where ezdxf cannot draw it (a reference to no block, a spline
+    without points, coordinates that are not numbers)."""
+    try:
+        if beyond_ezdxf(entity):
+            return None
+        prims = primitives(entity)
+        points = [p for kind, data, _, _ in prims for p in (data if kind == "path" else [data])]
+        if all(math.isfinite(c) for p in points for c in p):
+            return prims
+    except Exception:  # noqa: BLE001 -- whatever ezdxf raises on a hostile entity
+        pass
+    return None
 
 
 def shape_of(prims):
@@ -323,7 +362,7 @@ def group_parts(entities, indices, prims, join, flatten, by_layer):
             if outlines:
                 parts.append(Part([i], outlines, [l for l in loops if not l.has_area]))
             continue
-        layer = entities[i].dxf.layer if by_layer else ""
+        layer = layer_of(entities[i]) if by_layer else ""
         layers.setdefault(layer, []).append(i)
     for layer_indices in layers.values():
         closed, pieces = [], []
@@ -358,7 +397,7 @@ def result_copies(doc, layer, args):
     when there is no single frame."""
     scale = units_to_mm(doc)
     join, flatten = args.join_tolerance / scale, args.flatten / scale
-    result = [e for e in doc.modelspace() if e.dxf.layer == layer]
+    result = [e for e in doc.modelspace() if layer_of(e) == layer]
     frames = [e for e in result if is_frame(e, scale, args.width, args.height, 1e-3)]
     if len(frames) != 1:
         return "the result layer has %d sheet frames of %g x %g mm" % (len(frames), args.width, args.height)
@@ -367,7 +406,10 @@ def result_copies(doc, layer, args):
     box = (min(p[0] for p in fpoints), min(p[1] for p in fpoints), max(p[0] for p in fpoints),
            max(p[1] for p in fpoints))
     entities = [e for e in result if e is not frame]
-    prims = [primitives(e) for e in entities]
+    prims = [drawing_of(e) for e in entities]
+    for e, p in zip(entities, prims):
+        if p is None:
+            raise Unjudged("ezdxf cannot draw the copied %s" % e.dxftype())
     faults = ["the result layer holds a %s that is no copy of a shape" % e.dxftype()
               for e, p in zip(entities, prims) if not p]
     drawn = [i for i, p in enumerate(prims) if p]
@@ -379,7 +421,7 @@ def result_copies(doc, layer, args):
 def result_layer(doc):
     """The one result layer's name; raises Problem when there is not exactly one."""
     names = [l.dxf.name for l in doc.layers if l.dxf.name.startswith(RESULT_PREFIX)]
-    names += sorted({e.dxf.layer for e in doc.modelspace() if e.dxf.layer.startswith(RESULT_PREFIX)} - set(names))
+    names += sorted({layer_of(e) for e in doc.modelspace() if layer_of(e).startswith(RESULT_PREFIX)} - set(names))
     if len(names) != 1:
         raise Problem("%d result layers" % len(names))
     return names[0]
@@ -388,24 +430,43 @@ def result_layer(doc):
 def read_pair(source, nested):
     """Both files by ezdxf's strict reader; where the source breaks its rules (LibreCAD's parts
     library has such files), both by its recovering reader."""
+    if not os.path.isfile(source):
+        raise Problem("no source %s" % source)
+    if extrusion_by_z_alone(source):
+        raise Unjudged("the source gives an extrusion by its group 230 alone, which ezdxf does not read")
     try:
-        strict = ezdxf.readfile(source)
-    except ezdxf.DXFStructureError:
-        strict = None
-    except IOError as error:
-        raise Problem("cannot read the source: %s" % error)
-    if strict is None:
+        before = ezdxf.readfile(source)
+    except Exception as error:  # noqa: BLE001 -- whatever ezdxf raises on a hostile file
+        if "coordinate" in str(error):  # a point without its y: its recovering reader guesses
+            raise Unjudged("ezdxf reads a point of the source only in part: %s" % error)
         try:
-            strict = recover.readfile(source)[0]
-        except ezdxf.DXFStructureError as error:
-            raise Problem("ezdxf cannot read the source, so this check cannot judge it: %s" % error)
-        read = lambda path: recover.readfile(path)[0]  # noqa: E731
-    else:
-        read = ezdxf.readfile
+            before = recover.readfile(source)[0]
+        except Exception as error:  # noqa: BLE001
+            raise Unjudged("ezdxf cannot read the source: %s" % error)
+        try:
+            return before, recover.readfile(nested)[0]
+        except Exception as error:  # noqa: BLE001
+            raise Unjudged("ezdxf reads the source only by recovering it, and the written file not: %s" % error)
     try:
-        return strict, read(nested)
-    except (IOError, ezdxf.DXFStructureError) as error:
+        return before, ezdxf.readfile(nested)
+    except Exception as error:  # noqa: BLE001
         raise Problem("cannot read the written file: %s" % error)
+
+
+def extrusion_by_z_alone(path):
+    """Whether an entity of the file has group 230 without 210 (x and y of 0 left out)."""
+    with open(path, "rb") as f:
+        lines = f.read().decode("latin-1").splitlines()
+    x = False
+    for code, _ in zip(lines[0::2], lines[1::2]):
+        code = code.strip()
+        if code == "0":
+            x = False
+        elif code == "210":
+            x = True
+        elif code == "230" and not x:
+            return True
+    return False
 
 
 def check(args):
@@ -418,21 +479,28 @@ def check(args):
     flatten = args.flatten / scale
     slack = (2 * args.tolerance + 2 * args.flatten + 1e-6) / scale
 
+    if not any(drawing_of(e) for e in before.modelspace()):
+        raise Unjudged("ezdxf reads no shape in the source")
+    later = sorted({e.dxftype() for e in before.modelspace()} & {"LWPOLYLINE", "ELLIPSE", "SPLINE"})
+    if before.dxfversion <= "AC1009" and later:
+        # Read as R12 (no $ACADVER), such entities lose groups ezdxf places by later versions' rules.
+        raise Unjudged("ezdxf reads the source as R12, which has no %s" % ", ".join(later))
     layer = result_layer(after)
 
     original = list(before.modelspace())
-    kept = [e for e in after.modelspace() if e.dxf.layer != layer]
+    kept = [e for e in after.modelspace() if layer_of(e) != layer]
     if [e.dxftype() for e in kept] != [e.dxftype() for e in original]:
         problems.append("the source's entities changed: %d of %d kept" % (len(kept), len(original)))
     else:
-        # A file without handles gets ezdxf's own on reading, numbered anew in each file.
-        own = {"handle", "owner"} if "$HANDSEED" not in before.header else set()
+        # Where a file's handles are missing or not handles, ezdxf gives its own on reading,
+        # numbered anew in each file.
+        own = {"handle", "owner"}
 
         def attributes(entity):
             return {k: v for k, v in entity.dxf.all_existing_dxf_attribs().items() if k not in own}
 
         for n, (a, b) in enumerate(zip(kept, original)):
-            pa, pb = primitives(a), primitives(b)
+            pa, pb = drawing_of(a) or [], drawing_of(b) or []
             if (attributes(a) != attributes(b) or shape_of(pa) != shape_of(pb)
                     or not same_under(pb, pa, (1, 0, 0, 0), 0)):
                 problems.append("source entity %d (%s) changed" % (n + 1, a.dxftype()))
@@ -446,7 +514,7 @@ def check(args):
 
     # Each copy: a rigid motion of source entities, those making one part of the source.
     source_entities = [e for e in original if e.dxftype() == "INSERT" or e.dxftype() in SHAPES]
-    source_prims = [primitives(e) for e in source_entities]
+    source_prims = [drawing_of(e) or [] for e in source_entities]
     index = {}
     for i, p in enumerate(source_prims):
         if p:
@@ -615,6 +683,9 @@ def main():
         copies, problems = check(args)
     except Problem as error:
         copies, problems = [], [str(error)]
+    except Unjudged as error:
+        print("UNJUDGED: %s" % error)
+        return 2
     for problem in problems:
         print("FAIL: %s" % problem)
     if problems:

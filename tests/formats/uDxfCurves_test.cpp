@@ -174,6 +174,38 @@ TEST(DxfCurves, FitPointCurvesPassThroughTheirPoints) {
   EXPECT_THROW(FitPointSegments({{1, 1}, {1, 1}}), EGeometryError);
 }
 
+TEST(DxfCurves, LongSplinesAreTheirBSplineAndPassThroughTheirFitPoints) {
+  // 12,500 control points: each piece still the curve over its own span.
+  std::vector<TPointD> controls;
+  for (int i = 0; i < 12500; ++i) controls.push_back({i * 0.5, (i % 7) * 0.3 + std::sin(i * 0.01)});
+  std::vector<double> knots{0, 0, 0};
+  for (int i = 0; i <= 12500 - 3; ++i) knots.push_back(i * 0.1 + (i % 3) * 0.01);
+  knots.insert(knots.end(), 3, knots.back());
+  const auto s = SplineSegments(3, knots, controls, {});
+  ASSERT_EQ(s.size(), controls.size() - 3);
+  ExpectConnected(s);
+  for (std::size_t k = 0; k < s.size(); k += 997)
+    ExpectNear(At(s[k], 0.5), BasisPoint(3, knots, controls, (knots[k + 3] + knots[k + 4]) / 2), 1e-9);
+  // 20,000 fit points, spaced unevenly: the curve meets every one.
+  std::vector<TPointD> points;
+  for (int i = 0; i < 20000; ++i) points.push_back({i * 0.1 + (i % 5) * 0.03, std::sin(i * 0.05) + (i % 2) * 0.2});
+  const auto fit = FitPointSegments(points);
+  ASSERT_EQ(fit.size(), points.size() - 1);
+  ExpectConnected(fit);
+  for (std::size_t i = 0; i < fit.size(); ++i) ExpectNear(fit[i].P0, points[i], 1e-9);
+  ExpectNear(fit.back().P3, points.back(), 1e-9);
+}
+
+TEST(DxfCurves, SweepsEndWithinOneTurnOfTheirStart) {
+  struct TCase {
+    double Start, End, Sweep;
+  };
+  for (const TCase c : {TCase{0, 1, 1}, TCase{1, 0, 2 * kPi - 1}, TCase{0, 0, 2 * kPi}, TCase{0, 2 * kPi, 2 * kPi},
+                        TCase{5, 5 - 1e5 * 2 * kPi - 0.5, 2 * kPi - 0.5}, TCase{0, 10, 10}}) {
+    EXPECT_NEAR(SweepEnd(c.Start, c.End) - c.Start, c.Sweep, 1e-6) << c.Start << " " << c.End;
+  }
+}
+
 TEST(DxfCurves, AffineMapsCompose) {
   const TAffine map = TAffine::Translation(100, 0).After(TAffine::Rotation(kPi / 2)).After(TAffine::Scale(2, 3));
   ExpectNear(map.Apply({1, 1}), {97, 2}, 1e-12);

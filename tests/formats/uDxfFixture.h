@@ -1,11 +1,13 @@
 #pragma once
 
-// DXF drawings for tests, written group by group.
+// DXF drawings for tests, written group by group, and the message a DXF text is refused with.
 
 #include <array>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "formats/dxf/uDxfRead.h"
 
 namespace lumar::formats {
 
@@ -58,5 +60,15 @@ class TDxf {
  private:
   std::ostringstream FText;
 };
+
+// The EDxfError's text, or "" when the text is read.
+inline std::string ErrorOf(const std::string& Text) {
+  try {
+    ReadDxf(Text);
+  } catch (const EDxfError& error) {
+    return error.what();
+  }
+  return "";
+}
 
 }  // namespace lumar::formats

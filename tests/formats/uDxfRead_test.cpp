@@ -9,8 +9,8 @@
 #include <optional>
 #include <sstream>
 
-#include "geometry/uBezierFlatten.h"
 #include "formats/uDxfFixture.h"
+#include "geometry/uBezierFlatten.h"
 #include "geometry/uPolygon.h"
 
 namespace lumar::formats {
@@ -19,15 +19,6 @@ namespace {
 TPolygonD Outline(const TDxfLoop& Loop) { return FlattenClosedCurve(Loop.Segments, 0.001); }
 double Area(const TDxfLoop& Loop) { return std::fabs(SignedPolygonArea(Outline(Loop))); }
 TBoundsD Bounds(const TDxfLoop& Loop) { return PolygonBounds(Outline(Loop)); }
-
-std::string ErrorOf(const std::string& Text) {
-  try {
-    ReadDxf(Text);
-  } catch (const EDxfError& error) {
-    return error.what();
-  }
-  return "";
-}
 
 TEST(DxfRead, UnitsComeFromTheHeader) {
   struct TCase {

@@ -1,6 +1,7 @@
 #include "formats/dxf/uDxfCurves.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -38,36 +39,34 @@ std::vector<TCurveSegment> ParametricSegments(double T0, double T1, Point At, Ta
   return out;
 }
 
-// Inserts knot U once (Boehm's algorithm).
-void InsertKnot(int Degree, double U, std::vector<double>& Knots, std::vector<TPointD>& Controls) {
-  const int n = static_cast<int>(Controls.size());
-  int k = Degree;
-  while (k + 1 < n && Knots[static_cast<std::size_t>(k + 1)] <= U) ++k;
-  std::vector<TPointD> next;
-  next.reserve(Controls.size() + 1);
-  for (int i = 0; i <= n; ++i) {
-    if (i <= k - Degree) {
-      next.push_back(Controls[static_cast<std::size_t>(i)]);
-    } else if (i <= k) {
-      const double ui = Knots[static_cast<std::size_t>(i)];
-      const double span = Knots[static_cast<std::size_t>(i + Degree)] - ui;
-      const double a = span > 0 ? (U - ui) / span : 0;
-      next.push_back(Plus(Times(Controls[static_cast<std::size_t>(i - 1)], 1 - a),
-                          Times(Controls[static_cast<std::size_t>(i)], a)));
-    } else {
-      next.push_back(Controls[static_cast<std::size_t>(i - 1)]);
+// The knot span of U in the domain: the last k in [Degree, Count - 1] with Knots[k] <= U.
+std::size_t SpanOf(int Degree, const std::vector<double>& Knots, std::size_t Count, double U) {
+  const auto after = std::upper_bound(Knots.begin() + Degree + 1, Knots.begin() + static_cast<std::ptrdiff_t>(Count), U);
+  return static_cast<std::size_t>(after - Knots.begin()) - 1;
+}
+
+// The blossom (polar form) of the polynomial piece over knot span K (Knots[K] < Knots[K + 1])
+// at the Degree arguments T: de Boor's algorithm with argument T[r - 1] at level r. The
+// pieces' Bezier points are the blossoms at (a, a, a), (a, a, b), (a, b, b), (b, b, b).
+TPointD Blossom(int Degree, const std::vector<double>& Knots, const std::vector<TPointD>& Controls, std::size_t K,
+                const double* T) {
+  const std::size_t p = static_cast<std::size_t>(Degree);
+  TPointD d[4];
+  for (std::size_t j = 0; j <= p; ++j) d[j] = Controls[K - p + j];
+  for (std::size_t r = 1; r <= p; ++r) {
+    for (std::size_t j = p; j >= r; --j) {
+      const std::size_t i = K - p + j;
+      const double a = (T[r - 1] - Knots[i]) / (Knots[i + p + 1 - r] - Knots[i]);
+      d[j] = Plus(Times(d[j - 1], 1 - a), Times(d[j], a));
     }
   }
-  Knots.insert(Knots.begin() + k + 1, U);
-  Controls = std::move(next);
+  return d[p];
 }
 
 // The point of a rational B-spline at U (de Boor on homogeneous coordinates).
 TPointD RationalPoint(int Degree, const std::vector<double>& Knots, const std::vector<TPointD>& Controls,
                       const std::vector<double>& Weights, double U) {
-  const int n = static_cast<int>(Controls.size());
-  int k = Degree;
-  while (k + 1 < n && Knots[static_cast<std::size_t>(k + 1)] <= U) ++k;
+  const int k = static_cast<int>(SpanOf(Degree, Knots, Controls.size(), U));
   double x[4], y[4], w[4];
   for (int j = 0; j <= Degree; ++j) {
     const std::size_t i = static_cast<std::size_t>(j + k - Degree);
@@ -151,13 +150,21 @@ std::vector<TCurveSegment> BulgeSegments(const TPointD& From, const TPointD& To,
   return out;
 }
 
+double SweepEnd(double Start, double End) {
+  constexpr double turn = 2 * std::numbers::pi;
+  double sweep = End - Start;
+  if (sweep <= 1e-12) {
+    sweep = std::fmod(sweep, turn) + turn;
+    if (sweep <= 1e-12) sweep += turn;
+  }
+  return Start + sweep;
+}
+
 std::vector<TCurveSegment> EllipseSegments(const TPointD& Center, const TPointD& Major, double Ratio,
                                            double StartParameter, double EndParameter) {
   const TPointD minor{-Major.Y * Ratio, Major.X * Ratio};
-  double end = EndParameter;
-  while (end <= StartParameter + 1e-12) end += 2 * std::numbers::pi;
   return ParametricSegments(
-      StartParameter, end,
+      StartParameter, SweepEnd(StartParameter, EndParameter),
       [&](double t) { return Plus(Center, Plus(Times(Major, std::cos(t)), Times(minor, std::sin(t)))); },
       [&](double t) { return Plus(Times(Major, -std::sin(t)), Times(minor, std::cos(t))); });
 }
@@ -199,20 +206,17 @@ std::vector<TCurveSegment> SplineSegments(int Degree, const std::vector<double>&
     return out;
   }
 
-  // Bezier extraction: every break gets multiplicity Degree, so each span has its own
-  // Degree + 1 control points.
-  std::vector<double> knots = Knots;
-  std::vector<TPointD> controls = Controls;
-  for (const double u : breaks) {
-    const auto multiplicity = [&] { return std::count(knots.begin(), knots.end(), u); };
-    while (multiplicity() < Degree) InsertKnot(Degree, u, knots, controls);
-  }
-  for (std::size_t b = 0; b + 1 < breaks.size(); ++b) {
-    // The last index k with knots[k] == breaks[b]: the span's control points end at k.
-    const auto at = std::upper_bound(knots.begin(), knots.end(), breaks[b]) - knots.begin() - 1;
-    const std::size_t k = static_cast<std::size_t>(at);
-    if (k < static_cast<std::size_t>(Degree) || k >= controls.size()) RaiseBadSpline();
-    const TPointD* p = &controls[k - static_cast<std::size_t>(Degree)];
+  // Each non-empty span of the domain is one Bezier piece.
+  for (std::size_t k = static_cast<std::size_t>(Degree); k < static_cast<std::size_t>(n); ++k) {
+    const double a = Knots[k], b = Knots[k + 1];
+    if (!(b > a)) continue;
+    TPointD p[4];
+    for (int j = 0; j <= Degree; ++j) {
+      double t[3];
+      for (int r = 0; r < Degree; ++r) t[r] = r < Degree - j ? a : b;
+      p[j] = Blossom(Degree, Knots, Controls, k, t);
+    }
+    if (!out.empty()) p[0] = out.back().P3;  // exactly where the piece before ends
     if (Degree == 1) {
       out.push_back(LineSegment(p[0], p[1]));
     } else if (Degree == 2) {
@@ -228,46 +232,47 @@ std::vector<TCurveSegment> SplineSegments(int Degree, const std::vector<double>&
 
 namespace {
 
-// The cubic B-spline basis functions at U over Knots (Count of them), by Cox-de Boor.
-std::vector<double> CubicBasis(const std::vector<double>& Knots, std::size_t Count, double U) {
-  std::vector<double> n(Knots.size() - 1, 0.0);
-  // The span holding U; the last non-empty one for the end of the domain.
-  std::size_t span = 3;
-  while (span + 1 < Count && Knots[span + 1] <= U) ++span;
-  n[span] = 1;
-  for (std::size_t p = 1; p <= 3; ++p)
-    for (std::size_t i = 0; i + p + 1 < Knots.size(); ++i) {
-      const double a = Knots[i + p] > Knots[i] ? (U - Knots[i]) / (Knots[i + p] - Knots[i]) * n[i] : 0;
-      const double b =
-          Knots[i + p + 1] > Knots[i + 1] ? (Knots[i + p + 1] - U) / (Knots[i + p + 1] - Knots[i + 1]) * n[i + 1] : 0;
-      n[i] = a + b;
+// The four cubic B-spline basis functions that may be non-zero at U in knot span K
+// (Knots[K] <= U < Knots[K + 1], or U at the domain's end): N[K - 3 + j] = Values[j].
+std::array<double, 4> LocalCubicBasis(const std::vector<double>& Knots, std::size_t K, double U) {
+  std::array<double, 4> n{1, 0, 0, 0};
+  double left[4], right[4];
+  for (std::size_t j = 1; j <= 3; ++j) {
+    left[j] = U - Knots[K + 1 - j];
+    right[j] = Knots[K + j] - U;
+    double saved = 0;
+    for (std::size_t r = 0; r < j; ++r) {
+      const double t = n[r] / (right[r + 1] + left[j - r]);
+      n[r] = saved + right[r + 1] * t;
+      saved = left[j - r] * t;
     }
-  n.resize(Count);
+    n[j] = saved;
+  }
   return n;
 }
 
-// Solves A x = B for two right-hand sides (x and y) by Gaussian elimination with pivoting.
-std::vector<TPointD> Solve(std::vector<std::vector<double>> A, std::vector<TPointD> B) {
-  const std::size_t n = A.size();
-  for (std::size_t c = 0; c < n; ++c) {
-    std::size_t pivot = c;
-    for (std::size_t r = c + 1; r < n; ++r)
-      if (std::fabs(A[r][c]) > std::fabs(A[pivot][c])) pivot = r;
-    if (std::fabs(A[pivot][c]) < 1e-14) RaiseBadSpline();
-    std::swap(A[c], A[pivot]);
-    std::swap(B[c], B[pivot]);
-    for (std::size_t r = c + 1; r < n; ++r) {
-      const double f = A[r][c] / A[c][c];
-      if (f == 0) continue;
-      for (std::size_t k = c; k < n; ++k) A[r][k] -= f * A[c][k];
-      B[r] = Minus(B[r], Times(B[c], f));
-    }
+// A tridiagonal system: row r holds Lower[r] x[r - 1] + Diagonal[r] x[r] + Upper[r] x[r + 1].
+struct TTridiagonal {
+  std::vector<double> Lower, Diagonal, Upper;
+  std::vector<TPointD> Right;  // two right-hand sides (x and y)
+};
+
+// Solves it by elimination without pivoting (the Thomas algorithm): the interpolation rows
+// are totally positive, and the end rows are eliminated by their neighbours. Raises
+// EGeometryError for a vanishing pivot.
+std::vector<TPointD> Solve(TTridiagonal S) {
+  const std::size_t n = S.Diagonal.size();
+  for (std::size_t r = 1; r < n; ++r) {
+    if (!(std::fabs(S.Diagonal[r - 1]) >= 1e-14)) RaiseBadSpline();
+    const double f = S.Lower[r] / S.Diagonal[r - 1];
+    S.Diagonal[r] -= f * S.Upper[r - 1];
+    S.Right[r] = Minus(S.Right[r], Times(S.Right[r - 1], f));
   }
+  if (!(std::fabs(S.Diagonal[n - 1]) >= 1e-14)) RaiseBadSpline();
   std::vector<TPointD> x(n);
   for (std::size_t r = n; r-- > 0;) {
-    TPointD sum = B[r];
-    for (std::size_t k = r + 1; k < n; ++k) sum = Minus(sum, Times(x[k], A[r][k]));
-    x[r] = Times(sum, 1 / A[r][r]);
+    const TPointD rest = r + 1 < n ? Minus(S.Right[r], Times(x[r + 1], S.Upper[r])) : S.Right[r];
+    x[r] = Times(rest, 1 / S.Diagonal[r]);
   }
   return x;
 }
@@ -326,22 +331,36 @@ std::vector<TCurveSegment> FitPointSegments(const std::vector<TPointD>& Points, 
   if (Length(EndTangent) > 0) end = EndTangent;
   const auto scaled = [&](const TPointD& V) { return Length(V) > 0 ? Times(V, total / Length(V)) : V; };
 
-  std::vector<std::vector<double>> rows;
-  std::vector<TPointD> right;
-  for (std::size_t k = 0; k < count; ++k) {
-    rows.push_back(CubicBasis(knots, controls, t[k]));
-    right.push_back(points[k]);
-  }
-  std::vector<double> first(controls, 0.0), last(controls, 0.0);
-  first[0] = -1;
-  first[1] = 1;
-  last[controls - 2] = -1;
-  last[controls - 1] = 1;
-  rows.insert(rows.begin() + 1, first);
-  right.insert(right.begin() + 1, Times(scaled(start), knots[4] / 3));
-  rows.insert(rows.end() - 1, last);
-  right.insert(right.end() - 1, Times(scaled(end), (1 - knots[knots.size() - 5]) / 3));
-  return SplineSegments(3, knots, Solve(std::move(rows), std::move(right)), {});
+  // Rows: the first point, the start derivative, the inner points, the end derivative, the
+  // last point. Point k lies in span k + 3, where only its basis functions k .. k + 2 are
+  // non-zero: with the derivative rows among them, each row's columns are r - 1 .. r + 1.
+  TTridiagonal system;
+  system.Lower.assign(controls, 0.0);
+  system.Diagonal.assign(controls, 0.0);
+  system.Upper.assign(controls, 0.0);
+  system.Right.assign(controls, {});
+  const auto set = [&](std::size_t Row, std::size_t Column, double Value) {
+    if (Column + 1 == Row) system.Lower[Row] = Value;
+    else if (Column == Row) system.Diagonal[Row] = Value;
+    else if (Column == Row + 1) system.Upper[Row] = Value;
+    else if (Value != 0) RaiseBadSpline();  // knots too close to tell apart
+  };
+  const auto point_row = [&](std::size_t Row, std::size_t K, std::size_t Point) {
+    const std::array<double, 4> basis = LocalCubicBasis(knots, K, t[Point]);
+    for (std::size_t j = 0; j < 4; ++j) set(Row, K - 3 + j, basis[j]);
+    system.Right[Row] = points[Point];
+  };
+  const std::size_t last_span = controls - 1;  // the domain's last non-empty span
+  point_row(0, 3, 0);
+  set(1, 0, -1);
+  set(1, 1, 1);
+  system.Right[1] = Times(scaled(start), knots[4] / 3);
+  for (std::size_t k = 1; k + 1 < count; ++k) point_row(k + 1, std::min(k + 3, last_span), k);
+  set(controls - 2, controls - 2, -1);
+  set(controls - 2, controls - 1, 1);
+  system.Right[controls - 2] = Times(scaled(end), (1 - knots[knots.size() - 5]) / 3);
+  point_row(controls - 1, last_span, count - 1);
+  return SplineSegments(3, knots, Solve(std::move(system)), {});
 }
 
 }  // namespace lumar::formats

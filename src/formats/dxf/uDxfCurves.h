@@ -37,10 +37,17 @@ std::vector<TCurveSegment> ArcSegments(const TPointD& Center, double Radius, dou
 // positive counter-clockwise; 0 is a straight line.
 std::vector<TCurveSegment> BulgeSegments(const TPointD& From, const TPointD& To, double Bulge);
 
+// Where a counter-clockwise sweep from Start to End ends: End itself when it lies beyond
+// Start, else End moved forward by whole turns (at most one turn beyond Start).
+double SweepEnd(double Start, double End);
+
 // P(t) = Center + Major cos t + Minor sin t, Minor = Ratio times Major turned a quarter
 // counter-clockwise, for t from StartParameter to EndParameter (counter-clockwise).
 std::vector<TCurveSegment> EllipseSegments(const TPointD& Center, const TPointD& Major, double Ratio,
                                            double StartParameter, double EndParameter);
+
+// Lines per knot span that follow a rational spline.
+inline constexpr int kRationalSamplesPerSpan = 16;
 
 // A B-spline of Degree 1 to 3 over Knots (Controls.size() + Degree + 1 of them) on its
 // domain [Knots[Degree], Knots[Controls.size()]]. Weights: empty or all equal for a
@@ -48,7 +55,7 @@ std::vector<TCurveSegment> EllipseSegments(const TPointD& Center, const TPointD&
 // per knot span. Raises EGeometryError for inconsistent data.
 std::vector<TCurveSegment> SplineSegments(int Degree, const std::vector<double>& Knots,
                                           const std::vector<TPointD>& Controls, const std::vector<double>& Weights,
-                                          int SamplesPerSpan = 16);
+                                          int SamplesPerSpan = kRationalSamplesPerSpan);
 
 // The curve CAD programs draw through fit points when a SPLINE stores no control points: a
 // cubic B-spline through every point, parameters by chord length, with the given first

@@ -248,14 +248,19 @@ class TDxfWriter {
     };
     std::vector<TEdit> edits;
     const std::vector<TDxfGroup>& g = S.Groups;
-    // The entities go at the end of the ENTITIES section.
-    bool in_entities = false;
+    // The entities go at the end of the ENTITIES section, after a SEQEND closing a polyline the
+    // file leaves open there (else its reader would take them for the polyline's).
+    bool in_entities = false, open_polyline = false;
     for (std::size_t i = 0; i < g.size(); ++i) {
-      if (g[i].Code == 0 && g[i].Value == "SECTION")
+      if (g[i].Code == 0 && g[i].Value == "SECTION") {
         in_entities = i + 1 < g.size() && g[i + 1].Value == "ENTITIES";
-      else if (in_entities && g[i].Code == 0 && g[i].Value == "ENDSEC") {
-        edits.push_back({g[i].Begin, g[i].Begin, entities});
+      } else if (in_entities && g[i].Code == 0 && g[i].Value == "ENDSEC") {
+        std::string closing;
+        if (open_polyline) Group(closing, 0, "SEQEND");
+        edits.push_back({g[i].Begin, g[i].Begin, closing + entities});
         break;
+      } else if (in_entities && g[i].Code == 0 && g[i].Value != "VERTEX") {
+        open_polyline = g[i].Value == "POLYLINE";
       }
     }
     if (edits.empty()) throw EDxfError("DXF dosyasında ENTITIES bölümü yok.");

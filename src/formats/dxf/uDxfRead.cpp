@@ -2,21 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <numbers>
 #include <optional>
 #include <sstream>
 
 #include <dl_creationadapter.h>
-#include <dl_dxf.h>
 
 #include "formats/dxf/uDxfCurves.h"
+#include "formats/dxf/uDxfGuard.h"
 #include "formats/dxf/uDxfNumbers.h"
 
 namespace lumar::formats {
 namespace {
-
-constexpr int kMaxBlockDepth = 32;
 
 // A run of segments from one entity, in the coordinates of its block (or of model space).
 struct TPiece {
@@ -27,6 +26,7 @@ struct TPiece {
 struct TEntity {
   std::string Type;  // DXF entity name
   std::string Layer;
+  int Handle = -1;   // group 5 as dxflib reads it; -1 when absent
   std::optional<TPiece> Piece;          // curves
   std::optional<DL_InsertData> Insert;  // a block reference
   std::string LeftOut;                  // why it is left out; "" when it is read
@@ -53,7 +53,8 @@ double Distance(const TPointD& A, const TPointD& B) { return std::hypot(A.X - B.
 // does not know, which stand in Model as left out.
 class TCollector final : public DL_CreationAdapter {
  public:
-  explicit TCollector(const std::vector<TDxfEntitySpan>& Spans) : FSpans(Spans) {}
+  TCollector(const std::vector<TDxfGroup>& Groups, const std::vector<TDxfEntitySpan>& Spans)
+      : FGroups(Groups), FSpans(Spans) {}
 
   std::vector<TEntity> Model;
   std::map<std::string, TBlock> Blocks;  // by upper-case name
@@ -72,6 +73,7 @@ class TCollector final : public DL_CreationAdapter {
   void addBlock(const DL_BlockData& Data) override {
     Finish();
     FBlock = &Blocks[Upper(Data.name)];
+    FBlockName = Data.name;
     FBlock->Base = {Data.bpx, Data.bpy};
     FBlock->Entities.clear();
   }
@@ -80,6 +82,9 @@ class TCollector final : public DL_CreationAdapter {
     FBlock = nullptr;
   }
   void endSequence() override { Finish(); }
+  // dxflib ends LWPOLYLINE, SPLINE and LEADER here, and a POLYLINE after its last vertex, so
+  // that a stray VERTEX after them is not taken for one of their points.
+  void endEntity() override { Finish(); }
 
   void setVariableInt(const std::string& Key, int Value, int) override {
     if (Key == "$INSUNITS") Units = Value;
@@ -98,8 +103,7 @@ class TCollector final : public DL_CreationAdapter {
     Add("CIRCLE", TPiece{ArcSegments({D.cx, D.cy}, D.radius, 0, 2 * std::numbers::pi), true}, true);
   }
   void addEllipse(const DL_EllipseData& D) override {
-    double end = D.angle2;
-    while (end <= D.angle1 + 1e-12) end += 2 * std::numbers::pi;
+    const double end = SweepEnd(D.angle1, D.angle2);
     const bool full = end - D.angle1 >= 2 * std::numbers::pi - 1e-9;
     Add("ELLIPSE",
         TPiece{EllipseSegments({D.cx, D.cy}, {D.mx, D.my}, D.ratio, D.angle1, full ? D.angle1 + 2 * std::numbers::pi : end),
@@ -268,6 +272,7 @@ class TCollector final : public DL_CreationAdapter {
   void Begin(TEntity& Entity, const char* Type) {
     Entity.Type = Type;
     Entity.Layer = getAttributes().getLayer();
+    Entity.Handle = getAttributes().getHandle();
     if (getAttributes().isInPaperSpace()) Entity.LeftOut = "kağıt alanında";
   }
 
@@ -300,8 +305,23 @@ class TCollector final : public DL_CreationAdapter {
     return entity;
   }
 
+  // Whether the pieces stored so far, in model space and blocks, pass kMaxDxfStoredSegments
+  // with this entity's.
+  bool OverStoredSegments(const TEntity& Entity) {
+    if (Entity.Piece) FStoredSegments += Entity.Piece->Segments.size();
+    return FStoredSegments > kMaxDxfStoredSegments;
+  }
+  static std::string StoredSegmentsWhy() {
+    return "çizimin öğeleri (bloklardakiler de) " + std::to_string(kMaxDxfStoredSegments) +
+           " çizgi ve eğri parçasını aşıyor";
+  }
+
   void Push(TEntity Entity) {
     if (FBlock) {
+      if (OverStoredSegments(Entity))
+        RefuseDxfEntity(
+            DxfBlockEntityName(Entity.Type, FBlockName, Entity.Handle >= 0 ? HexText(Entity.Handle) : "", Entity.Layer),
+            StoredSegmentsWhy());
       FBlock->Entities.push_back(std::move(Entity));
       return;
     }
@@ -312,13 +332,23 @@ class TCollector final : public DL_CreationAdapter {
     std::size_t next = Model.size();
     while (next < FSpans.size() && !matches(FSpans[next].Type)) ++next;
     if (next == FSpans.size()) return;  // not in the ENTITIES section
+    if (OverStoredSegments(Entity)) RefuseDxfEntity(DxfEntityName(FGroups, FSpans, next), StoredSegmentsWhy());
     while (Model.size() < next) Model.push_back(Unknown(FSpans[Model.size()]));
     Entity.Type = FSpans[next].Type;
     Model.push_back(std::move(Entity));
   }
 
+  static std::string HexText(int Value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(Value));
+    return text;
+  }
+
+  const std::vector<TDxfGroup>& FGroups;
   const std::vector<TDxfEntitySpan>& FSpans;
   TBlock* FBlock = nullptr;
+  std::string FBlockName;
+  std::size_t FStoredSegments = 0;
   std::optional<TPendingPolyline> FPolyline;
   std::optional<TPendingSpline> FSpline;
 };
@@ -329,6 +359,81 @@ struct TPlacedPiece {
   std::vector<TCurveSegment> Segments;
   bool Closed = false;
   std::int32_t Entity = 0;
+};
+
+// The block an INSERT expands, or null when it is left out (no such block, or an array).
+const TBlock* InsertedBlock(const TCollector& Collector, const DL_InsertData& Insert) {
+  const auto found = Collector.Blocks.find(Upper(Insert.name));
+  if (found == Collector.Blocks.end() || Insert.cols > 1 || Insert.rows > 1) return nullptr;
+  return &found->second;
+}
+
+// What expanding the model space would make, counted before anything is expanded: entities
+// reached (each left-out entity and each copy once) and segments. Refuses, naming the
+// model-space entity, drawings beyond kMaxDxfItems or kMaxDxfSegments and chains of blocks
+// deeper than kMaxDxfBlockDepth; a block that inserts itself ends the read.
+class TYieldCounter {
+ public:
+  TYieldCounter(const TCollector& Collector, const std::vector<TDxfGroup>& Groups,
+                const std::vector<TDxfEntitySpan>& Spans)
+      : FCollector(Collector), FGroups(Groups), FSpans(Spans) {}
+
+  void Check() {
+    TYield total;
+    for (std::size_t i = 0; i < FCollector.Model.size(); ++i) {
+      FTop = i;
+      total = Sum(total, OfEntity(FCollector.Model[i]));
+      if (total.Items > kMaxDxfItems)
+        Refuse("çizim bu öğeyle " + Shown(total.Items) + " öğeye çıkıyor (blok eklemeleri açılmış); en fazla " +
+               std::to_string(kMaxDxfItems) + " öğe okunur");
+      if (total.Segments > kMaxDxfSegments)
+        Refuse("çizim bu öğeyle " + Shown(total.Segments) +
+               " çizgi ve eğri parçasına çıkıyor (blok eklemeleri açılmış); en fazla " +
+               std::to_string(kMaxDxfSegments) + " parça okunur");
+    }
+  }
+
+ private:
+  struct TYield {
+    std::size_t Items = 0, Segments = 0;
+  };
+  // Sums stop here, far beyond any limit and far below overflow.
+  static constexpr std::size_t kCap = 1000000000000;
+
+  static TYield Sum(const TYield& A, const TYield& B) {
+    return {std::min(A.Items + B.Items, kCap), std::min(A.Segments + B.Segments, kCap)};
+  }
+  static std::string Shown(std::size_t Count) { return Count >= kCap ? "bir trilyondan fazla" : std::to_string(Count); }
+
+  [[noreturn]] void Refuse(const std::string& Why) const { RefuseDxfEntity(DxfEntityName(FGroups, FSpans, FTop), Why); }
+
+  TYield OfEntity(const TEntity& Entity) {
+    if (!Entity.LeftOut.empty()) return {1, 0};
+    if (Entity.Piece) return {1, Entity.Piece->Segments.size()};
+    if (!Entity.Insert) return {};
+    const TBlock* block = InsertedBlock(FCollector, *Entity.Insert);
+    if (!block) return {1, 0};
+    const std::string name = Upper(Entity.Insert->name);
+    if (const auto known = FYields.find(name); known != FYields.end()) return known->second;
+    if (std::find(FOpen.begin(), FOpen.end(), name) != FOpen.end())
+      throw EDxfError("DXF bloğu kendini ekliyor: " + Entity.Insert->name + ".");
+    if (static_cast<int>(FOpen.size()) >= kMaxDxfBlockDepth)
+      Refuse("bloklar " + std::to_string(kMaxDxfBlockDepth) + " düzeyden derin iç içe ekleniyor; en fazla " +
+             std::to_string(kMaxDxfBlockDepth) + " düzey okunur");
+    FOpen.push_back(name);
+    TYield yield;
+    for (const TEntity& e : block->Entities) yield = Sum(yield, OfEntity(e));
+    FOpen.pop_back();
+    FYields[name] = yield;
+    return yield;
+  }
+
+  const TCollector& FCollector;
+  const std::vector<TDxfGroup>& FGroups;
+  const std::vector<TDxfEntitySpan>& FSpans;
+  std::size_t FTop = 0;
+  std::vector<std::string> FOpen;  // the blocks being counted, outermost first
+  std::map<std::string, TYield> FYields;
 };
 
 class TExpander {
@@ -361,32 +466,23 @@ class TExpander {
   }
 
   void ExpandInsert(const DL_InsertData& Insert, const TAffine& Map, const std::string& Layer, std::int32_t Index) {
-    const std::string name = Upper(Insert.name);
-    const auto found = FCollector.Blocks.find(name);
-    if (found == FCollector.Blocks.end()) {
-      FDrawing.LeftOut.push_back(Describe("INSERT", Index, Layer, "blok yok: " + Insert.name));
+    const TBlock* found = InsertedBlock(FCollector, Insert);
+    if (!found) {
+      const bool known = FCollector.Blocks.count(Upper(Insert.name)) > 0;
+      FDrawing.LeftOut.push_back(Describe("INSERT", Index, Layer,
+                                          (known ? "dizi eklemesi desteklenmiyor: " : "blok yok: ") + Insert.name));
       return;
     }
-    if (Insert.cols > 1 || Insert.rows > 1) {
-      FDrawing.LeftOut.push_back(Describe("INSERT", Index, Layer, "dizi eklemesi desteklenmiyor: " + Insert.name));
-      return;
-    }
-    if (std::find(FStack.begin(), FStack.end(), name) != FStack.end() ||
-        static_cast<int>(FStack.size()) >= kMaxBlockDepth)
-      throw EDxfError("DXF bloğu kendini ekliyor: " + Insert.name + ".");
-    const TBlock& block = found->second;
+    const TBlock& block = *found;
     const TAffine local = TAffine::Translation(Insert.ipx, Insert.ipy)
                               .After(TAffine::Rotation(Insert.angle * std::numbers::pi / 180))
                               .After(TAffine::Scale(Insert.sx, Insert.sy))
                               .After(TAffine::Translation(-block.Base.X, -block.Base.Y));
-    FStack.push_back(name);
     Expand(block.Entities, Map.After(local), Layer, Index);
-    FStack.pop_back();
   }
 
   const TCollector& FCollector;
   TDxfDrawing& FDrawing;
-  std::vector<std::string> FStack;
 };
 
 // Joins open pieces of one layer end to end into closed loops; what does not close is
@@ -551,12 +647,14 @@ std::vector<TDxfGroup> ReadCheckedDxfGroups(const std::string& Text) {
     section = true;
   }
   if (!section) throw EDxfError("Dosya bir DXF çizimi değil.");
+  CheckDxfGroupCount(Text);
   std::vector<TDxfGroup> groups = ReadDxfGroups(Text);
   CheckDxfNumbers(groups);
   CheckDxfInsertRanges(groups);
   // A file cut short lacks the end-of-file marker.
   if (groups.back().Code != 0 || groups.back().Value != "EOF")
     throw EDxfError("DXF dosyası eksik: dosya sonu (EOF) bulunamadı.");
+  CheckDxfGroups(groups);
   return groups;
 }
 
@@ -566,10 +664,8 @@ TDxfDrawing ReadDxf(const std::string& Text, const TDxfReadOptions& Options) {
 
 TDxfDrawing ReadDxf(const std::string& Text, const std::vector<TDxfGroup>& Groups, const TDxfReadOptions& Options) {
   const std::vector<TDxfEntitySpan> spans = EntitySpans(Groups);
-  TCollector collector(spans);
-  std::istringstream stream(Text);
-  DL_Dxf dxf;
-  if (!dxf.in(stream, &collector)) throw EDxfError("DXF dosyası okunamadı.");
+  TCollector collector(Groups, spans);
+  ReadDxfWithDxflib(Groups, collector);
   collector.Finish(true);
 
   TDxfDrawing drawing;
@@ -577,6 +673,7 @@ TDxfDrawing ReadDxf(const std::string& Text, const std::vector<TDxfGroup>& Group
   drawing.Layers = collector.Layers;
   drawing.EntityCount = static_cast<std::int32_t>(collector.Model.size());
 
+  TYieldCounter(collector, Groups, spans).Check();
   TExpander expander(collector, drawing);
   expander.Expand(collector.Model, TAffine{}, "", -1);
 

@@ -53,7 +53,8 @@ struct TDxfReadOptions {
 };
 
 // Raises EDxfError for files that are not ASCII DXF, truncated, binary, or hold an INSERT
-// of a block that inserts itself, an insert array or coordinates beyond the geometry range.
+// of a block that inserts itself, coordinates beyond the geometry range or anything beyond
+// the limits of uDxfGuard.h.
 TDxfDrawing ReadDxf(const std::string& Text, const TDxfReadOptions& Options = {});
 // The same on the file's groups as ReadCheckedDxfGroups gave them.
 TDxfDrawing ReadDxf(const std::string& Text, const std::vector<TDxfGroup>& Groups, const TDxfReadOptions& Options);

@@ -1,5 +1,6 @@
 #include "formats/dxf/uDxfText.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "formats/dxf/uDxfRead.h"
@@ -17,6 +18,7 @@ std::string Trimmed(const std::string& Text, std::size_t From, std::size_t To) {
 
 std::vector<TDxfGroup> ReadDxfGroups(const std::string& Text) {
   std::vector<TDxfGroup> groups;
+  groups.reserve(static_cast<std::size_t>(std::count(Text.begin(), Text.end(), '\n')) / 2 + 1);
   std::size_t at = 0;
   std::size_t line = 1;
   while (at < Text.size()) {
@@ -56,8 +58,13 @@ std::vector<TDxfEntitySpan> EntitySpans(const std::vector<TDxfGroup>& Groups) {
       in_entities = in_entities && g.Value != "ENDSEC";
       continue;
     }
-    if (g.Value == "VERTEX" || g.Value == "ATTRIB" || g.Value == "SEQEND") {
-      if (!spans.empty()) spans.back().End = 0;  // still the entity before
+    // A polyline's vertices and an insert's attributes, each list ended by SEQEND, belong to
+    // it; found anywhere else they are entities of their own.
+    const std::string before = spans.empty() ? "" : spans.back().Type;
+    const bool vertex = g.Value == "VERTEX" || g.Value == "SEQEND";
+    const bool attribute = g.Value == "ATTRIB" || g.Value == "SEQEND";
+    if ((vertex && before == "POLYLINE") || (attribute && before == "INSERT")) {
+      spans.back().End = 0;  // still the entity before
       continue;
     }
     spans.push_back({g.Value, i, 0});

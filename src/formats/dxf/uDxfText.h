@@ -20,7 +20,7 @@ struct TDxfGroup {
 };
 
 // One entity of the ENTITIES section: its groups [First, End), with the VERTEX, ATTRIB and
-// SEQEND entities that belong to it.
+// SEQEND entities that belong to it (a POLYLINE's, an INSERT's); elsewhere they are entities.
 struct TDxfEntitySpan {
   std::string Type;
   std::size_t First = 0;
