@@ -75,6 +75,18 @@ TEST(DxfParts, AChainWithoutAreaOutsideEveryOutlineIsLeftOut) {
   EXPECT_EQ(read.Skipped, (std::vector<std::string>{"zincir (2 öğe), katman 0 (alan kaplamıyor)"}));
 }
 
+TEST(DxfParts, AnOutlineWithEveryCornerOnAnotherIsItsHole) {
+  // A triangle drawn into three corners of a 10 x 5 rectangle: a cut-out, not a second part.
+  TDxf dxf;
+  dxf.Section("ENTITIES")
+      .Polyline("0", {{{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {0, 5, 0}}}, true)
+      .Polyline("0", {{{10, 0, 0}, {10, 5, 0}, {0, 0, 0}}}, true)
+      .End();
+  const TRead read = Read(dxf.Text());
+  ASSERT_EQ(read.Parts.size(), 1u);
+  EXPECT_NEAR(RegionArea(read.Parts[0].Geometry), 25, 0.01);
+}
+
 TEST(DxfParts, ADrawingOfChainsWithoutAreaHasNoClosedShape) {
   TDxf dxf;
   dxf.Section("ENTITIES").Line("0", 20, 0, 30, 0).Line("0", 30, 0, 20, 0).End();

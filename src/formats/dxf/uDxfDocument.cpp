@@ -88,10 +88,17 @@ bool BoxInside(const TBoundsD& Inner, const TBoundsD& Outer) {
   return Inner.MinX >= Outer.MinX && Inner.MaxX <= Outer.MaxX && Inner.MinY >= Outer.MinY && Inner.MaxY <= Outer.MaxY;
 }
 
+// Decided by the first vertex of Inner off Outer's edges, or else the first midpoint of an edge
+// (a triangle drawn into a rectangle's corners has every vertex on its edges).
 bool Inside(const TOutline& Inner, const TOutline& Outer) {
   if (!BoxInside(Inner.Bounds, Outer.Bounds)) return false;
-  for (const TPointD& p : Inner.Polygon.Points) {
+  const std::vector<TPointD>& points = Inner.Polygon.Points;
+  for (const TPointD& p : points) {
     const TPointLocation at = LocatePoint(p, Outer.Polygon);
+    if (at != plBoundary) return at == plInside;
+  }
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const TPointLocation at = LocatePoint(Midpoint(points[i], points[(i + 1) % points.size()]), Outer.Polygon);
     if (at != plBoundary) return at == plInside;
   }
   return false;
