@@ -327,15 +327,15 @@ def outline_parts(loops):
                 break
     owner = [i if depth[i] % 2 == 0 else parent[i] for i in range(len(area))]
     members = {i: [] for i in range(len(area)) if depth[i] % 2 == 0}
-    lines = {i: [] for i in members}
     for i in range(len(area)):
         members[owner[i]].append(area[i])
-    loose = []
+    loose, reach = [], None
     for loop in loops:
         if loop.has_area:
             continue
         probe = Point(loop.points[0])
-        holders = [j for j in range(len(area)) if area[j].area.buffer(1e-9).contains(probe)]
+        reach = reach or [a.area.buffer(1e-9) for a in area]
+        holders = [j for j in range(len(area)) if reach[j].contains(probe)]
         if not holders:
             loose.append(loop)
             continue
@@ -515,18 +515,15 @@ def check(args):
     # Each copy: a rigid motion of source entities, those making one part of the source.
     source_entities = [e for e in original if e.dxftype() == "INSERT" or e.dxftype() in SHAPES]
     source_prims = [drawing_of(e) or [] for e in source_entities]
-    index = {}
-    for i, p in enumerate(source_prims):
-        if p:
-            index.setdefault(shape_of(p), []).append(i)
+    index = Sources(source_prims, tol)
     # Each copy's motion comes from the entities drawing its outlines; parts may be alike, and a
     # copy takes one that no copy before it took.
     matched, motions, alternatives, taken = [], {}, {}, set()
     for n, copy in enumerate(copies):
         ordered = sorted(copy.outline_entities)
-        found = find_motion(ordered, prims, source_prims, index, args.rotation, tol, taken)
+        found = find_motion(ordered, prims, index, args.rotation, tol, taken)
         if found is None:
-            if find_motion(ordered, prims, source_prims, index, args.rotation, tol, set()) is not None:
+            if find_motion(ordered, prims, index, args.rotation, tol, set()) is not None:
                 problems.append("copy %d is a second copy of a part" % (n + 1))
             else:
                 problems.append("copy %d is not a part of the source turned by a multiple of %g degrees and moved"
@@ -535,7 +532,7 @@ def check(args):
         motions[n], found = found
         # A part alike under some turns matches its outlines under each: its lines tell which.
         same = set(found)
-        alternatives[n] = [m for m, hits in find_motion(ordered, prims, source_prims, index, args.rotation, tol, taken,
+        alternatives[n] = [m for m, hits in find_motion(ordered, prims, index, args.rotation, tol, taken,
                                                         every=True) if set(hits) == same]
         taken.update(found)
         matched.append((n, frozenset(found)))
@@ -552,7 +549,7 @@ def check(args):
         for used in (taken, set()):
             owners = [(copies[n].material.distance(line), n, k, hits) for n in motions
                       for k, motion in enumerate(alternatives[n])
-                      for hits in [match_under(sorted(loop.entities), prims, source_prims, index, motion, tol, used)]
+                      for hits in [match_under(sorted(loop.entities), prims, index, motion, tol, used)]
                       if hits is not None]
             if owners:
                 _, owner, k, hits = min(owners, key=lambda o: o[:3])
@@ -626,25 +623,46 @@ def same_motion(a, b, tol):
     return a[:2] == b[:2] and abs(a[2] - b[2]) <= tol and abs(a[3] - b[3]) <= tol
 
 
-def find_motion(copy_entities, copy_prims, source_prims, index, step, tol, taken, every=False):
-    """The rotation by a multiple of step and translation that map source entities (indices into
-    source_prims, candidates by shape in index), none of them in taken, onto copy_entities, with
-    those source entities; None if there are none. With every, all such motions as a list, each
-    with its source entities."""
+class Sources:
+    """Source entities' primitives, found by their shape, and by shape and where they start."""
+
+    def __init__(self, prims, tol):
+        self.prims, self.cell = prims, 4 * tol
+        self.by_shape, self.spots = {}, {}
+        for i, p in enumerate(prims):
+            if p:
+                self.by_shape.setdefault(shape_of(p), []).append(i)
+                self.spots.setdefault((shape_of(p),) + self.key(first_point(p)), []).append(i)
+
+    def key(self, point):
+        return math.floor(point[0] / self.cell), math.floor(point[1] / self.cell)
+
+    def near(self, shape, point):
+        """Those of shape starting within a cell of point."""
+        kx, ky = self.key(point)
+        for dx in (-1, 0, 1):
+            for dy in (-1, 0, 1):
+                yield from self.spots.get((shape, kx + dx, ky + dy), ())
+
+
+def find_motion(copy_entities, copy_prims, index, step, tol, taken, every=False):
+    """The rotation by a multiple of step and translation that map source entities (of index, a
+    Sources), none of them in taken, onto copy_entities, with those source entities; None if
+    there are none. With every, all such motions as a list, each with its source entities."""
     found = []
     first = copy_prims[copy_entities[0]]
     anchor = first_point(first)
-    for candidate in index.get(shape_of(first), ()):
+    for candidate in index.by_shape.get(shape_of(first), ()):
         if candidate in taken:
             continue
-        start = first_point(source_prims[candidate])
+        start = first_point(index.prims[candidate])
         for k in range(max(1, int(round(360 / step)))):
             angle = math.radians(k * step)
             c, s = round(math.cos(angle), 15), round(math.sin(angle), 15)
             motion = (c, s, anchor[0] - (c * start[0] - s * start[1]), anchor[1] - (s * start[0] + c * start[1]))
-            if not same_under(source_prims[candidate], first, motion, tol):
+            if not same_under(index.prims[candidate], first, motion, tol):
                 continue
-            matched = match_under(copy_entities, copy_prims, source_prims, index, motion, tol, taken)
+            matched = match_under(copy_entities, copy_prims, index, motion, tol, taken)
             if matched is not None:
                 if not every:
                     return motion, matched
@@ -652,14 +670,17 @@ def find_motion(copy_entities, copy_prims, source_prims, index, step, tol, taken
     return found if every else None
 
 
-def match_under(copy_entities, copy_prims, source_prims, index, motion, tol, taken):
+def match_under(copy_entities, copy_prims, index, motion, tol, taken):
     """Source entities, one for each of copy_entities and none in taken, that motion maps onto
     them; None when one has none."""
+    c, s, tx, ty = motion
     matched = []
     for e in copy_entities:
         target = copy_prims[e]
-        hit = next((s for s in index.get(shape_of(target), ())
-                    if s not in matched and s not in taken and same_under(source_prims[s], target, motion, tol)), None)
+        x, y = first_point(target)
+        start = (c * (x - tx) + s * (y - ty), -s * (x - tx) + c * (y - ty))  # where its source starts
+        hit = next((k for k in index.near(shape_of(target), start)
+                    if k not in matched and k not in taken and same_under(index.prims[k], target, motion, tol)), None)
         if hit is None:
             return None
         matched.append(hit)
