@@ -96,7 +96,7 @@ def run(args):
             if dxf:
                 sys.path.insert(0, os.path.join(HERE, '..', 'formats'))
                 import check_nested_dxf
-                checker.rotation, checker.join_tolerance = 90, 0.01
+                checker.rotation, checker.copies, checker.join_tolerance = 90, 1, 0.01
                 copies, problems = check_nested_dxf.check(checker)
             else:
                 copies, problems = check_nested_svg.check(checker)

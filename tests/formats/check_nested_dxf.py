@@ -2,17 +2,18 @@
 """Independent check of a DXF drawing written by `lumar nest`, with ezdxf and shapely alone.
 
     check_nested_dxf.py SOURCE.dxf NESTED.dxf --width W --height H --gap G --border B
-                        [--rotation 90] [--tolerance 0.1] [--join-tolerance 0.01]
+                        [--rotation 90] [--copies 1] [--tolerance 0.1] [--join-tolerance 0.01]
 
 Checks that
   * the source's model-space entities are all still there, unchanged, in their order;
-  * one result layer (NESTING_RESULT_...) holds the closed sheet frame LEVHA_1, a W x H mm
-    rectangle, and copies of parts, nothing else;
+  * one result layer (NESTING_RESULT_...) holds the closed sheet frames (LEVHA_1, and LEVHA_2
+    and on where a layout takes several sheets), W x H mm rectangles apart from one another,
+    and copies of parts, nothing else;
   * every copy is a part of the source turned by a multiple of the rotation step and moved:
     each of its entities is a source entity under one rotation and translation (a block
     reference is one part, compared through the entities it inserts), never scaled or
-    mirrored, and no part is copied twice;
-  * every copy lies on the sheet, BORDER mm inside its edge; no two copies overlap, and
+    mirrored, and no part is copied more often than --copies;
+  * every copy lies on a sheet, BORDER mm inside its edge; no two copies overlap, and
     their outlines and lines stay GAP mm apart.
 
 Copies are found from the entities on the result layer: each block reference is one copy;
@@ -392,30 +393,33 @@ def is_frame(entity, scale, width, height, tol):
 
 
 def result_copies(doc, layer, args):
-    """The sheet frame's box, the other entities of the result layer with their primitives, the
+    """The sheet frames' boxes, the other entities of the result layer with their primitives, the
     copies they make, the lines no copy's outline holds and the faults found on the way; a text
-    when there is no single frame."""
+    when there is no frame."""
     scale = units_to_mm(doc)
     join, flatten = args.join_tolerance / scale, args.flatten / scale
     result = [e for e in doc.modelspace() if layer_of(e) == layer]
     frames = [e for e in result if is_frame(e, scale, args.width, args.height, 1e-3)]
-    if len(frames) != 1:
-        return "the result layer has %d sheet frames of %g x %g mm" % (len(frames), args.width, args.height)
-    frame = frames[0]
-    fpoints = frame.get_points("xy") if frame.dxftype() == "LWPOLYLINE" else [v.dxf.location for v in frame.vertices]
-    box = (min(p[0] for p in fpoints), min(p[1] for p in fpoints), max(p[0] for p in fpoints),
-           max(p[1] for p in fpoints))
-    entities = [e for e in result if e is not frame]
+    if not frames:
+        return "the result layer has no sheet frame of %g x %g mm" % (args.width, args.height)
+    boxes = []
+    for frame in frames:
+        points = frame.get_points("xy") if frame.dxftype() == "LWPOLYLINE" else [v.dxf.location for v in frame.vertices]
+        boxes.append((min(p[0] for p in points), min(p[1] for p in points), max(p[0] for p in points),
+                      max(p[1] for p in points)))
+    faults = ["sheet frames %d and %d overlap" % (n + 1, m + 1) for n, a in enumerate(boxes)
+              for m, b in enumerate(boxes) if m > n and a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]]
+    entities = [e for e in result if not any(e is f for f in frames)]
     prims = [drawing_of(e) for e in entities]
     for e, p in zip(entities, prims):
         if p is None:
             raise Unjudged("ezdxf cannot draw the copied %s" % e.dxftype())
-    faults = ["the result layer holds a %s that is no copy of a shape" % e.dxftype()
-              for e, p in zip(entities, prims) if not p]
+    faults += ["the result layer holds a %s that is no copy of a shape" % e.dxftype()
+               for e, p in zip(entities, prims) if not p]
     drawn = [i for i, p in enumerate(prims) if p]
     copies, open_chains, loose = group_parts(entities, drawn, prims, join, flatten, False)
     faults += ["an open chain of %d entities among the copies" % len(chain) for chain in open_chains]
-    return box, entities, prims, copies, loose, faults
+    return boxes, entities, prims, copies, loose, faults
 
 
 def result_layer(doc):
@@ -509,7 +513,7 @@ def check(args):
     if isinstance(found, str):
         problems.append(found)
         return [], problems
-    (fx0, fy0, fx1, fy1), entities, prims, copies, loose, faults = found
+    boxes, entities, prims, copies, loose, faults = found
     problems += faults
 
     # Each copy: a rigid motion of source entities, those making one part of the source.
@@ -518,13 +522,13 @@ def check(args):
     index = Sources(source_prims, tol)
     # Each copy's motion comes from the entities drawing its outlines; parts may be alike, and a
     # copy takes one that no copy before it took.
-    matched, motions, alternatives, taken = [], {}, {}, set()
+    matched, motions, alternatives, taken = [], {}, {}, Taken(args.copies)
     for n, copy in enumerate(copies):
         ordered = sorted(copy.outline_entities)
         found = find_motion(ordered, prims, index, args.rotation, tol, taken)
         if found is None:
             if find_motion(ordered, prims, index, args.rotation, tol, set()) is not None:
-                problems.append("copy %d is a second copy of a part" % (n + 1))
+                problems.append("copy %d is one copy of a part too many" % (n + 1))
             else:
                 problems.append("copy %d is not a part of the source turned by a multiple of %g degrees and moved"
                                 % (n + 1, args.rotation))
@@ -596,9 +600,9 @@ def check(args):
         if g.is_empty:
             continue
         x0, y0, x1, y1 = g.bounds
-        border = args.border / scale
-        if x0 < fx0 + border - slack or y0 < fy0 + border - slack or x1 > fx1 - border + slack or y1 > fy1 - border + slack:
-            problems.append("copy %d is not %g mm inside the sheet's edge" % (n + 1, args.border))
+        inset = args.border / scale - slack
+        if not any(x0 >= f[0] + inset and y0 >= f[1] + inset and x1 <= f[2] - inset and y1 <= f[3] - inset for f in boxes):
+            problems.append("copy %d is not %g mm inside the edge of a sheet" % (n + 1, args.border))
     limit = args.gap / scale - slack
     for n, g in enumerate(geometries):
         for m in range(n + 1, len(geometries)):
@@ -621,6 +625,20 @@ def check(args):
 
 def same_motion(a, b, tol):
     return a[:2] == b[:2] and abs(a[2] - b[2]) <= tol and abs(a[3] - b[3]) <= tol
+
+
+class Taken:
+    """Source entities copied as often as a part may be: `in` says so."""
+
+    def __init__(self, limit):
+        self.limit, self.count = limit, {}
+
+    def __contains__(self, entity):
+        return self.count.get(entity, 0) >= self.limit
+
+    def update(self, entities):
+        for e in entities:
+            self.count[e] = self.count.get(e, 0) + 1
 
 
 class Sources:
@@ -696,6 +714,7 @@ def main():
     parser.add_argument("--gap", type=float, required=True)
     parser.add_argument("--border", type=float, required=True)
     parser.add_argument("--rotation", type=float, default=90, help="the rotation step, degrees")
+    parser.add_argument("--copies", type=int, default=1, help="how many copies of a part the layout may hold")
     parser.add_argument("--tolerance", type=float, default=0.1, help="the program's flattening tolerance, mm")
     parser.add_argument("--flatten", type=float, default=0.01, help="this checker's flattening tolerance, mm")
     parser.add_argument("--join-tolerance", type=float, default=0.01, help="chain ends this close meet, mm")

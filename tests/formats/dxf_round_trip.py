@@ -44,7 +44,7 @@ def check(lumar, folder, work, name, width, height, gap, border):
     assert run.returncode == 0, run.stdout + run.stderr
 
     args = argparse.Namespace(source=source_path, nested=output, width=width, height=height, gap=gap, border=border,
-                              rotation=90, tolerance=0.1, flatten=0.01, join_tolerance=0.01)
+                              rotation=90, copies=1, tolerance=0.1, flatten=0.01, join_tolerance=0.01)
     copies, problems = check_nested_dxf.check(args)
     assert not problems, "%s:\n  %s" % (name, "\n  ".join(problems))
     expected = len(source_parts(source_path, args))

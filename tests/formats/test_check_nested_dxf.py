@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_nested_dxf  # noqa: E402
 
 SHEET = {"width": 400.0, "height": 300.0, "gap": 3.0, "border": 5.0}
-ARGS = dict(rotation=90, tolerance=0.1, flatten=0.01, join_tolerance=0.01, **SHEET)
+ARGS = dict(rotation=90, copies=1, tolerance=0.1, flatten=0.01, join_tolerance=0.01, **SHEET)
 
 
 def check(source, nested):
@@ -33,9 +33,10 @@ def check(source, nested):
 
 
 def copies_of(doc):
-    """The result layer's copies, each as its entities, with the sheet frame's box."""
+    """The result layer's copies, each as its entities, with the (first) sheet frame's box."""
     found = check_nested_dxf.result_copies(doc, check_nested_dxf.result_layer(doc), argparse.Namespace(**ARGS))
-    box, entities, _, copies, _, _ = found
+    boxes, entities, _, copies, _, _ = found
+    box = boxes[0]
     drawn = [sorted(c.outline_entities | {e for loop in c.line_loops for e in loop.entities}) for c in copies]
     return box, [[entities[i] for i in d] for d in drawn], copies
 
@@ -110,11 +111,11 @@ def source_moved(doc):
 FAULTS = [
     # name, plant, words the refusal holds
     ("a copy moved onto another", onto_another, "overlap"),
-    ("a copy past the sheet's edge", past_the_edge, "inside the sheet's edge"),
+    ("a copy past the sheet's edge", past_the_edge, "inside the edge of a sheet"),
     ("a copy scaled by 1 %", scaled, "not a part of the source"),
     ("a copy mirrored", mirrored, "not a part of the source"),
     ("a copy 1 mm from another", within_the_gap, "less than the gap"),
-    ("a part copied twice", copied_twice, "second copy"),
+    ("a part copied twice", copied_twice, "one copy of a part too many"),
     ("a source entity moved", source_moved, "changed"),
 ]
 
