@@ -20,7 +20,7 @@ packages=(
   librsvg2-bin
   nodejs node-acorn
   locales python3
-  openclipart-svg
+  openclipart-svg librecad-data
 )
 
 missing=()

@@ -6,8 +6,10 @@
 #
 #   [FILES=LIST] tests/corpus/run_collection.sh LUMAR OUT_FOLDER [JOBS [OPTION...]]
 #
-# FILES: run only the drawings listed in LIST, one path a line. OPTIONs (--carry-open,
-# --no-holes) go to run_corpus_file.py, which passes them on to lumar nest. With
+# FILES: run only the drawings listed in LIST, one path a line (DXF drawings as well; their
+# checker needs PYTHON=/usr/bin/python3, which has ezdxf and shapely). OPTIONs (--carry-open,
+# --no-holes, the sheet's --width and the like) go to run_corpus_file.py, which passes them on
+# to lumar nest. With
 # OUT_FOLDER/filled.tsv present (filled_shapes.py's verdicts), the summary also counts the
 # files holding a closed, filled shape.
 set -euo pipefail
@@ -25,7 +27,7 @@ fi
 # One line per file: path, then the verdict line.
 xargs -a "$out/files.txt" -P "$jobs" -I{} sh -c \
   'script=$1 lumar=$2 out=$3 file=$4; shift 4; work="$out/work/$$"
-   line=$(python3 "$script" "$lumar" "$file" "$work" --seconds 60 --timeout 150 --memory-mb 1024 "$@" 2>&1 | head -1)
+   line=$(${PYTHON:-python3} "$script" "$lumar" "$file" "$work" --seconds 60 --timeout 150 --memory-mb 1024 "$@" 2>&1 | head -1)
    rm -rf "$work"; printf "%s\t%s\n" "$file" "$line"' \
   sh "$here/run_corpus_file.py" "$lumar" "$out" {} "$@" > "$out/results.tsv"
 if [ -f "$out/filled.tsv" ]; then

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Runs `lumar nest` on one drawing nobody here wrote and judges the outcome.
 
-A file passes when the program either writes a layout that check_nested_svg.py finds sound,
+A file passes when the program either writes a layout that the independent checker finds sound
+(check_nested_svg.py for SVG, ../formats/check_nested_dxf.py for DXF, which needs ezdxf and shapely),
 or exits with code 1 and one Turkish sentence on standard error; in both cases within the
 time limit and the memory cap. Anything else fails: another exit code or a signal (a crash),
 the time limit (a hang), more memory than the cap, English text, a layout the checker refuses.
 
-    run_corpus_file.py LUMAR FILE.svg WORK_FOLDER [--seconds 5] [--timeout 90] [--memory-mb 512]
-                       [--carry-open] [--no-holes]
+    run_corpus_file.py LUMAR FILE.svg|FILE.dxf WORK_FOLDER [--seconds 5] [--timeout 90] [--memory-mb 512]
+                       [--carry-open] [--no-holes] [--width MM] [--height MM] [--gap MM] [--border MM]
 
 --carry-open and --no-holes are passed on to `lumar nest`.
 
@@ -24,7 +25,8 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
 import check_nested_svg  # noqa: E402
 
 SHEET = {'width': 1000.0, 'height': 1000.0, 'gap': 2.0, 'border': 5.0}
@@ -52,12 +54,14 @@ def run(args):
         print('SKIP: %s is not installed' % args.file)
         return 77
     os.makedirs(args.work, exist_ok=True)
-    output = os.path.join(args.work, os.path.basename(args.file)[:-4] + '.nested.svg')
+    dxf = args.file.lower().endswith('.dxf')
+    sheet = {'width': args.width, 'height': args.height, 'gap': args.gap, 'border': args.border}
+    output = os.path.join(args.work, os.path.basename(args.file)[:-4] + ('.nested.dxf' if dxf else '.nested.svg'))
     if os.path.exists(output):
         os.remove(output)
     command = [args.lumar, 'nest', args.file, '-o', output, '--no-improve', '--threads', '1',
-               '--seconds', str(args.seconds), '--width', str(SHEET['width']), '--height', str(SHEET['height']),
-               '--gap', str(SHEET['gap']), '--border', str(SHEET['border'])]
+               '--seconds', str(args.seconds), '--width', str(sheet['width']), '--height', str(sheet['height']),
+               '--gap', str(sheet['gap']), '--border', str(sheet['border'])]
     command += [flag for flag, wanted in (('--carry-open', args.carry_open), ('--no-holes', args.no_holes)) if wanted]
     cap = args.memory_mb << 20
 
@@ -87,9 +91,15 @@ def run(args):
         print('FAIL: %s over the %d MB cap' % (measure, args.memory_mb))
         return 1
     if code == 0:
-        checker = argparse.Namespace(source=args.file, nested=output, tolerance=0.1, flatten=0.01, **SHEET)
+        checker = argparse.Namespace(source=args.file, nested=output, tolerance=0.1, flatten=0.01, **sheet)
         try:
-            copies, problems = check_nested_svg.check(checker)
+            if dxf:
+                sys.path.insert(0, os.path.join(HERE, '..', 'formats'))
+                import check_nested_dxf
+                checker.rotation, checker.copies, checker.join_tolerance = 90, 1, 0.01
+                copies, problems = check_nested_dxf.check(checker)
+            else:
+                copies, problems = check_nested_svg.check(checker)
         except Exception as error:  # the checker could not read what was written
             print('FAIL: %s; written file unreadable: %s' % (measure, error))
             return 1
@@ -124,6 +134,8 @@ def main():
     parser.add_argument('--memory-mb', type=int, default=512)
     parser.add_argument('--carry-open', action='store_true', help='passed on to lumar nest')
     parser.add_argument('--no-holes', action='store_true', help='passed on to lumar nest')
+    for name in ('width', 'height', 'gap', 'border'):
+        parser.add_argument('--' + name, type=float, default=SHEET[name], help='the sheet, mm (passed on)')
     return run(parser.parse_args())
 
 

@@ -10,7 +10,8 @@ import re
 import sys
 
 # Refusals that say the file holds nothing to nest: no closed, filled shape was selectable.
-NOTHING_TO_NEST = ("Illustrator'da kapali vektorleri secin.", "Secimde islenebilir nesne yok.")
+NOTHING_TO_NEST = ("Illustrator'da kapali vektorleri secin.", "Secimde islenebilir nesne yok.",
+                   "DXF dosyasında kapalı şekil yok.")
 
 
 class Tally:

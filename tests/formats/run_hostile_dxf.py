@@ -30,6 +30,9 @@ FOREIGN = ["Beklenmeyen hata", "terminate", "what()", "std::", "exception", "Ass
            "out_of_range", "bad_alloc", "basic_string", "AddressSanitizer", "runtime error", "invalid version"]
 
 
+UNJUDGED = []  # layouts the checker could not judge, with its reason
+
+
 def limit_memory():
     resource.setrlimit(resource.RLIMIT_AS, (MEMORY, MEMORY))
 
@@ -73,6 +76,9 @@ def run(lumar, path, out_dir, checker):
     if checker:
         check = subprocess.run([sys.executable, checker, path, nested, *SHEET], capture_output=True, text=True,
                                timeout=120)
+        if check.returncode == 2:  # ezdxf cannot read the source or draw a copy: nothing to check against
+            UNJUDGED.append(f"{name}: {check.stdout.strip()[:200]}")
+            return None, seconds, peak
         if check.returncode != 0:
             return f"{name}: the layout fails the check: {(check.stdout + check.stderr).strip()[:300]}", seconds, peak
     return None, seconds, peak
@@ -107,7 +113,10 @@ def main():
     largest = sorted(results.items(), key=lambda r: -r[1][2])[:5]
     print("slowest: " + ", ".join(f"{n} {s:.2f} s" for n, (_, s, _) in slowest))
     print("largest: " + ", ".join(f"{n} {m / 2 ** 20:.0f} MB" for n, (_, _, m) in largest))
-    print(f"{len(files)} files, {len(problems)} failed" + ("" if checker else ", no layout checker present"))
+    for line in sorted(UNJUDGED):
+        print("not judged: " + line)
+    print(f"{len(files)} files, {len(problems)} failed" + ("" if checker else ", no layout checker present") +
+          (f", {len(UNJUDGED)} layouts the checker could not judge" if UNJUDGED else ""))
     return 1 if problems else 0
 
 

@@ -260,6 +260,12 @@ void CopyDxfEntity(const std::string& Text, const std::vector<TDxfGroup>& Groups
     record.Write(Out, Target.Eol);
     first = end;
   }
+  // A polyline the file leaves without its SEQEND gets one: the next copy is no vertex of it.
+  if (Groups[Span.First].Value == "POLYLINE") {
+    bool closed = false;
+    for (std::size_t i = Span.First; i < Span.End; ++i) closed = closed || (Groups[i].Code == 0 && Groups[i].Value == "SEQEND");
+    if (!closed) AppendDxfGroup(Out, 0, "SEQEND", Target.Eol);
+  }
 }
 
 }  // namespace lumar::formats

@@ -14,6 +14,7 @@
 #include "formats/dxf/uDxfCopy.h"
 #include "formats/dxf/uDxfNumbers.h"
 #include "formats/dxf/uDxfText.h"
+#include "formats/uArtArea.h"
 #include "formats/uDocumentScripts.h"
 #include "geometry/uBezierFlatten.h"
 #include "geometry/uPolygon.h"
@@ -87,26 +88,38 @@ bool BoxInside(const TBoundsD& Inner, const TBoundsD& Outer) {
   return Inner.MinX >= Outer.MinX && Inner.MaxX <= Outer.MaxX && Inner.MinY >= Outer.MinY && Inner.MaxY <= Outer.MaxY;
 }
 
+// Decided by the first vertex of Inner off Outer's edges, or else the first midpoint of an edge
+// (a triangle drawn into a rectangle's corners has every vertex on its edges).
 bool Inside(const TOutline& Inner, const TOutline& Outer) {
   if (!BoxInside(Inner.Bounds, Outer.Bounds)) return false;
-  for (const TPointD& p : Inner.Polygon.Points) {
+  const std::vector<TPointD>& points = Inner.Polygon.Points;
+  for (const TPointD& p : points) {
     const TPointLocation at = LocatePoint(p, Outer.Polygon);
+    if (at != plBoundary) return at == plInside;
+  }
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const TPointLocation at = LocatePoint(Midpoint(points[i], points[(i + 1) % points.size()]), Outer.Polygon);
     if (at != plBoundary) return at == plInside;
   }
   return false;
 }
 
+// The loop for the containment test, not validated: an outline that crosses or touches
+// itself is resolved to the area it fills when its part is read.
+TOutline OutlineOf(const TDxfLoop& Loop) {
+  TOutline o;
+  o.Loop = &Loop;
+  o.Polygon = FlattenCurve(Loop.Segments, kContainmentTolerance);
+  o.Polygon.Points.pop_back();  // back on the first vertex
+  o.Bounds = PolygonBounds(o.Polygon);
+  o.Area = std::fabs(SignedPolygonArea(o.Polygon));
+  return o;
+}
+
 // The outlines of one layer, each with its smallest enclosing outline and depth.
 std::vector<TOutline> Nest(const std::vector<const TDxfLoop*>& Loops) {
   std::vector<TOutline> outlines;
-  for (const TDxfLoop* loop : Loops) {
-    TOutline o;
-    o.Loop = loop;
-    o.Polygon = FlattenClosedCurve(loop->Segments, kContainmentTolerance);
-    o.Bounds = PolygonBounds(o.Polygon);
-    o.Area = std::fabs(SignedPolygonArea(o.Polygon));
-    outlines.push_back(std::move(o));
-  }
+  for (const TDxfLoop* loop : Loops) outlines.push_back(OutlineOf(*loop));
   std::stable_sort(outlines.begin(), outlines.end(), [](const TOutline& a, const TOutline& b) { return a.Area > b.Area; });
   for (std::size_t i = 0; i < outlines.size(); ++i) {
     for (std::size_t j = i; j-- > 0;) {
@@ -153,6 +166,46 @@ TArt PathArt(const TDxfLoop& Loop, const TDocumentFrame& Frame, bool EvenOdd) {
   art.Stroked = true;
   art.Points = PathPoints(Loop.Segments, Frame);
   return art;
+}
+
+// The loops of one part: its outlines, which give its material by the even-odd rule, and loops
+// enclosing no area (a chain drawn there and back), which are cut with it.
+struct TPartLoops {
+  std::vector<const TDxfLoop*> Areas;
+  std::vector<const TDxfLoop*> Lines;
+};
+
+// A part as one path, a compound path of its outlines, or, with lines, a group of those and
+// the lines as paths: reading keeps a group member without area as its line.
+TArt PartArt(const TPartLoops& Part, const TDocumentFrame& Frame) {
+  TArt area;
+  if (Part.Areas.size() == 1) {
+    area = PathArt(*Part.Areas[0], Frame, false);
+  } else {
+    area.Kind = TArt::akCompound;
+    for (const TDxfLoop* loop : Part.Areas) area.Children.push_back(PathArt(*loop, Frame, true));
+  }
+  if (Part.Lines.empty()) return area;
+  TArt group;
+  group.Kind = TArt::akGroup;
+  group.Children.push_back(std::move(area));
+  for (const TDxfLoop* loop : Part.Lines) group.Children.push_back(PathArt(*loop, Frame, false));
+  return group;
+}
+
+// The innermost of Outlines (Nest's order) holding the first point of Loop off their edges, the
+// part a line drawn from inside it belongs to even where it runs out (a spike); -1 for none.
+int Holder(const std::vector<TOutline>& Outlines, const TDxfLoop& Loop) {
+  const TOutline line = OutlineOf(Loop);
+  for (std::size_t j = Outlines.size(); j-- > 0;) {
+    for (const TPointD& p : line.Polygon.Points) {
+      const TPointLocation at = LocatePoint(p, Outlines[j].Polygon);
+      if (at == plBoundary) continue;
+      if (at == plInside) return static_cast<int>(j);
+      break;
+    }
+  }
+  return -1;
 }
 
 class TDxfWriter {
@@ -202,14 +255,19 @@ class TDxfWriter {
     };
     std::vector<TEdit> edits;
     const std::vector<TDxfGroup>& g = S.Groups;
-    // The entities go at the end of the ENTITIES section.
-    bool in_entities = false;
+    // The entities go at the end of the ENTITIES section, after a SEQEND closing a polyline the
+    // file leaves open there (else its reader would take them for the polyline's).
+    bool in_entities = false, open_polyline = false;
     for (std::size_t i = 0; i < g.size(); ++i) {
-      if (g[i].Code == 0 && g[i].Value == "SECTION")
+      if (g[i].Code == 0 && g[i].Value == "SECTION") {
         in_entities = i + 1 < g.size() && g[i + 1].Value == "ENTITIES";
-      else if (in_entities && g[i].Code == 0 && g[i].Value == "ENDSEC") {
-        edits.push_back({g[i].Begin, g[i].Begin, entities});
+      } else if (in_entities && g[i].Code == 0 && g[i].Value == "ENDSEC") {
+        std::string closing;
+        if (open_polyline) Group(closing, 0, "SEQEND");
+        edits.push_back({g[i].Begin, g[i].Begin, closing + entities});
         break;
+      } else if (in_entities && g[i].Code == 0 && g[i].Value != "VERTEX") {
+        open_polyline = g[i].Value == "POLYLINE";
       }
     }
     if (edits.empty()) throw EDxfError("DXF dosyasında ENTITIES bölümü yok.");
@@ -445,43 +503,66 @@ std::shared_ptr<const TDxfSource> OpenDxfText(hostsim::TSimulatedIllustrator& Ap
     layer.Name = NameText(name);
     layer.Tag = source->TagPrefix() + "layer";
     // A block reference is one part whatever its block holds: its outlines together, by the
-    // even-odd rule. The other outlines become parts by containment.
-    std::vector<std::pair<std::int32_t, std::vector<const TDxfLoop*>>> inserts;
-    std::vector<const TDxfLoop*> free;
+    // even-odd rule. The other outlines become parts by containment. Loops enclosing no area
+    // go with the part whose outline holds them, and are left out where none does.
+    std::vector<std::pair<std::int32_t, TPartLoops>> inserts;
+    std::vector<const TDxfLoop*> free, free_lines;
+    const auto left_out = [&](const TDxfLoop& Loop) {
+      const std::int32_t entity = Loop.Entities.front();
+      const std::string what = Loop.Entities.size() == 1
+                                   ? source->Spans[static_cast<std::size_t>(entity)].Type + " #" + std::to_string(entity + 1)
+                                   : "zincir (" + std::to_string(Loop.Entities.size()) + " öğe)";
+      source->Skipped.push_back(what + ", katman " + layer.Name + " (alan kaplamıyor)");
+    };
     for (const TDxfLoop* loop : loops) {
+      const bool line = EnclosesNoArea(PathArt(*loop, frame, false));
       const std::int32_t entity = loop->Entities.size() == 1 ? loop->Entities[0] : -1;
       if (entity < 0 || source->Spans[static_cast<std::size_t>(entity)].Type != "INSERT") {
-        free.push_back(loop);
+        (line ? free_lines : free).push_back(loop);
         continue;
       }
       auto group = std::find_if(inserts.begin(), inserts.end(), [&](const auto& g) { return g.first == entity; });
       if (group == inserts.end()) group = inserts.insert(inserts.end(), {entity, {}});
-      group->second.push_back(loop);
+      (line ? group->second.Lines : group->second.Areas).push_back(loop);
     }
-    std::vector<std::vector<const TDxfLoop*>> parts;
-    for (auto& group : inserts) parts.push_back(std::move(group.second));
+    std::vector<TPartLoops> parts;
+    for (auto& group : inserts) {
+      if (group.second.Areas.empty()) {
+        for (const TDxfLoop* loop : group.second.Lines) left_out(*loop);
+        continue;
+      }
+      parts.push_back(std::move(group.second));
+    }
     const std::vector<TOutline> outlines = Nest(free);
+    std::vector<std::size_t> part_of(outlines.size(), 0);
     for (std::size_t i = 0; i < outlines.size(); ++i) {
       if (outlines[i].Depth % 2 != 0) continue;
-      std::vector<const TDxfLoop*> part{outlines[i].Loop};
+      part_of[i] = parts.size();
+      TPartLoops part;
+      part.Areas.push_back(outlines[i].Loop);
       for (const TOutline& o : outlines)
-        if (o.Parent == static_cast<int>(i)) part.push_back(o.Loop);
+        if (o.Parent == static_cast<int>(i)) part.Areas.push_back(o.Loop);
       parts.push_back(std::move(part));
+    }
+    for (const TDxfLoop* loop : free_lines) {
+      int holder = Holder(outlines, *loop);
+      if (holder >= 0 && outlines[static_cast<std::size_t>(holder)].Depth % 2 != 0)
+        holder = outlines[static_cast<std::size_t>(holder)].Parent;  // in a hole: the part around it
+      if (holder < 0) {
+        left_out(*loop);
+        continue;
+      }
+      parts[part_of[static_cast<std::size_t>(holder)]].Lines.push_back(loop);
     }
 
     int count = 0;
-    for (const std::vector<const TDxfLoop*>& members : parts) {
-      TArt part;
-      if (members.size() == 1) {
-        part = PathArt(*members[0], frame, false);
-      } else {
-        part.Kind = TArt::akCompound;
-        for (const TDxfLoop* loop : members) part.Children.push_back(PathArt(*loop, frame, true));
-      }
+    for (const TPartLoops& members : parts) {
+      TArt part = PartArt(members, frame);
       std::vector<std::int32_t> entities;
-      for (const TDxfLoop* loop : members)
-        for (const std::int32_t e : loop->Entities)
-          if (std::find(entities.begin(), entities.end(), e) == entities.end()) entities.push_back(e);
+      for (const auto* group : {&members.Areas, &members.Lines})
+        for (const TDxfLoop* loop : *group)
+          for (const std::int32_t e : loop->Entities)
+            if (std::find(entities.begin(), entities.end(), e) == entities.end()) entities.push_back(e);
       part.Name = layer.Name + " " + std::to_string(++count);
       part.Tag = source->TagPrefix() + std::to_string(source->PartEntities.size());
       source->PartEntities.push_back(std::move(entities));
@@ -490,10 +571,12 @@ std::shared_ptr<const TDxfSource> OpenDxfText(hostsim::TSimulatedIllustrator& Ap
       if (wanted && !selectable) source->Skipped.push_back(part.Name + " (" + (hidden ? "gizli" : "kilitli") + " katman)");
       layer.Children.push_back(std::move(part));
     }
+    if (layer.Children.empty()) continue;  // its loops all enclose no area
     layer.Hidden = hidden;
     layer.Locked = locked && !Options.SelectAll;
     layers.push_back(std::move(layer));
   }
+  if (source->PartEntities.empty()) throw EDxfError("DXF dosyasında kapalı şekil yok.");
 
   std::string name = "DXF";
   if (!Path.empty()) name = platform::Utf8Text(platform::Utf8Path(Path).filename());

@@ -136,6 +136,8 @@ void CheckDxfInsertRanges(const std::vector<TDxfGroup>& Groups) {
                       NumberShown(kMaxDxfAngleDegrees) + " derece okunur.");
     if (g.Code == 41 || g.Code == 42 || g.Code == 43) {
       const double scale = std::fabs(DxfReal(Groups, i));
+      // LibreCAD writes a z scale of 0 into its plane block references; z never reaches the plane.
+      if (g.Code == 43 && scale == 0) continue;
       if (!(scale >= kMinDxfInsertScale && scale <= kMaxDxfInsertScale))
         throw EDxfError("DXF eklemesinin (INSERT) ölçeği okunamaz: " + DxfGroupPlace(Groups, i) + "; ölçeğin mutlak değeri " +
                         NumberShown(kMinDxfInsertScale) + " ile " + NumberShown(kMaxDxfInsertScale) +

@@ -354,6 +354,7 @@ class TCollector final : public DL_CreationAdapter {
 };
 
 struct TPlacedPiece {
+  std::string Type;  // the entity's own, inside a block as well
   std::string Layer;
   std::vector<TCurveSegment> Segments;
   bool Closed = false;
@@ -451,7 +452,7 @@ class TExpander {
       if (!e.LeftOut.empty()) {
         FDrawing.LeftOut.push_back(Describe(e.Type, index, layer, e.LeftOut));
       } else if (e.Piece) {
-        Pieces.push_back({layer, Transformed(e.Piece->Segments, Map), e.Piece->Closed, index});
+        Pieces.push_back({e.Type, layer, Transformed(e.Piece->Segments, Map), e.Piece->Closed, index});
       } else if (e.Insert) {
         ExpandInsert(*e.Insert, Map, layer, index);
       }
@@ -502,25 +503,66 @@ void JoinChains(std::vector<TPlacedPiece>& Open, double Tolerance, TDxfDrawing& 
     ends[key(StartOf(Open[i].Segments))].push_back(i * 2);
     ends[key(EndOf(Open[i].Segments))].push_back(i * 2 + 1);
   }
-  std::vector<char> used(Open.size(), 0);
-  // An unused piece with an end within the tolerance of P: its index * 2 + which end.
-  const auto find = [&](const TPointD& P) -> std::optional<std::size_t> {
+  const auto at_end = [&](std::size_t End) {
+    return End % 2 == 0 ? StartOf(Open[End / 2].Segments) : EndOf(Open[End / 2].Segments);
+  };
+  // Calls Visit(end) for each piece end within the tolerance of P until it answers true; the
+  // end it stopped at, if any.
+  const auto near = [&](const TPointD& P, auto&& Visit) -> std::optional<std::size_t> {
     const auto [cx, cy] = key(P);
     for (long long dx = -1; dx <= 1; ++dx)
       for (long long dy = -1; dy <= 1; ++dy) {
         const auto it = ends.find({cx + dx, cy + dy});
         if (it == ends.end()) continue;
-        for (const std::size_t end : it->second) {
-          const TPlacedPiece& piece = Open[end / 2];
-          if (used[end / 2]) continue;
-          const TPointD at = end % 2 == 0 ? StartOf(piece.Segments) : EndOf(piece.Segments);
-          if (Distance(at, P) <= Tolerance) return end;
-        }
+        for (const std::size_t end : it->second)
+          if (Distance(at_end(end), P) <= Tolerance && Visit(end)) return end;
       }
     return std::nullopt;
   };
+  // A piece with an end that meets no other piece's (a lead off an outline) closes no loop: it is
+  // set aside, and so is each piece it leaves bare in turn, so that no walk starts along them
+  // and misses the loop they lead to. They are joined after the rest, into open chains.
+  std::vector<std::vector<std::size_t>> meets(Open.size() * 2);  // by end: the other pieces' ends it meets
+  for (std::size_t end = 0; end < meets.size(); ++end)
+    near(at_end(end), [&](std::size_t Other) {
+      if (Other / 2 != end / 2) meets[end].push_back(Other);
+      return false;
+    });
+  std::vector<std::size_t> meeting(meets.size());
+  for (std::size_t end = 0; end < meets.size(); ++end) meeting[end] = meets[end].size();
+  std::vector<char> aside(Open.size(), 0);
+  std::vector<std::size_t> bare;
+  for (std::size_t i = 0; i < Open.size(); ++i)
+    if (meeting[2 * i] == 0 || meeting[2 * i + 1] == 0) {
+      aside[i] = 1;
+      bare.push_back(i);
+    }
+  while (!bare.empty()) {
+    const std::size_t i = bare.back();
+    bare.pop_back();
+    for (const std::size_t end : {2 * i, 2 * i + 1})
+      for (const std::size_t other : meets[end])
+        if (!aside[other / 2] && --meeting[other] == 0) {
+          aside[other / 2] = 1;
+          bare.push_back(other / 2);
+        }
+  }
 
-  for (std::size_t first = 0; first < Open.size(); ++first) {
+  std::vector<char> used(aside);
+  // An unused piece with an end within the tolerance of P: its index * 2 + which end.
+  const auto find = [&](const TPointD& P) { return near(P, [&](std::size_t End) { return !used[End / 2]; }); };
+
+  std::vector<std::size_t> order;  // the pieces set aside last
+  for (std::size_t i = 0; i < Open.size(); ++i)
+    if (!aside[i]) order.push_back(i);
+  const std::size_t kept = order.size();
+  for (std::size_t i = 0; i < Open.size(); ++i)
+    if (aside[i]) order.push_back(i);
+
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k == kept)
+      for (std::size_t i = 0; i < Open.size(); ++i) used[i] = used[i] && !aside[i];  // the leads, among themselves
+    const std::size_t first = order[k];
     if (used[first]) continue;
     used[first] = 1;
     TDxfLoop loop;
@@ -563,6 +605,15 @@ void JoinChains(std::vector<TPlacedPiece>& Open, double Tolerance, TDxfDrawing& 
                                 " öğe, uçlar birleşmiyor");
     }
   }
+}
+
+// Whether a piece reaches farther than GeometryEpsilon (mm) from where it starts.
+bool HasLength(const std::vector<TCurveSegment>& Segments, double MillimetresPerUnit) {
+  const TPointD from = StartOf(Segments);
+  for (const TCurveSegment& s : Segments)
+    for (const TPointD& p : {s.P1, s.P2, s.P3})
+      if (Distance(p, from) * MillimetresPerUnit > GeometryEpsilon) return true;
+  return false;
 }
 
 double MillimetresPerUnit(int Units, bool& Assumed) {
@@ -631,25 +682,35 @@ TDxfDrawing ReadDxf(const std::string& Text, const std::vector<TDxfGroup>& Group
   TExpander expander(collector, drawing);
   expander.Expand(collector.Model, TAffine{}, "", -1);
 
-  // Per layer, in the order layers first appear: closed pieces are loops as they are, the
-  // open ones are joined.
-  std::vector<std::string> order;
-  std::map<std::string, std::vector<TPlacedPiece>> open;
+  // Per layer and block reference (a block reference is one part, so its pieces join only one
+  // another), in the order they first appear: closed pieces are loops as they are, the open
+  // ones are joined. A piece without length (an arc of radius 0, a line from a point to
+  // itself) is left out: it would join nothing or close on itself.
+  using TChainKey = std::pair<std::string, std::int32_t>;  // layer, block reference or -1
+  std::vector<TChainKey> order;
+  std::map<TChainKey, std::vector<TPlacedPiece>> open;
   std::vector<TDxfLoop> loops;
   const double tolerance = Options.JoinToleranceMM / drawing.MillimetresPerUnit;
   for (TPlacedPiece& piece : expander.Pieces) {
-    if (std::find(order.begin(), order.end(), piece.Layer) == order.end()) order.push_back(piece.Layer);
+    const std::string& top = collector.Model[static_cast<std::size_t>(piece.Entity)].Type;
+    if (!HasLength(piece.Segments, drawing.MillimetresPerUnit)) {
+      drawing.LeftOut.push_back(top + " #" + std::to_string(piece.Entity + 1) + ", katman " + piece.Layer + " (" +
+                                (top == piece.Type ? "" : piece.Type + " ") + "uzunluğu yok)");
+      continue;
+    }
+    const TChainKey key{piece.Layer, top == "INSERT" ? piece.Entity : -1};
+    if (std::find(order.begin(), order.end(), key) == order.end()) order.push_back(key);
     if (piece.Closed) {
       TCurveSegment& last = piece.Segments.back();
       last.P3 = StartOf(piece.Segments);
       if (last.Kind == skLine) last.P2 = last.P3;
       loops.push_back({piece.Layer, std::move(piece.Segments), {piece.Entity}});
     } else {
-      open[piece.Layer].push_back(std::move(piece));
+      open[key].push_back(std::move(piece));
     }
   }
-  for (const std::string& layer : order) {
-    auto it = open.find(layer);
+  for (const TChainKey& key : order) {
+    auto it = open.find(key);
     if (it != open.end()) JoinChains(it->second, tolerance, drawing, loops);
   }
 

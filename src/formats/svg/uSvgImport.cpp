@@ -11,10 +11,8 @@
 #include <set>
 #include <sstream>
 
+#include "formats/uArtArea.h"
 #include "formats/uDocumentScripts.h"
-#include "geometry/uBezierFlatten.h"
-#include "geometry/uPolygon.h"
-#include "geometry/uRegionResolve.h"
 #include "formats/svg/uSvgEntities.h"
 #include "formats/svg/uSvgSource.h"
 #include "formats/svg/uSvgWellFormed.h"
@@ -682,38 +680,6 @@ std::optional<TArt> TImporter::Walk(const pugi::xml_node& Node, const TSvgMatrix
 }
 
 namespace {
-
-// Whether a closed path encloses no area worth cutting: on average thinner than 1/10,000 of
-// its length (a line or a curve drawn there and back, a sliver). The area of its control
-// polygon, which holds the curve, clears most paths at once; where it says thin (a figure
-// eight's lobes cancel in it as well), the area the flattened path fills by its rule decides.
-bool EnclosesNoArea(const TArt& Path) {
-  const std::size_t n = Path.Points.size();
-  const auto point = [](const TSvgPoint& P) { return TPointD{P.X, P.Y}; };
-  std::vector<TCurveSegment> segments;
-  segments.reserve(n);
-  double length = 0;
-  double twice_area = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const TArtPoint& from = Path.Points[i];
-    const TArtPoint& to = Path.Points[(i + 1) % n];
-    const TCurveSegment segment{skCubic, point(from.Anchor), point(from.Right), point(to.Left), point(to.Anchor)};
-    for (const auto& [a, b] : {std::pair{segment.P0, segment.P1}, {segment.P1, segment.P2}, {segment.P2, segment.P3}}) {
-      length += std::hypot(b.X - a.X, b.Y - a.Y);
-      twice_area += a.X * b.Y - b.X * a.Y;
-    }
-    segments.push_back(segment);
-  }
-  if (!(length > 0)) return true;
-  const double thin = length / 10000;
-  if (std::fabs(twice_area) / length > thin) return false;
-  try {
-    const TPolygonRegion filled = FilledArea({FlattenCurve(segments, thin)}, !Path.EvenOdd);
-    return 2 * RegionArea(filled) / length <= thin;
-  } catch (const Exception&) {
-    return false;  // the reader says what is wrong with it
-  }
-}
 
 // Whether Art holds a closed path that encloses some area, at any depth.
 bool HoldsArea(const TArt& Art) {
