@@ -303,6 +303,9 @@ TEST(DxfRead, HostileFilesEndInTheirOwnMessage) {
       {"Empty", "", "Dosya bir DXF çizimi değil."},
       {"Binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 21) + "garbage",
        "İkili (binary) DXF okunmuyor; dosyayı ASCII DXF olarak kaydedin."},
+      // dxflib would read "SPLINE" and an unchecked fit-point count.
+      {"NulInAValue", std::string("0\nSECTION\n2\nENTITIES\n0\nSPLINE\0\0\n74\n1073758421\n0\nENDSEC\n0\nEOF\n", 61),
+       "DXF dosyası bozuk: satır 6 boş (NUL) karakter içeriyor."},
       {"Truncated", circle.substr(0, circle.size() - 2), "DXF dosyası eksik: dosya sonu (EOF) bulunamadı."},
       {"CutAfterACode", circle.substr(0, circle.find("ENTITIES") + 9) + "0\n", "DXF dosyası eksik: son grubun değeri yok."},
       {"NotACode", "0\nSECTION\n2\nENTITIES\nxx\nLINE\n0\nENDSEC\n0\nEOF\n",

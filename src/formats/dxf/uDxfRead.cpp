@@ -637,6 +637,12 @@ double MillimetresPerUnit(int Units, bool& Assumed) {
 std::vector<TDxfGroup> ReadCheckedDxfGroups(const std::string& Text) {
   if (Text.rfind("AutoCAD Binary DXF", 0) == 0)
     throw EDxfError("İkili (binary) DXF okunmuyor; dosyayı ASCII DXF olarak kaydedin.");
+  // dxflib reads lines as C strings, so a NUL byte would end a value early for it and not for
+  // the group scan that checks the file first: such a file is no text DXF anyway.
+  if (const std::size_t nul = Text.find('\0'); nul != std::string::npos)
+    throw EDxfError("DXF dosyası bozuk: satır " +
+                    std::to_string(1 + std::count(Text.begin(), Text.begin() + static_cast<std::ptrdiff_t>(nul), '\n')) +
+                    " boş (NUL) karakter içeriyor.");
   std::istringstream in(Text);
   std::string code, value;
   bool section = false;
