@@ -5,6 +5,9 @@
 # build-fuzz/corpus/<target> (seeded from examples/ and fuzz/seeds/) and replays
 # fuzz/regressions/<target> first; what it finds is written to build-fuzz/findings/<target>/.
 #
+# The mutations follow a fixed seed (LUMAR_FUZZ_SEED, default 1), so a short run from the same
+# seeds tries the same inputs in the same order each time, as far as it gets in its time.
+#
 #   scripts/fuzz-readers.sh [SECONDS]     (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +26,7 @@ for target in fuzz_svg_read fuzz_dxf_read fuzz_dxf_write; do
   [ -d "fuzz/regressions/$target" ] && replay=("fuzz/regressions/$target")
   # shellcheck disable=SC2086  # the seed patterns are globs
   for seed in ${seeds[$target]}; do cp -n "$seed" "$corpus/$(basename "$seed")"; done
-  "$out/bin/$target" "$corpus" "${replay[@]}" -max_total_time="$seconds" -max_len=32768 \
+  "$out/bin/$target" "$corpus" "${replay[@]}" -max_total_time="$seconds" -seed="${LUMAR_FUZZ_SEED:-1}" -max_len=32768 \
     -timeout=25 -rss_limit_mb=2048 -dict="fuzz/${target%_*}.dict" -artifact_prefix="$findings/" \
     -print_final_stats=1 >"$out/findings/$target.log" 2>&1 &
   pids[$target]=$!
