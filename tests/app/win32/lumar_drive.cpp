@@ -11,8 +11,9 @@
 // to the end: with the last part chosen in the list, its Adet 2 and rotation rule "0° ve 180°",
 // and "Levha sayısı" otomatik), checks how the window resizes, exports with Enter on the
 // focused button, looks for the result layer in the stand-in's document (a frame for each
-// sheet used, both copies), makes an export fail to see the warning box, and closes the window. Each step waits for its status text with a deadline and fails at
-// once when a warning box appears that was not asked for. With --screenshot it writes
+// sheet used, both copies), makes an export fail to see the warning box, and closes the
+// window. Each step waits for its status text with a deadline and fails at once when a
+// warning box appears that was not asked for. With --screenshot it writes
 // FOLDER\layout-shown once the last nest's layout is drawn (holding the window's client area on
 // the screen as WIDTHxHEIGHT+LEFT+TOP) and waits for FOLDER\screenshot-taken before going on.
 // Prints each step; exit code 0 when every check passed.
@@ -222,8 +223,10 @@ class TDrivenWindow {
   void WaitRow(const std::wstring& Step, int Index, const std::function<bool(const std::wstring&)>& Done) {
     const TClock::time_point start = TClock::now();
     while (!Done(Row(Index))) {
-      if (HWND box = OwnedMessageBox(FWindow)) Fail(Step + L": a warning box: " + TextOf(GetDlgItem(box, kMessageBoxTextId)));
-      Require(SecondsSince(start) < 10, Step + L": row " + std::to_wstring(Index + 1) + L" reads \"" + Row(Index) + L"\"");
+      if (HWND box = OwnedMessageBox(FWindow))
+        Fail(Step + L": a warning box: " + TextOf(GetDlgItem(box, kMessageBoxTextId)));
+      Require(SecondsSince(start) < 10,
+              Step + L": row " + std::to_wstring(Index + 1) + L" reads \"" + Row(Index) + L"\"");
       Sleep(2);
     }
   }
@@ -455,16 +458,20 @@ void Drive(const std::wstring& Program, const std::wstring& Folder, bool Screens
   lumar.Focus(idCopies);
   lumar.Type(idCopies, L"0");
   lumar.PressKey(lumar.Control(idCopies), VK_RETURN);
-  lumar.WaitStatus(L"Adet 0", [](const std::wstring& Status) { return Status == L"Adet 1 ile 10000 arasında bir tam sayı olmalı."; }, 10);
+  lumar.WaitStatus(
+      L"Adet 0", [](const std::wstring& Status) { return Status == L"Adet 1 ile 10000 arasında bir tam sayı olmalı."; },
+      10);
   Require(lumar.Text(idCopies) == L"1" && lumar.Row(doubled) == std::to_wstring(parts) + L". " + name,
           L"a refused Adet changed the part: \"" + lumar.Row(doubled) + L"\"");
   lumar.Type(idCopies, L"2");
   lumar.PressKey(lumar.Control(idCopies), VK_RETURN);
-  lumar.WaitRow(L"Adet 2", doubled, [&](const std::wstring& Row) { return Row == std::to_wstring(parts) + L". " + name + L" · Adet 2"; });
+  lumar.WaitRow(L"Adet 2", doubled,
+                [&](const std::wstring& Row) { return Row == std::to_wstring(parts) + L". " + name + L" · Adet 2"; });
   // The next rule in the closed list: "0° ve 180°".
   lumar.Focus(idPartRotations);
   lumar.PressKey(lumar.Control(idPartRotations), VK_DOWN);
-  lumar.WaitRow(L"rotation rule", doubled, [](const std::wstring& Row) { return EndsWith(Row, L" · Adet 2 · 0° ve 180°"); });
+  lumar.WaitRow(L"rotation rule", doubled,
+                [](const std::wstring& Row) { return EndsWith(Row, L" · Adet 2 · 0° ve 180°"); });
   Require(SendMessageW(list, LB_GETCURSEL, 0, 0) == doubled && lumar.Text(idCopies) == L"2",
           L"the rewritten row is no longer chosen or its Adet reads \"" + lumar.Text(idCopies) + L"\"");
   lumar.Type(idSheets, L"otomatik");
