@@ -112,9 +112,10 @@ stage_done
 
 stage "driven window"
 # lumar.exe's Win32 window on a virtual display, driven from outside by lumar_drive.exe through
-# connect, read, nest (closed while busy, Esc, to the end), resizing, export (Enter) and a
-# failed export's warning box, against the stand-in with gaskets.svg open; the driver checks
-# the status texts and the result layer in the stand-in's document and prints how long the
+# connect, read, nest (closed while busy, Esc, to the end with a part's Adet 2 and otomatik
+# sheets), resizing, export (Enter) and a failed export's warning box, against the stand-in
+# with gaskets.svg open; the driver checks the status texts, the summary's counts and the
+# result layer (frames and copies) in the stand-in's document and prints how long the
 # window took to open. The window after the last nest: $work/windows-window.png.
 for file in lumar_drive.exe win32_window_tests.exe; do
   [ -f "$bin/$file" ] || fail "$bin/$file is missing (run scripts/build-windows.sh)"

@@ -39,7 +39,12 @@ enum TControlId : int {
   idPartsLabel,
   idList,
   idPreview,
+  idCopiesLabel,
+  idCopies,
+  idPartRotations,
+  idSheetsLabel,
+  idSheets,
 };
-inline constexpr int kControlCount = idPreview - idHeaderTitle + 1;
+inline constexpr int kControlCount = idSheets - idHeaderTitle + 1;
 
 }  // namespace lumar::win32

@@ -39,6 +39,11 @@ constexpr TControlPlace kPlaces[] = {
     {idSummary, ckLine, pnFooter, 14, 29, 0, 0, false},
     {idPartsLabel, ckLine, pnSidebar, 0, 0, 0, 0, false},
     {idList, ckList, pnSidebar, 0, 0, 0, 0, true},
+    {idCopiesLabel, ckLabel, pnSidebarFoot, 0, 8, 0, 0, false},
+    {idCopies, ckEdit, pnSidebarFoot, 84, 4, 171, 25, true},
+    {idPartRotations, ckDropDown, pnSidebarFoot, 0, 33, 255, 25, true},
+    {idSheetsLabel, ckLabel, pnSidebarFoot, 0, 66, 0, 0, false},
+    {idSheets, ckEdit, pnSidebarFoot, 84, 62, 171, 25, true},
     {idPreview, ckPreview, pnMiddle, 0, 0, 0, 0, false},
 };
 static_assert(std::size(kPlaces) == kControlCount, "every control has its place");
@@ -64,12 +69,14 @@ TPixelRect PlaceControl(const TControlPlace& Place, TPixelSize Client, int Dpi, 
   const int footer = Scaled(kFooterHeight, Dpi);
   const int sidebar = std::min(Scaled(kSidebarWidth, Dpi), Client.Width);
   const int middle = std::max(0, Client.Height - header - footer);
+  const int foot = Scaled(kSidebarFootHeight, Dpi);
   // The panel's origin and width; the footer never rises into the header.
   int left = 0, top = 0, width = Client.Width;
   switch (Place.Panel) {
     case pnHeader: break;
     case pnFooter: top = std::max(header, Client.Height - footer); break;
     case pnSidebar: top = header; width = sidebar; break;
+    case pnSidebarFoot: top = header + std::max(0, middle - foot); width = sidebar; break;
     case pnMiddle: left = sidebar; top = header; width = std::max(0, Client.Width - sidebar); break;
   }
   const int x = left + Scaled(Place.Left, Dpi);
@@ -78,7 +85,7 @@ TPixelRect PlaceControl(const TControlPlace& Place, TPixelSize Client, int Dpi, 
     case ckLabel:
     case ckTitle: return {x, y, Text.Width, Text.Height};
     case ckLine: return {x, y, std::max(0, width - 2 * Scaled(Place.Left, Dpi)), LineHeight};
-    case ckList: return {left, top + LineHeight, width, std::max(0, middle - LineHeight)};
+    case ckList: return {left, top + LineHeight, width, std::max(0, middle - foot - LineHeight)};
     case ckPreview: return {left, top, width, middle};
     case ckDropDown:
     case ckButton:

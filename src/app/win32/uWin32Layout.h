@@ -5,7 +5,9 @@
 // width, height), and the rule that turns them into a rectangle of the client area for a
 // client size and a DPI. The panels: the header along the top (187 high), the footer along
 // the bottom (54 high), the sidebar down the left (255 wide) between them, the preview filling
-// the rest. Only the footer, the sidebar's list and the preview follow the window's size.
+// the rest. The sidebar's foot (87 high) holds the chosen part's Adet and rotation rule and
+// the sheet count, below the list. Only the footer, the sidebar's foot and list and the
+// preview follow the window's size.
 
 #include <cstdint>
 #include <span>
@@ -22,11 +24,11 @@ enum TControlKind : std::uint8_t {
   ckButton,
   ckCheckBox,
   ckEdit,
-  ckList,     // fills the sidebar below its label
+  ckList,     // fills the sidebar between its label and the sidebar's foot
   ckPreview,  // fills the space right of the sidebar
 };
 
-enum TPanel : std::uint8_t { pnHeader, pnFooter, pnSidebar, pnMiddle };
+enum TPanel : std::uint8_t { pnHeader, pnFooter, pnSidebar, pnSidebarFoot, pnMiddle };
 
 struct TControlPlace {
   TControlId Id;
@@ -47,6 +49,7 @@ inline constexpr int kMinClientHeight = 455;
 inline constexpr int kHeaderHeight = 187;
 inline constexpr int kFooterHeight = 54;
 inline constexpr int kSidebarWidth = 255;
+inline constexpr int kSidebarFootHeight = 87;
 inline constexpr int kListItemHeight = 17;
 inline constexpr int kFontHeight = 13;  // the character height of the window's font
 

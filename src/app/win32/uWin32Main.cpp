@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <string>
 
 #include "platform/uPlatform.h"
 #include "platform/win32/uWin32Text.h"
@@ -73,6 +74,8 @@ std::string Caption(TControlId Id) {
     case idExport: return "Illustrator’a Aktar";
     case idCancel: return "İptal";
     case idPartsLabel: return "Seçili parçalar";
+    case idCopiesLabel: return "Adet";
+    case idSheetsLabel: return "Levha sayısı";
     default: return "";
   }
 }
@@ -226,7 +229,9 @@ void TWin32Main::CreateControls() {
         window_class = WC_EDITW;
         style |= ES_AUTOHSCROLL | ES_LEFT;
         ex_style = WS_EX_CLIENTEDGE;
-        text = FSession->SettingText(static_cast<TSettingBox>(IndexOf(kSettingBoxes, kSettingBoxCount, place.Id)));
+        if (place.Id == idSheets) text = FSession->SheetsText();
+        else if (const int box = IndexOf(kSettingBoxes, kSettingBoxCount, place.Id); box >= 0)
+          text = FSession->SettingText(static_cast<TSettingBox>(box));
         break;
       case ckList:
         window_class = WC_LISTBOXW;
@@ -247,6 +252,9 @@ void TWin32Main::CreateControls() {
     if (const TOptionBox* box = OptionBox(place.Id))
       SendMessageW(control, BM_SETCHECK, FSession->Option(box->Option) ? BST_CHECKED : BST_UNCHECKED, 0);
   }
+  for (const char* name : PartRotationNames)
+    SendMessageW(Control(idPartRotations), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(name).c_str()));
+  ShowPartChoices();
 }
 
 void TWin32Main::MakeFonts() {
@@ -271,14 +279,17 @@ void TWin32Main::ApplyFonts() {
                  FALSE);
   }
   SendMessageW(Control(idList), LB_SETITEMHEIGHT, 0, Scaled(kListItemHeight, FDpi));
-  // The closed version box as high as the edit boxes: its field is the item plus the frame.
-  HWND versions = Control(idVersions);
-  RECT field{};
-  GetWindowRect(versions, &field);
-  const int frame = std::max(0, static_cast<int>(field.bottom - field.top) -
-                                    static_cast<int>(SendMessageW(versions, CB_GETITEMHEIGHT, WPARAM(-1), 0)));
-  const int wanted = Scaled(ControlPlace(idVersions).Height, FDpi);
-  if (frame > 0 && frame < wanted) SendMessageW(versions, CB_SETITEMHEIGHT, WPARAM(-1), wanted - frame);
+  // The closed lists as high as the edit boxes: a list's field is the item plus the frame.
+  for (const TControlPlace& place : ControlPlaces()) {
+    if (place.Kind != ckDropDown) continue;
+    HWND box = Control(place.Id);
+    RECT field{};
+    GetWindowRect(box, &field);
+    const int frame = std::max(0, static_cast<int>(field.bottom - field.top) -
+                                      static_cast<int>(SendMessageW(box, CB_GETITEMHEIGHT, WPARAM(-1), 0)));
+    const int wanted = Scaled(place.Height, FDpi);
+    if (frame > 0 && frame < wanted) SendMessageW(box, CB_SETITEMHEIGHT, WPARAM(-1), wanted - frame);
+  }
   ShowPartRows();
   InvalidateRect(FWindow, nullptr, TRUE);
 }
@@ -342,7 +353,10 @@ void TWin32Main::ShowChanges(TLumarChanges Changes) {
   if (!FWindow) return;
   if (Changes & chStatus) SetText(Control(idStatus), FSession->StatusText());
   if (Changes & chSummary) SetText(Control(idSummary), FSession->SummaryText());
-  if (Changes & chParts) ShowPartRows();
+  if (Changes & chParts) {
+    ShowPartRows();
+    ShowPartChoices();
+  }
   if (Changes & chVersions) ShowVersions();
   if (Changes & chEnabling) ShowEnabling();
   if (Changes & chPreview) InvalidateRect(Control(idPreview), nullptr, FALSE);
@@ -369,7 +383,8 @@ void TWin32Main::ShowEnabling() {
   enable(idExport, enabling.Export);
   enable(idCancel, enabling.Cancel);
   for (TControlId box : kSettingBoxes) enable(box, enabling.Settings);
-  for (TControlId box : {idHoles, idImprove, idCarryOpen}) enable(box, enabling.Settings);
+  for (TControlId box : {idHoles, idImprove, idCarryOpen, idSheets}) enable(box, enabling.Settings);
+  ShowPartChoices();
   // A disabled control loses the focus to nothing, which would leave the keyboard dead (no
   // Tab, no Esc): the window itself holds it until that control is enabled again.
   if (focus && IsChild(FWindow, focus) && !IsWindowEnabled(focus)) {
@@ -397,11 +412,15 @@ void TWin32Main::ShowPartRows() {
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
   } else {
+    // A rewritten row loses its selection: the chosen part stays chosen.
+    const LRESULT chosen = SendMessageW(list, LB_GETCURSEL, 0, 0);
     for (std::size_t i = 0; i < wide.size(); ++i) {
       if (wide[i] == FListRows[i]) continue;
       SendMessageW(list, LB_DELETESTRING, i, 0);
       SendMessageW(list, LB_INSERTSTRING, i, reinterpret_cast<LPARAM>(wide[i].c_str()));
     }
+    if (chosen != LB_ERR && SendMessageW(list, LB_GETCURSEL, 0, 0) != chosen)
+      SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
   }
   // Long rows (the corrections) can be scrolled to.
   int widest = 0;
@@ -416,6 +435,31 @@ void TWin32Main::ShowPartRows() {
   ReleaseDC(list, dc);
   SendMessageW(list, LB_SETHORIZONTALEXTENT, widest + Scaled(6, FDpi), 0);
   FListRows = std::move(wide);
+}
+
+int TWin32Main::ChosenPart() const {
+  const LRESULT row = SendMessageW(Control(idList), LB_GETCURSEL, 0, 0);
+  return row >= 0 && static_cast<std::size_t>(row) < FSession->Parts().size() ? static_cast<int>(row) : -1;
+}
+
+void TWin32Main::ShowPartChoices() {
+  const int part = ChosenPart();
+  const bool enabled = part >= 0 && FSession->Enabling().Settings;
+  SetText(Control(idCopies), part >= 0 ? std::to_string(FSession->Parts()[static_cast<std::size_t>(part)].Copies) : "");
+  SendMessageW(Control(idPartRotations), CB_SETCURSEL,
+               part >= 0 ? static_cast<WPARAM>(FSession->Parts()[static_cast<std::size_t>(part)].Rotations) : 0, 0);
+  EnableWindow(Control(idCopies), enabled ? TRUE : FALSE);
+  EnableWindow(Control(idPartRotations), enabled ? TRUE : FALSE);
+}
+
+void TWin32Main::TakeCopies() {
+  const int part = ChosenPart();
+  if (part < 0) return;
+  const std::string text = platform::WideToUtf8(WindowText(Control(idCopies)));
+  if (text == std::to_string(FSession->Parts()[static_cast<std::size_t>(part)].Copies)) return;
+  FSession->SetCopies(static_cast<std::size_t>(part), text);
+  // A count refused is shown again as it stays.
+  ShowPartChoices();
 }
 
 void TWin32Main::Warn(const std::string& Text) {
@@ -452,6 +496,16 @@ void TWin32Main::Command(int Id, int Code) {
   } else if (Id == idVersions) {
     if (Code == CBN_SELCHANGE)
       FSession->SelectVersion(static_cast<int>(SendMessageW(Control(idVersions), CB_GETCURSEL, 0, 0)));
+  } else if (Id == idList) {
+    if (Code == LBN_SELCHANGE) ShowPartChoices();
+  } else if (Id == idCopies) {
+    if (Code == EN_KILLFOCUS) TakeCopies();
+  } else if (Id == idPartRotations) {
+    const LRESULT rule = SendMessageW(Control(idPartRotations), CB_GETCURSEL, 0, 0);
+    if (Code == CBN_SELCHANGE && ChosenPart() >= 0 && rule >= 0 && rule < kPartRotationsCount)
+      FSession->SetRotations(static_cast<std::size_t>(ChosenPart()), static_cast<TPartRotations>(rule));
+  } else if (Id == idSheets) {
+    if (Code == EN_CHANGE) FSession->SetSheetsText(platform::WideToUtf8(WindowText(Control(idSheets))));
   }
 }
 
@@ -463,6 +517,11 @@ bool TWin32Main::TranslateKey(const MSG& Message) {
     const int id = focus ? GetDlgCtrlID(focus) : 0;
     if (focus && IsChild(FWindow, focus) && IsPushButton(id) && IsWindowEnabled(focus)) {
       Press(id);
+      return true;
+    }
+    // Enter in the Adet box takes the count, as leaving the box does.
+    if (focus == Control(idCopies)) {
+      TakeCopies();
       return true;
     }
     return false;

@@ -56,6 +56,11 @@ class TWin32Main {
   void ShowChanges(TLumarChanges Changes);
   void ShowEnabling();
   void ShowPartRows();
+  // The Adet and rotation rule of the part chosen in the list; blank and disabled for none.
+  void ShowPartChoices();
+  // The Adet box's text, when it differs from the chosen part's count, to the session.
+  void TakeCopies();
+  int ChosenPart() const;  // the list's chosen row, -1 when it is no part
   void ShowVersions();
   void Warn(const std::string& Text);
   void OnDpiChanged(int Dpi, const RECT& Suggested);

@@ -119,9 +119,12 @@ void DrawPreviewScene(HDC Dc, int Width, int Height, const TPreviewScene& Scene,
     return;
   }
 
-  const RECT sheet{frame.Left, frame.Bottom - frame.SheetHeightPx, frame.Left + frame.SheetWidthPx, frame.Bottom};
   HBRUSH sheet_brush = CreateSolidBrush(Colour(kPreviewSheet));
-  FillRect(Dc, &sheet, sheet_brush);
+  for (std::int32_t k = 0; k < frame.Sheets; ++k) {
+    const int left = frame.Left + PreviewSheetLeft(frame, k);
+    const RECT sheet{left, frame.Bottom - frame.SheetHeightPx, left + frame.SheetWidthPx, frame.Bottom};
+    FillRect(Dc, &sheet, sheet_brush);
+  }
   DeleteObject(sheet_brush);
 
   TSelected pen(Dc, CreatePen(PS_SOLID, 1, Colour(kPreviewPartOutline)));

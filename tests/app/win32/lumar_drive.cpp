@@ -8,10 +8,12 @@
 // (FindWindowW) and its controls (GetDlgItem, the IDs of uWin32ControlIds.h); checks that the
 // window opens centred and that Tab visits the controls in their order; then connects, reads,
 // tries a setting that is not a number, nests three times (closed while busy, Esc while busy,
-// to the end), checks how the window resizes, exports with Enter on the focused button, looks
-// for the result layer in the stand-in's document, makes an export fail to see the warning
-// box, and closes the window. Each step waits for its status text with a deadline and fails at
-// once when a warning box appears that was not asked for. With --screenshot it writes
+// to the end: with the last part chosen in the list, its Adet 2 and rotation rule "0° ve 180°",
+// and "Levha sayısı" otomatik), checks how the window resizes, exports with Enter on the
+// focused button, looks for the result layer in the stand-in's document (a frame for each
+// sheet used, both copies), makes an export fail to see the warning box, and closes the
+// window. Each step waits for its status text with a deadline and fails at once when a
+// warning box appears that was not asked for. With --screenshot it writes
 // FOLDER\layout-shown once the last nest's layout is drawn (holding the window's client area on
 // the screen as WIDTHxHEIGHT+LEFT+TOP) and waits for FOLDER\screenshot-taken before going on.
 // Prints each step; exit code 0 when every check passed.
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -186,6 +189,47 @@ class TDrivenWindow {
     PostMessageW(Target, WM_KEYDOWN, Key, 1);
     PostMessageW(Target, WM_KEYUP, Key, 1 | (1u << 30) | (1u << 31));
   }
+  // Tab from the focused control visits Order's controls one after the other.
+  void TabThrough(std::initializer_list<TControlId> Order) {
+    const TControlId* previous = nullptr;
+    for (const TControlId& id : Order) {
+      if (previous) {
+        PressKey(FocusedControl(), VK_TAB);
+        const TClock::time_point pressed = TClock::now();
+        while (FocusedControl() != Control(id)) {
+          Require(SecondsSince(pressed) < 5, L"Tab after control " + std::to_wstring(*previous) +
+                                                 L" did not go to control " + std::to_wstring(id));
+          Sleep(2);
+        }
+      }
+      previous = &id;
+    }
+  }
+  // A click on the list's row Row, which is in view.
+  void ClickRow(int Row) {
+    HWND list = Control(idList);
+    const int height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    const int top = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+    const LPARAM point = MAKELPARAM(5, (Row - top) * height + height / 2);
+    PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    PostMessageW(list, WM_LBUTTONUP, 0, point);
+  }
+  std::wstring Row(int Index) const {
+    wchar_t row[512] = {};
+    SendMessageW(Control(idList), LB_GETTEXT, Index, reinterpret_cast<LPARAM>(row));
+    return row;
+  }
+  // Waits until Done holds for the list's row Index.
+  void WaitRow(const std::wstring& Step, int Index, const std::function<bool(const std::wstring&)>& Done) {
+    const TClock::time_point start = TClock::now();
+    while (!Done(Row(Index))) {
+      if (HWND box = OwnedMessageBox(FWindow))
+        Fail(Step + L": a warning box: " + TextOf(GetDlgItem(box, kMessageBoxTextId)));
+      Require(SecondsSince(start) < 10,
+              Step + L": row " + std::to_wstring(Index + 1) + L" reads \"" + Row(Index) + L"\"");
+      Sleep(2);
+    }
+  }
 
   RECT ClientRectOf(TControlId Id) const {
     RECT rect{};
@@ -308,6 +352,9 @@ void Drive(const std::wstring& Program, const std::wstring& Folder, bool Screens
       {idRead, L"Seçili Vektörleri Oku", false},  {idNest, L"Yerleşimi Hesapla", false},
       {idExport, L"Illustrator’a Aktar", false},  {idCancel, L"İptal", false},
       {idHoles, L"Delik içine yerleştir", true},  {idWidthLabel, L"Levha eni (mm)", true},
+      {idCopiesLabel, L"Adet", true},             {idCopies, L"", false},
+      {idPartRotations, L"işin dönüş adımı", false}, {idSheetsLabel, L"Levha sayısı", true},
+      {idSheets, L"1", true},
   };
   for (const auto& control : start_controls) {
     Require(lumar.Text(control.Id) == control.Caption, L"control " + std::to_wstring(control.Id) + L" reads \"" +
@@ -315,6 +362,8 @@ void Drive(const std::wstring& Program, const std::wstring& Folder, bool Screens
     Require(lumar.Enabled(control.Id) == control.Enabled,
             std::wstring(control.Caption) + (control.Enabled ? L" is disabled at start" : L" is enabled at start"));
   }
+  Require(SendMessageW(lumar.Control(idPartRotations), CB_GETCOUNT, 0, 0) == 4,
+          L"the rotation rules are not the four of a part");
   Say(L"start: the scan found the stand-in; captions and enabled controls as expected");
 
   // Centred on the primary monitor's work area.
@@ -326,19 +375,9 @@ void Drive(const std::wstring& Program, const std::wstring& Folder, bool Screens
           L"the window is not centred on the screen");
 
   // Tab visits the enabled controls in their order, and wraps round.
-  const TControlId tab_order[] = {idVersions, idScan,    idConnect, idLaunch,  idWidth,    idHeight,    idGap,
-                                  idBorder,   idRotation, idSeconds, idHoles,   idImprove,  idCarryOpen, idList,
-                                  idVersions};
-  lumar.Focus(tab_order[0]);
-  for (std::size_t i = 1; i < std::size(tab_order); ++i) {
-    lumar.PressKey(lumar.FocusedControl(), VK_TAB);
-    const TClock::time_point pressed = TClock::now();
-    while (lumar.FocusedControl() != lumar.Control(tab_order[i])) {
-      Require(SecondsSince(pressed) < 5, L"Tab after control " + std::to_wstring(tab_order[i - 1]) +
-                                             L" did not go to control " + std::to_wstring(tab_order[i]));
-      Sleep(2);
-    }
-  }
+  lumar.Focus(idVersions);
+  lumar.TabThrough({idVersions, idScan, idConnect, idLaunch, idWidth, idHeight, idGap, idBorder, idRotation, idSeconds,
+                    idHoles, idImprove, idCarryOpen, idList, idSheets, idVersions});
   Say(L"Tab: through the enabled controls in order");
 
   lumar.Click(idConnect);
@@ -400,21 +439,65 @@ void Drive(const std::wstring& Program, const std::wstring& Folder, bool Screens
   Require(SendMessageW(lumar.Control(idImprove), BM_GETCHECK, 0, 0) == BST_UNCHECKED, L"the improve box did not clear");
   lumar.Type(idSeconds, L"60");
   Require(lumar.Text(idSummary).empty() && !lumar.Enabled(idExport), L"an edited setting kept the layout");
+
+  // The last part chosen in the list: its Adet and rotation rule shown and enabled.
+  const int doubled = parts - 1;
+  lumar.ClickRow(doubled);
+  const TClock::time_point clicked = TClock::now();
+  while (!lumar.Enabled(idCopies)) {
+    Require(SecondsSince(clicked) < 5, L"a click on the last part's row did not enable its Adet");
+    Sleep(2);
+  }
+  Require(SendMessageW(list, LB_GETCURSEL, 0, 0) == doubled && lumar.Text(idCopies) == L"1" &&
+              lumar.Enabled(idPartRotations) && lumar.Text(idPartRotations) == L"işin dönüş adımı",
+          L"the chosen part shows Adet \"" + lumar.Text(idCopies) + L"\" and \"" + lumar.Text(idPartRotations) + L"\"");
+  lumar.Focus(idList);
+  lumar.TabThrough({idList, idCopies, idPartRotations, idSheets});
+  // A count out of range is refused and shown as it stays; Enter takes the box's count.
+  const std::wstring name = lumar.Row(doubled).substr(lumar.Row(doubled).find(L". ") + 2);
+  lumar.Focus(idCopies);
+  lumar.Type(idCopies, L"0");
+  lumar.PressKey(lumar.Control(idCopies), VK_RETURN);
+  lumar.WaitStatus(
+      L"Adet 0", [](const std::wstring& Status) { return Status == L"Adet 1 ile 10000 arasında bir tam sayı olmalı."; },
+      10);
+  Require(lumar.Text(idCopies) == L"1" && lumar.Row(doubled) == std::to_wstring(parts) + L". " + name,
+          L"a refused Adet changed the part: \"" + lumar.Row(doubled) + L"\"");
+  lumar.Type(idCopies, L"2");
+  lumar.PressKey(lumar.Control(idCopies), VK_RETURN);
+  lumar.WaitRow(L"Adet 2", doubled,
+                [&](const std::wstring& Row) { return Row == std::to_wstring(parts) + L". " + name + L" · Adet 2"; });
+  // The next rule in the closed list: "0° ve 180°".
+  lumar.Focus(idPartRotations);
+  lumar.PressKey(lumar.Control(idPartRotations), VK_DOWN);
+  lumar.WaitRow(L"rotation rule", doubled,
+                [](const std::wstring& Row) { return EndsWith(Row, L" · Adet 2 · 0° ve 180°"); });
+  Require(SendMessageW(list, LB_GETCURSEL, 0, 0) == doubled && lumar.Text(idCopies) == L"2",
+          L"the rewritten row is no longer chosen or its Adet reads \"" + lumar.Text(idCopies) + L"\"");
+  lumar.Type(idSheets, L"otomatik");
+  Say(L"part " + std::to_wstring(parts) + L": " + lumar.Row(doubled) + L"; Levha sayısı otomatik");
+
   lumar.Click(idNest);
   lumar.WaitStatus(L"nest", ready);
   const std::wstring summary = lumar.Text(idSummary);
   std::wsmatch counts;
-  Require(std::regex_search(summary, counts, std::wregex(L"^(\\d+) / (\\d+) parça · Kullanım \\d+[.,]\\d%")),
+  Require(std::regex_search(summary, counts,
+                            std::wregex(L"^(\\d+) / (\\d+) parça · (\\d+) levha · Kullanım \\d+[.,]\\d%")),
           L"the summary reads \"" + summary + L"\"");
   const int placed = IntegerOf(counts[1].str());
   const int total = IntegerOf(counts[2].str());
-  int unplaced_rows = 0;
-  for (int i = 0; i < total; ++i) {
-    SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(row));
-    if (EndsWith(row, L" (yerleşmedi)")) ++unplaced_rows;
+  const int sheets = IntegerOf(counts[3].str());
+  // Each part row says how many of its copies stayed out.
+  int unplaced_copies = 0;
+  const std::wregex out_of_several(L"\\((\\d+) yerleşmedi\\)");
+  for (int i = 0; i < parts; ++i) {
+    const std::wstring text = lumar.Row(i);
+    std::wsmatch out;
+    if (Contains(text, L" (yerleşmedi)")) ++unplaced_copies;
+    else if (std::regex_search(text, out, out_of_several)) unplaced_copies += IntegerOf(out[1].str());
   }
-  Require(placed > 0 && total == parts && unplaced_rows == total - placed,
-          L"the summary and the \"(yerleşmedi)\" rows disagree: " + summary);
+  Require(placed > 0 && total == parts + 1 && unplaced_copies == total - placed && sheets >= 1,
+          L"the summary and the \"yerleşmedi\" rows disagree: " + summary);
   Require(lumar.Enabled(idExport), L"after a nest, Export is disabled");
   Say(L"nest: " + summary);
 
@@ -476,15 +559,19 @@ void Drive(const std::wstring& Program, const std::wstring& Folder, bool Screens
   }
   Say(L"export (Enter on the focused button, which has the focus again): " + exported);
 
-  // The result layer in the stand-in's document: the sheet's frame and one copy per placement.
+  // The result layer in the stand-in's document: the frames LEVHA_1 … of the sheets used, one
+  // item per placement, of them the doubled part's two copies.
   const std::wstring layer = receipt[1].str();
   const std::wstring found = StandInScript(
       L"(function () { var layer; try { layer = app.activeDocument.layers.getByName('" + layer +
-      L"'); } catch (e) { return 'missing'; } var frame = 'no frame'; "
-      L"try { layer.pathItems.getByName('LEVHA_1'); frame = 'frame'; } catch (e2) {} "
-      L"return layer.pageItems.length + ' ' + frame; })();");
-  Require(found == std::to_wstring(placed + 1) + L" frame",
-          L"the stand-in's document has for " + layer + L": " + found);
+      L"'); } catch (e) { return 'missing'; } var frames = 0; "
+      L"for (var k = 1; k <= 1000; k++) { try { layer.pathItems.getByName('LEVHA_' + k); } catch (e2) { break; } "
+      L"frames = k; } var copies = 0; "
+      L"for (var i = 0; i < layer.pageItems.length; i++) if (layer.pageItems[i].name === '" + name + L"') copies++; "
+      L"return layer.pageItems.length + ' items, ' + frames + ' frames, ' + copies + ' copies'; })();");
+  Require(found == std::to_wstring(placed + sheets) + L" items, " + std::to_wstring(sheets) + L" frames, 2 copies",
+          L"the stand-in's document has for " + layer + L": " + found + L" (" + std::to_wstring(placed) +
+              L" placed on " + std::to_wstring(sheets) + L" sheets)");
   Say(L"result layer in the stand-in's document: " + layer + L", " + found);
 
   // A failed export: the warning box owned by the window, with the status's text; the layout stays.

@@ -37,6 +37,11 @@ TEST(Win32MainWindow, ADpiChangeScalesPlacesFontsAndListRows) {
       {idHoles, {896, 140, 896 + 233, 140 + 31}},   // 717, 112, 186 x 25
       {idPreview, {319, 234, 1175, 794 - 68}},      // right of the 255 sidebar, below the 187 header
       {idStatus, {18, 794 - 68 + 8, 1175 - 18, -1}},  // 14, 6 into the 54-high footer
+      // The sidebar's foot, 87 high, on the footer: the Adet box at 84, 4, 171 x 25 in it,
+      // the rotation rule at 0, 33 across the sidebar, the sheet count at 84, 62, 171 x 25.
+      {idCopies, {105, 794 - 68 - 109 + 5, 319, 794 - 68 - 109 + 5 + 31}},
+      {idPartRotations, {0, 794 - 68 - 109 + 41, 319, -1}},
+      {idSheets, {105, 794 - 68 - 109 + 78, 319, 794 - 68}},
   };
   for (const auto& place : places) {
     SCOPED_TRACE(::testing::Message() << "control " << place.Id);
@@ -51,7 +56,7 @@ TEST(Win32MainWindow, ADpiChangeScalesPlacesFontsAndListRows) {
   const RECT list = PlaceIn(main, GetDlgItem(main, idList));
   EXPECT_EQ(list.left, 0);
   EXPECT_EQ(list.right, 319);
-  EXPECT_EQ(list.bottom, 794 - 68);
+  EXPECT_EQ(list.bottom, 794 - 68 - 109);  // on the sidebar's foot
 
   LOGFONTW font{};
   GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(GetDlgItem(main, idRead), WM_GETFONT, 0, 0)), sizeof(font), &font);

@@ -94,6 +94,30 @@ TEST(Win32PreviewDrawing, PartsHaveAOnePixelOutline) {
   EXPECT_EQ(image.At(276 + 14, 282 - 20), kPartFill);
 }
 
+TEST(Win32PreviewDrawing, EverySheetOfTheLayoutSideBySide) {
+  // Three sheets of 400 x 100 mm, 20 mm apart, at 1 px/mm from x = 18, y 200..299; a square
+  // on the first and the last, none on the middle one.
+  TNestResult layout = testing::SheetLayout(400, 100, 2);
+  layout.Settings.SheetLimit = kMaxSheets;
+  for (const std::int32_t sheet : {0, 2}) {
+    layout.Placements.push_back(Placed({testing::SquareContour(0, 0, 100, false)}));
+    layout.Placements.back().Sheet = sheet;
+  }
+  const TDrawn image(1276, 500, layout);
+  const struct {
+    int X, Y;
+    TRgb Colour;
+    const char* What;
+  } pixels[] = {
+      {18 + 200, 250, kSheet, "the first sheet"},      {18 + 50, 250, kPartFill, "the first sheet's square"},
+      {18 + 410, 250, kBackground, "between sheets"},  {18 + 420, 200, kSheet, "the second's top left"},
+      {18 + 819, 299, kSheet, "its bottom right"},     {18 + 620, 199, kBackground, "above it"},
+      {18 + 840 + 50, 250, kPartFill, "the third's square"}, {18 + 840 + 300, 250, kSheet, "the third sheet"},
+      {18 + 1240, 250, kBackground, "right of the last"},
+  };
+  for (const auto& pixel : pixels) EXPECT_EQ(image.At(pixel.X, pixel.Y), pixel.Colour) << pixel.What;
+}
+
 TEST(Win32PreviewDrawing, PlaceholderTextAtItsCornerWithoutLayoutOrInASmallBox) {
   TNestResult placed = testing::SheetLayout(1000, 2000, 1);
   placed.Placements = {Placed({testing::SquareContour(0, 0, 500, false)})};
