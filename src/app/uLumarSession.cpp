@@ -279,7 +279,7 @@ void TLumarSession::TakeReply(const TLumarReply& Reply) {
     case laNest:
       FLayout = Reply.Layout;
       FPreview.Forget();
-      FPartRows = PartsListRows(FParts, FLayout.Unplaced);
+      FPartRows = NestedPartsListRows(FParts, FLayout);
       FSummary = SummaryLine(FLayout, FDecimalSeparator);
       FStatus = "Yerleşim hazır.";
       changes |= chParts | chSummary | chPreview;

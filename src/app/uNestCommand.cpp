@@ -28,7 +28,6 @@ namespace {
 
 constexpr char kMiddleDot[] = " \xC2\xB7 ";  // " · "
 constexpr char kEllipsis[] = "\xE2\x80\xA6";  // "…"
-constexpr char kLargerThanSheet[] = " \xE2\x80\x94 levhadan büyük";  // " — levhadan büyük"
 
 // A command line that cannot be run; the usage text follows the message.
 class EUsageError : public Exception {
@@ -399,7 +398,7 @@ int RunJob(const TNestOptions& Options, std::ostream& Out) {
     const std::int32_t index = layout.Unplaced[i];
     if (index >= 0 && static_cast<std::size_t>(index) < parts.size())
       Out << PartRow(static_cast<std::size_t>(parts[index].SourceIndex), parts[index].Name, true)
-          << (LargerThanSheet(parts[index], Options.Settings) ? kLargerThanSheet : "") << "\n";
+          << LargerThanSheetNote(parts[index], Options.Settings) << "\n";
   }
   if (layout.Unplaced.size() > kListedUnplaced)
     Out << kEllipsis << " ve " << layout.Unplaced.size() - kListedUnplaced << " parça daha yerleşmedi.\n";

@@ -131,6 +131,17 @@ std::vector<std::string> PartsListRows(const std::vector<TNestPart>& Parts, cons
   return rows;
 }
 
+std::string LargerThanSheetNote(const TNestPart& Part, const TNestSettings& Settings) {
+  return LargerThanSheet(Part, Settings) ? " \xE2\x80\x94 levhadan büyük" : "";  // " — levhadan büyük"
+}
+
+std::vector<std::string> NestedPartsListRows(const std::vector<TNestPart>& Parts, const TNestResult& Layout) {
+  std::vector<std::string> rows = PartsListRows(Parts, Layout.Unplaced);
+  if (Layout.Unplaced.empty()) return rows;
+  for (std::size_t i = 0; i < Parts.size(); ++i) rows[i] += LargerThanSheetNote(Parts[i], Layout.Settings);
+  return rows;
+}
+
 std::string CorrectionLine(const TNestPart& Part) {
   if (Part.Correction.empty()) return "";
   return "Düzeltildi: " + Part.Name + " — " + Part.Correction;

@@ -71,6 +71,12 @@ std::string PartRow(std::size_t Index, const std::string& Name, std::int32_t Cop
 // a part with a rotation rule of its own ends in " · " and the rule's name ("0° ve 180°").
 std::vector<std::string> PartsListRows(const std::vector<TNestPart>& Parts,
                                        const std::vector<std::int32_t>& Unplaced = {});
+// The same after a nest: a part left out because it is larger than the sheet in every turn
+// it may take says so (LargerThanSheetNote).
+std::vector<std::string> NestedPartsListRows(const std::vector<TNestPart>& Parts, const TNestResult& Layout);
+
+// " — levhadan büyük" after the row of a part that fits on no sheet of Settings, else "".
+std::string LargerThanSheetNote(const TNestPart& Part, const TNestSettings& Settings);
 
 // "Düzeltildi: NAME — reason" for a part whose drawing reading had to resolve (its
 // Correction); empty for a part read as drawn.

@@ -260,7 +260,10 @@ TEST_F(WindowTest, UnplacedPartsAreMarkedAndSummarised) {
 
   for (int row = 0; row < 12; ++row) {
     const bool unplaced = std::find(layout.Unplaced.begin(), layout.Unplaced.end(), row) != layout.Unplaced.end();
-    EXPECT_EQ(Item(row), std::to_string(row + 1) + ". " + Window->Parts()[row].Name + (unplaced ? " (yerleşmedi)" : ""));
+    // The long strip fits the default sheet in no turn, and its row says why it stayed out.
+    const bool too_large = Window->Parts()[row].Name == "Uzun şerit";
+    EXPECT_EQ(Item(row), std::to_string(row + 1) + ". " + Window->Parts()[row].Name + (unplaced ? " (yerleşmedi)" : "") +
+                             (too_large ? " — levhadan büyük" : ""));
   }
   bool strip_unplaced = false;
   for (std::int32_t index : layout.Unplaced) strip_unplaced |= Window->Parts()[index].Name == "Uzun şerit";

@@ -361,6 +361,18 @@ TEST(SessionRows, APartOfSeveralCopiesCountsTheCopiesLeftOut) {
             (std::vector<std::string>{"1. Kare · Adet 3", "2. Disk", "3. Halka · Adet 2 (1 yerleşmedi)"}));
 }
 
+TEST(SessionRows, APartLargerThanTheSheetSaysSoAfterANest) {
+  std::vector<TNestPart> parts = {NamedPart("Levha boyu"), NamedPart("Kare")};
+  parts[0].Geometry.Contours = {Square(0, 0, 1500)};  // fits a 1000 x 2000 sheet in no turn
+  parts[1].Geometry.Contours = {Square(0, 0, 100)};
+  TNestResult layout = Layout(0, 2, 0, 1);
+  layout.Settings = DefaultNestSettings();
+  layout.Settings.SheetWidth = 1000;
+  layout.Settings.SheetHeight = 2000;
+  EXPECT_EQ(NestedPartsListRows(parts, layout),
+            (std::vector<std::string>{"1. Levha boyu (yerleşmedi) \u2014 levhadan büyük", "2. Kare (yerleşmedi)"}));
+}
+
 struct TSettingsError {
   TSettingBox Box;
   const char* Text;
