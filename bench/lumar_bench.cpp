@@ -4,12 +4,13 @@
 //   lumar_bench INSTANCE.json [--sheet-width W] [--sheet-height H] [--gap G] [--border B]
 //               [--rotation STEP|instance] [--seconds S] [--search-step S] [--no-holes]
 //               [--no-improve] [--seed N] [--iterations N] [--threads N] [--progress]
-//               [--demand-factor K]
+//               [--demand-factor K] [--scale K]
 //               [--dump LAYOUT.json]
 //   lumar_bench --dense-stars [same options]
 //
-// Instance coordinates are taken as mm. Each item's demand becomes that many copies of one
-// part (outer polygon plus holes through BuildRegion), shifted so its bounds start at (0, 0).
+// Instance coordinates are taken as mm, times --scale. Each item's demand becomes that many
+// copies of one part (outer polygon plus holes through BuildRegion), shifted so its bounds
+// start at (0, 0).
 // When the instance would not fit the settings' limits the whole instance is scaled down
 // uniformly; "scale" in the output says by how much.
 
@@ -53,6 +54,7 @@ struct TOptions {
   std::int64_t Iterations = 0;
   int Threads = 0;
   int DemandFactor = 1;  // every item's demand times this
+  double Scale = 1;      // instance units to mm, before any scaling down to the sheet limit
   std::string Dump;
 };
 
@@ -61,7 +63,7 @@ struct TOptions {
             << "usage: lumar_bench INSTANCE.json|--dense-stars [--sheet-width W] [--sheet-height H] [--gap G]\n"
             << "       [--border B] [--rotation STEP|instance] [--seconds S] [--search-step S] [--no-holes]\n"
             << "       [--strip] [--no-improve] [--seed N] [--iterations N] [--threads N] [--progress]\n"
-            << "       [--demand-factor K]\n"
+            << "       [--demand-factor K] [--scale K]\n"
             << "       [--dump LAYOUT.json]\n";
   std::exit(2);
 }
@@ -100,6 +102,10 @@ TOptions ParseOptions(int argc, char** argv) {
     else if (a == "--iterations") o.Iterations = static_cast<std::int64_t>(NumberArgument(a, value()));
     else if (a == "--threads") o.Threads = static_cast<int>(NumberArgument(a, value()));
     else if (a == "--demand-factor") o.DemandFactor = static_cast<int>(NumberArgument(a, value()));
+    else if (a == "--scale") {
+      o.Scale = NumberArgument(a, value());
+      if (!(o.Scale > 0)) Usage("--scale must be positive");
+    }
     else if (a == "--dump") o.Dump = value();
     else if (!a.empty() && a[0] == '-') Usage("unknown option " + a);
     else if (o.Instance.empty()) o.Instance = a;
@@ -175,7 +181,7 @@ TJob LoadInstance(const TOptions& o) {
   const double width = o.SheetWidth.value_or(job.StripWidth);
   // Room for a strip three times as long as the parts' total area needs, and for the
   // largest part twice over; never less than the width would need at 67 % density.
-  double scale = 1;
+  double scale = o.Scale;
   scale = std::min(scale, kSheetLimit / width);
   scale = std::min(scale, kSheetLimit / (1.5 * total_area / width));
   scale = std::min(scale, kSheetLimit / (1.0 * largest_side));
@@ -322,12 +328,6 @@ void WriteDump(const std::string& path, const TJob& job, const TNestResult& r) {
     std::cerr << "lumar_bench: cannot write " << path << "\n";
     std::exit(1);
   }
-}
-
-double UsedHeight(const TNestResult& r) {
-  double height = 0;
-  for (const TNestPlacement& p : r.Placements) height = std::max(height, RegionBounds(p.Geometry).MaxY);
-  return height;
 }
 
 // Strip packing on top of the engine: nest on the generous sheet, then again and again on a

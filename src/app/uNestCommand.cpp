@@ -350,7 +350,8 @@ int RunJob(const TNestOptions& Options, std::ostream& Out) {
   if (layout.Unplaced.size() > kListedUnplaced)
     Out << kEllipsis << " ve " << layout.Unplaced.size() - kListedUnplaced << " parça daha yerleşmedi.\n";
   Out << layout.Placements.size() << " / " << layout.TotalCount << " parça" << kMiddleDot << "Kullanım "
-      << Decimal(layout.UsagePercent, 1) << "%" << kMiddleDot << Decimal(layout.ElapsedSeconds, 1) << " sn";
+      << Decimal(layout.UsagePercent, 1) << "%" << kMiddleDot << "boy " << Decimal(UsedHeight(layout), 1) << " mm"
+      << kMiddleDot << Decimal(layout.ElapsedSeconds, 1) << " sn";
   if (const std::string note = ImprovementNote(layout.Improvement); !note.empty()) Out << kMiddleDot << note;
   Out << std::endl;
 

@@ -33,4 +33,8 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
 // MaxY of the placed regions). The first run's layout is taken whatever it is.
 bool BetterLayout(const TNestResult& Candidate, const TNestResult& Best);
 
+// The largest MaxY over the placed regions (mm): how much of the sheet the layout uses, as
+// the sheet fills upwards. 0 without placements.
+double UsedHeight(const TNestResult& Layout);
+
 }  // namespace lumar

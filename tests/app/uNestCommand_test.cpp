@@ -97,7 +97,7 @@ TEST_F(NestCommandTest, RunsTheJobAndWritesTheDocumentAndThePreview) {
   ASSERT_LT(i + 4, lines.size() + 1) << Out;
   std::smatch summary;
   ASSERT_TRUE(std::regex_match(lines[i], summary,
-                               std::regex("(\\d+) / 13 parça · Kullanım \\d+[.,]\\d% · \\d+[.,]\\d sn"
+                               std::regex("(\\d+) / 13 parça · Kullanım \\d+[.,]\\d% · boy \\d+[.,]\\d mm · \\d+[.,]\\d sn"
                                           "( · iyileştirme: \\d+ daha iyi yerleşim, \\d+ tur, .+)?")))
       << lines[i];
   EXPECT_TRUE(std::regex_match(lines[i + 1], std::regex("Aktarıldı · NESTING_RESULT_\\d{8}_\\d{6}_[0-9A-F]{8} · " +

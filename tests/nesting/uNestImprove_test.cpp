@@ -30,12 +30,6 @@ TNestSettings MixedSheet() {
   return s;
 }
 
-double UsedHeight(const TNestResult& r) {
-  double height = 0;
-  for (const TNestPlacement& p : r.Placements) height = std::max(height, RegionBounds(p.Geometry).MaxY);
-  return height;
-}
-
 bool SameLayout(const TNestResult& a, const TNestResult& b) {
   if (a.Placements.size() != b.Placements.size() || a.Unplaced != b.Unplaced) return false;
   for (std::size_t i = 0; i < a.Placements.size(); ++i) {
