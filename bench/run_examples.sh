@@ -13,6 +13,7 @@
 #   THREADS   --threads for every run (default 2)
 #   OUT_DIR   where outputs go (default: a new folder under /tmp)
 set -euo pipefail
+. "$(dirname "$0")/lanes.sh"
 
 repo=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 lumar=${LUMAR:-$repo/build/bin/lumar}
@@ -52,18 +53,7 @@ run_one() {
   echo "$name $width $height $border $s $holes" > "$out.job"
 }
 
-read -r -a core_sets <<< "${CORES:-}"
-if [ "${#core_sets[@]}" -eq 0 ]; then
-  for run in "${runs[@]}"; do run_one "$run" ""; done
-else
-  lanes=${#core_sets[@]}
-  for ((lane = 0; lane < lanes; ++lane)); do
-    (
-      for ((i = lane; i < ${#runs[@]}; i += lanes)); do run_one "${runs[$i]}" "${core_sets[$lane]}"; done
-    ) &
-  done
-  wait
-fi
+run_in_lanes run_one "${runs[@]}"
 
 python3 - "$out_dir" "${seconds[@]}" <<'EOF'
 import glob, os, re, sys

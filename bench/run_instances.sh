@@ -16,6 +16,7 @@
 #                  each list (taskset), so as many runs at once as lists; default one run at a
 #                  time, unpinned
 set -euo pipefail
+. "$(dirname "$0")/lanes.sh"
 
 repo=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 # A worktree's shared folder is the main checkout's neighbour.
@@ -96,19 +97,7 @@ print(json.dumps(line))
 EOF
 }
 
-read -r -a core_sets <<< "${CORES:-}"
-if [ "${#core_sets[@]}" -eq 0 ]; then
-  for file in "${files[@]}"; do run_one "$file" ""; done
-else
-  # Lane k runs instances k, k + lanes, ... one after the other on its own cores.
-  lanes=${#core_sets[@]}
-  for ((lane = 0; lane < lanes; ++lane)); do
-    (
-      for ((i = lane; i < ${#files[@]}; i += lanes)); do run_one "${files[$i]}" "${core_sets[$lane]}"; done
-    ) &
-  done
-  wait
-fi
+run_in_lanes run_one "${files[@]}"
 for file in "${files[@]}"; do cat "$out_dir/$(basename "$file" .json).line" >> "$results"; done
 
 python3 - "$results" "$best_known" <<'EOF'
