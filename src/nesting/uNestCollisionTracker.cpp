@@ -143,7 +143,12 @@ std::vector<std::int32_t> TSeparation::ItemsInside(std::int32_t Id) {
     if (poles.X.empty()) return false;
     const TPointD centre{poles.X[0] + item.Translation.X - holder.Translation.X,
                          poles.Y[0] + item.Translation.Y - holder.Translation.Y};
-    if (LocatePointInRegion(centre, shape.Solid()) == plInside) inside.push_back(other);
+    for (const TPolygonContour& contour : shape.Solid().Contours) {
+      if (contour.Depth == 0 && LocatePoint(centre, contour.Polygon) == plInside) {
+        inside.push_back(other);
+        break;
+      }
+    }
     return false;
   });
   return inside;

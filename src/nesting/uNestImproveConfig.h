@@ -12,7 +12,6 @@ namespace lumar {
 struct TMoveConfig {
   int FocussedSamples = 25;      // random poses around the part's current place
   int ContainerSamples = 50;     // random poses anywhere in the strip
-  bool TurnInPlace = false;      // also the part's own place at each other allowed rotation
   std::size_t KeptSamples = 3;   // the best distinct samples refined by coordinate descent
   double DistinctShare = 0.05;   // samples closer than this are one
   double DescentStep = 0.25;     // first refinement: from this step ...
@@ -31,14 +30,13 @@ struct TImproveConfig {
   int Workers = 2;  // search workers per round, whatever the thread count
   TMoveConfig Move;
 
-  // Exploration: shrink the strip, separate; on failure restart from the pool of failed
-  // layouts at the same length.
+  // Exploration: cut the strip below the best layout and separate; on failure disrupt and
+  // separate again at the same length, and after a few failures start over from the best
+  // layout with a smaller cut.
   double ExploreShare = 0.8;         // of the phase's time or rounds; the rest compresses
   double ExploreStep = 0.01;         // first cut, share of the used height
   double ExploreMinStep = 0.001;     // the cut halves down to this after failures
-  int FailuresPerStep = 3;           // failed separations before a cut above the minimum halves
-  std::size_t PoolSize = 32;         // failed layouts kept for restarts, least overlap first
-  double PoolDeviation = 0.25;       // restarts pick index |N(0, dev)| × pool size
+  int FailuresPerStep = 3;           // failed separations before starting over from the best layout
   double LargeShare = 0.75;          // disruption swaps parts among the largest holding this share of hull area
   TSeparationConfig ExploreSeparation{200, 3};
 

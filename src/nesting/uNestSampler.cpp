@@ -1,6 +1,6 @@
 // The sampler: where a colliding item may go. Random poses around it and over the strip,
-// each at a random allowed rotation, and its own place turned; the best few are refined by
-// coordinate descent and the item moves to the best pose found when it overlaps less there.
+// each at a random allowed rotation; the best few are refined by coordinate descent and the
+// item moves to the best pose found when it overlaps less there.
 
 #include <algorithm>
 #include <cmath>
@@ -91,17 +91,6 @@ bool TSeparation::MoveItem(std::int32_t Id, TNestRandom& Random, const TPairWeig
   for (int i = 0; i < FMove.ContainerSamples; ++i)
     if (RandomPose(part, Random, Strip, nullptr, pose)) report(TSample{pose, Evaluate(Id, pose, Weights, bound())});
 
-  if (FMove.TurnInPlace) {
-    // The current pose turned about its middle to each other allowed rotation.
-    const TNestShape& from = FShapes.Shape(part, current.Rotation);
-    for (std::int32_t r = 0; r < FShapes.RotationCount(); ++r) {
-      if (r == current.Rotation) continue;
-      const TNestShape& to = FShapes.Shape(part, r);
-      if (!FitsStrip(to, Strip)) continue;
-      const TPose turned{r, ClampToStrip(to, TurnedTranslation(from, to, current.Translation), Strip)};
-      report(TSample{turned, Evaluate(Id, turned, Weights, bound())});
-    }
-  }
   const std::vector<TSample> starts = FBest;
   for (const TSample& start : starts) report(Descend(Id, start, FMove.DescentStep, FMove.DescentLimit, Random, Weights, Strip));
   const TSample final_sample = Descend(Id, FBest.front(), FMove.FinalStep, FMove.FinalLimit, Random, Weights, Strip);

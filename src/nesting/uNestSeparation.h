@@ -72,8 +72,8 @@ class TSeparation {
   double Loss() const;
   double WeightedLoss(const TPairWeights& Weights) const;
   std::vector<TPairWeights::TCollision> Collisions() const;
-  // Items other than Id whose largest pole's centre lies in Id's material: the parts that
-  // sit in it (in a hole or a bay) or overlap it deeply.
+  // Items other than Id whose largest pole's centre lies within Id's outline (in its
+  // material or one of its holes): the parts that sit in it or overlap it deeply.
   std::vector<std::int32_t> ItemsInside(std::int32_t Id);
 
   // The weighted overlap of item Id if it stood at Pose; stops early and answers something
