@@ -4,6 +4,8 @@
 // its overlap, and the search that moves a colliding part to where it overlaps least. Parts
 // always stay inside the strip; only collisions between parts are allowed, and measured.
 // Units: mm. One object per thread; the shape library and the weights are shared read-only.
+// The collision tracker is in uNestCollisionTracker.cpp, the sampler of a part's moves in
+// uNestSampler.cpp and their refinement in uNestCoordinateDescent.cpp.
 
 #include <algorithm>
 #include <atomic>
