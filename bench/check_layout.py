@@ -162,7 +162,8 @@ def same_ring(expected, actual, tol):
 
 def check_against_instance(layout, instance, errors):
     items = {item["id"]: item for item in instance["items"]}
-    demand = {item["id"]: item["demand"] for item in instance["items"]}
+    factor = layout.get("demand_factor", 1)  # lumar_bench --demand-factor
+    demand = {item["id"]: item["demand"] * factor for item in instance["items"]}
     part_items = layout["part_items"]
     counted = {}
     for i in part_items:

@@ -124,6 +124,7 @@ struct TJob {
   std::vector<TPointD> Shifts;        // per part: added to the scaled instance coordinates
   TNestSettings Settings;
   double Scale = 1;
+  int DemandFactor = 1;
   double StripWidth = 0;
   json AllowedRotations = nullptr;
 };
@@ -155,6 +156,7 @@ TJob LoadInstance(const TOptions& o) {
   TJob job;
   job.Name = instance.at("name").get<std::string>();
   job.StripWidth = instance.at("strip_width").get<double>();
+  job.DemandFactor = std::max(1, o.DemandFactor);
   job.AllowedRotations = instance.at("allowed_rotations");
 
   // Unscaled sizes decide the scale and the default sheet.
@@ -173,7 +175,7 @@ TJob LoadInstance(const TOptions& o) {
     double area = RegionArea(region);
     if (item.contains("holes"))
       for (const json& hole : item.at("holes")) area -= std::fabs(SignedPolygonArea(Ring(hole, 1)));
-    const int demand = item.at("demand").get<int>() * std::max(1, o.DemandFactor);
+    const int demand = item.at("demand").get<int>() * job.DemandFactor;
     total_area += area * demand;
     items.push_back(TItem{item.at("id").get<std::int64_t>(), demand, &item});
   }
@@ -312,6 +314,7 @@ void WriteDump(const std::string& path, const TJob& job, const TNestResult& r) {
   const TNestSettings& s = r.Settings;
   const json dump = {{"instance", job.Name},
                      {"scale", job.Scale},
+                     {"demand_factor", job.DemandFactor},
                      {"sheet_width", s.SheetWidth},
                      {"sheet_height", s.SheetHeight},
                      {"gap", s.Clearance},
