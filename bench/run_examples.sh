@@ -21,6 +21,7 @@ threads=${THREADS:-2}
 out_dir=${OUT_DIR:-$(mktemp -d /tmp/lumar-examples.XXXXXX)}
 seconds=("$@")
 if [ "${#seconds[@]}" -eq 0 ]; then seconds=(10 30 60); fi
+mkdir -p "$out_dir"
 if [ ! -x "$lumar" ]; then
   echo "run_examples.sh: $lumar not found; build it or set LUMAR" >&2
   exit 2
