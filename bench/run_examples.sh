@@ -27,12 +27,13 @@ if [ ! -x "$lumar" ]; then
   exit 2
 fi
 
-# name: drawing, sheet width and height, gap, border (mm)
+# name: drawing, sheet width and height, gap, border (mm). The sheets are little higher than
+# the layouts need, so the usage, printed to 0.1 %, gives the parts' area to about 0.2 %.
 jobs=(
-  "gaskets examples/gaskets.svg 350 600 3 5"
-  "brackets examples/brackets.svg 300 800 3 5"
-  "letters examples/letters.svg 420 900 3 5"
-  "jigsaw examples/jigsaw.svg 200 500 2 2"
+  "gaskets examples/gaskets.svg 350 280 3 5"
+  "brackets examples/brackets.svg 300 250 3 5"
+  "letters examples/letters.svg 420 380 3 5"
+  "jigsaw examples/jigsaw.svg 200 300 2 2"
 )
 
 runs=()
