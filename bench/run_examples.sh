@@ -11,6 +11,7 @@
 #   CORES     space-separated core lists, e.g. "9,10 11,12 13,14": one run at a time on each
 #             (taskset); default one run at a time, unpinned
 #   THREADS   --threads for every run (default 2)
+#   SEEDS     seeds to run each job with (default "1"); the table gives the mean and the range
 #   OUT_DIR   where outputs go (default: a new folder under /tmp)
 set -euo pipefail
 . "$(dirname "$0")/lanes.sh"
@@ -18,6 +19,7 @@ set -euo pipefail
 repo=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 lumar=${LUMAR:-$repo/build/bin/lumar}
 threads=${THREADS:-2}
+read -r -a seeds <<< "${SEEDS:-1}"
 out_dir=${OUT_DIR:-$(mktemp -d /tmp/lumar-examples.XXXXXX)}
 seconds=("$@")
 if [ "${#seconds[@]}" -eq 0 ]; then seconds=(10 30 60); fi
@@ -39,19 +41,19 @@ jobs=(
 runs=()
 for job in "${jobs[@]}"; do
   for s in "${seconds[@]}"; do
-    runs+=("$job $s holes" "$job $s no-holes")
+    for seed in "${seeds[@]}"; do runs+=("$job $s holes $seed" "$job $s no-holes $seed"); done
   done
 done
 
 run_one() {
-  local name file width height gap border s holes pin out
-  read -r name file width height gap border s holes <<< "$1"
+  local name file width height gap border s holes seed pin out
+  read -r name file width height gap border s holes seed <<< "$1"
   pin=$2
-  out="$out_dir/$name.$s.$holes"
+  out="$out_dir/$name.$s.$holes.$seed"
   local extra=()
   if [ "$holes" = no-holes ]; then extra=(--no-holes); fi
   ${pin:+taskset -c "$pin"} "$lumar" nest "$repo/$file" --width "$width" --height "$height" --gap "$gap" \
-    --border "$border" --seconds "$s" --threads "$threads" "${extra[@]}" -o "$out.svg" > "$out.log" 2>&1 || true
+    --border "$border" --seconds "$s" --threads "$threads" --seed "$seed" "${extra[@]}" -o "$out.svg" > "$out.log" 2>&1 || true
   echo "$name $width $height $border $s $holes" > "$out.job"
 }
 
@@ -60,20 +62,27 @@ run_in_lanes run_one "${runs[@]}"
 python3 - "$out_dir" "${seconds[@]}" <<'EOF'
 import glob, os, re, sys
 out_dir, seconds = sys.argv[1], sys.argv[2:]
-rows = {}
+runs = {}
 for job in sorted(glob.glob(os.path.join(out_dir, "*.job"))):
     name, width, height, border, s, holes = open(job).read().split()
     log = open(job[:-4] + ".log", encoding="utf-8").read()
     m = re.search(r"(\d+) / (\d+) parça · Kullanım ([\d.,]+)% · boy ([\d.,]+) mm · ([\d.,]+) sn(.*)", log)
-    if not m:
-        rows[(name, s, holes)] = "error"
+    key = (name, s, holes)
+    if not m or m.group(1) != m.group(2):
+        runs.setdefault(key, []).append(None)  # an error, or parts left out
         continue
     number = lambda t: float(t.replace(",", "."))
     width, height, border = float(width), float(height), float(border)
     area = number(m.group(3)) / 100 * width * height
-    density = 100 * area / ((width - 2 * border) * (number(m.group(4)) - border))
-    placed = f"{m.group(1)}/{m.group(2)}"
-    rows[(name, s, holes)] = f"{density:6.2f} ({placed})"
+    runs.setdefault(key, []).append(100 * area / ((width - 2 * border) * (number(m.group(4)) - border)))
+rows = {}
+for key, values in runs.items():
+    if None in values:
+        rows[key] = "error/left out"
+    elif len(values) == 1:
+        rows[key] = f"{values[0]:.2f}"
+    else:
+        rows[key] = f"{sum(values) / len(values):.2f} ({min(values):.1f}-{max(values):.1f})"
 names = sorted({k[0] for k in rows}, key=["gaskets", "brackets", "letters", "jigsaw"].index)
 header = f"{'drawing':<10}" + "".join(f"{s + ' s holes':>22}{s + ' s no holes':>22}" for s in seconds)
 print(header)
