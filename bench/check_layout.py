@@ -162,7 +162,9 @@ def same_ring(expected, actual, tol):
 
 def check_against_instance(layout, instance, errors, copies=1):
     items = {item["id"]: item for item in instance["items"]}
-    demand = {item["id"]: item["demand"] * copies for item in instance["items"]}
+    # lumar_bench --demand-factor (or --copies) as the dump records it; --copies for older dumps
+    factor = layout.get("demand_factor", copies)
+    demand = {item["id"]: item["demand"] * factor for item in instance["items"]}
     part_items = layout["part_items"]
     counted = {}
     for i in part_items:

@@ -4,14 +4,14 @@
 //   lumar_bench INSTANCE.json [--sheet-width W] [--sheet-height H] [--gap G] [--border B]
 //               [--rotation STEP|instance] [--seconds S] [--search-step S] [--no-holes]
 //               [--no-improve] [--seed N] [--iterations N] [--threads N] [--progress]
-//               [--demand-factor K] [--copies K] [--sheets N|auto]
+//               [--demand-factor K] [--copies K] [--sheets N|auto] [--scale K]
 //               [--dump LAYOUT.json]
 //   lumar_bench --dense-stars [same options]
 //
-// Instance coordinates are taken as mm. Each item is one part (outer polygon plus holes
-// through BuildRegion), shifted so its bounds start at (0, 0), whose Copies are its demand
-// (times --copies K, or --demand-factor K); ExpandCopies makes the job's parts. --sheets lets
-// the job fill up to N sheets of the sheet's size ("auto": 1000); the line then gives the
+// Instance coordinates are taken as mm, times --scale. Each item is one part (outer polygon
+// plus holes through BuildRegion), shifted so its bounds start at (0, 0), whose Copies are its
+// demand (times --copies K, or --demand-factor K); ExpandCopies makes the job's parts. --sheets
+// lets the job fill up to N sheets of the sheet's size ("auto": 1000); the line then gives the
 // sheets used, each one's usage and the last one's used length.
 // When the instance would not fit the settings' limits the whole instance is scaled down
 // uniformly; "scale" in the output says by how much.
@@ -59,6 +59,7 @@ struct TOptions {
   int Threads = 0;
   int DemandFactor = 1;  // every item's demand times this
   int SheetLimit = 1;
+  double Scale = 1;      // instance units to mm, before any scaling down to the sheet limit
   std::string Dump;
 };
 
@@ -67,7 +68,7 @@ struct TOptions {
             << "usage: lumar_bench INSTANCE.json|--dense-stars [--sheet-width W] [--sheet-height H] [--gap G]\n"
             << "       [--border B] [--rotation STEP|instance] [--seconds S] [--search-step S] [--no-holes]\n"
             << "       [--strip] [--no-improve] [--seed N] [--iterations N] [--threads N] [--progress]\n"
-            << "       [--demand-factor K] [--copies K] [--sheets N|auto]\n"
+            << "       [--demand-factor K] [--copies K] [--sheets N|auto] [--scale K]\n"
             << "       [--dump LAYOUT.json]\n";
   std::exit(2);
 }
@@ -106,6 +107,10 @@ TOptions ParseOptions(int argc, char** argv) {
     else if (a == "--iterations") o.Iterations = static_cast<std::int64_t>(NumberArgument(a, value()));
     else if (a == "--threads") o.Threads = static_cast<int>(NumberArgument(a, value()));
     else if (a == "--demand-factor" || a == "--copies") o.DemandFactor = static_cast<int>(NumberArgument(a, value()));
+    else if (a == "--scale") {
+      o.Scale = NumberArgument(a, value());
+      if (!(o.Scale > 0)) Usage("--scale must be positive");
+    }
     else if (a == "--sheets") {
       const std::string v = value();
       o.SheetLimit = v == "auto" ? kMaxSheets : static_cast<int>(NumberArgument(a, v.c_str()));
@@ -128,6 +133,7 @@ struct TJob {
   std::vector<TPointD> Shifts;        // per part: added to the scaled instance coordinates
   TNestSettings Settings;
   double Scale = 1;
+  int DemandFactor = 1;
   double StripWidth = 0;
   json AllowedRotations = nullptr;
 };
@@ -159,6 +165,7 @@ TJob LoadInstance(const TOptions& o) {
   TJob job;
   job.Name = instance.at("name").get<std::string>();
   job.StripWidth = instance.at("strip_width").get<double>();
+  job.DemandFactor = std::max(1, o.DemandFactor);
   job.AllowedRotations = instance.at("allowed_rotations");
 
   // Unscaled sizes decide the scale and the default sheet.
@@ -177,7 +184,7 @@ TJob LoadInstance(const TOptions& o) {
     double area = RegionArea(region);
     if (item.contains("holes"))
       for (const json& hole : item.at("holes")) area -= std::fabs(SignedPolygonArea(Ring(hole, 1)));
-    const int demand = item.at("demand").get<int>() * std::max(1, o.DemandFactor);
+    const int demand = item.at("demand").get<int>() * job.DemandFactor;
     total_area += area * demand;
     items.push_back(TItem{item.at("id").get<std::int64_t>(), demand, &item});
   }
@@ -185,7 +192,7 @@ TJob LoadInstance(const TOptions& o) {
   const double width = o.SheetWidth.value_or(job.StripWidth);
   // Room for a strip three times as long as the parts' total area needs, and for the
   // largest part twice over; never less than the width would need at 67 % density.
-  double scale = 1;
+  double scale = o.Scale;
   scale = std::min(scale, kSheetLimit / width);
   scale = std::min(scale, kSheetLimit / (1.5 * total_area / width));
   scale = std::min(scale, kSheetLimit / (1.0 * largest_side));
@@ -320,6 +327,7 @@ void WriteDump(const std::string& path, const TJob& job, const TNestResult& r) {
   const TNestSettings& s = r.Settings;
   const json dump = {{"instance", job.Name},
                      {"scale", job.Scale},
+                     {"demand_factor", job.DemandFactor},
                      {"sheet_width", s.SheetWidth},
                      {"sheet_height", s.SheetHeight},
                      {"gap", s.Clearance},
@@ -336,12 +344,6 @@ void WriteDump(const std::string& path, const TJob& job, const TNestResult& r) {
     std::cerr << "lumar_bench: cannot write " << path << "\n";
     std::exit(1);
   }
-}
-
-double UsedHeight(const TNestResult& r) {
-  double height = 0;
-  for (const TNestPlacement& p : r.Placements) height = std::max(height, RegionBounds(p.Geometry).MaxY);
-  return height;
 }
 
 // Strip packing on top of the engine: nest on the generous sheet, then again and again on a

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs lumar_bench on every benchmark instance, one after the other, checks each layout with
-# check_layout.py, and prints a table. Arguments go to lumar_bench unchanged, e.g.
+# Runs lumar_bench on every benchmark instance, checks each layout with check_layout.py, and
+# prints a table with sparrow's published average and the best known density. Arguments go
+# to lumar_bench unchanged; each instance's own rotations unless --rotation is given, e.g.
 #
-#   bench/run_instances.sh --rotation 90 --gap 0 --border 0 --seconds 60
+#   bench/run_instances.sh --gap 0 --border 0 --seconds 60 --threads 2
 #
 # Environment:
 #   LUMAR_BENCH    the lumar_bench executable (default: build-bench/bin, then build/bin)
@@ -11,10 +12,17 @@
 #   OUT_DIR        where JSON lines, layouts and logs go (default: a new folder under /tmp)
 #   ONLY           space-separated instance names to run instead of all of them
 #   CHECK          0 to skip check_layout.py
+#   CORES          space-separated core lists, e.g. "9,10 11,12 13,14": one run at a time on
+#                  each list (taskset), so as many runs at once as lists; default one run at a
+#                  time, unpinned
 set -euo pipefail
+. "$(dirname "$0")/lanes.sh"
 
 repo=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
+# A worktree's shared folder is the main checkout's neighbour.
+main_repo=$(dirname "$(git -C "$repo" rev-parse --path-format=absolute --git-common-dir)")
 shared="$repo/../shared"
+if [ ! -d "$shared" ]; then shared="$main_repo/../shared"; fi
 instances_dir=${INSTANCES_DIR:-$shared/bench/instances}
 best_known=${BEST_KNOWN:-$shared/bench/best_known.json}
 out_dir=${OUT_DIR:-$(mktemp -d /tmp/lumar-instances.XXXXXX)}
@@ -34,11 +42,17 @@ fi
 timer=()
 if [ -x /usr/bin/time ]; then timer=(/usr/bin/time -v); fi
 
+arguments=("$@")
+case " $* " in
+  *" --rotation "*) ;;
+  *) arguments=(--rotation instance "${arguments[@]}") ;;
+esac
+
 mkdir -p "$out_dir"
 results="$out_dir/results.jsonl"
 : > "$results"
 echo "lumar_bench: $bench" >&2
-echo "arguments:   $*" >&2
+echo "arguments:   ${arguments[*]}" >&2
 echo "output:      $out_dir" >&2
 
 if [ -n "${ONLY:-}" ]; then
@@ -48,13 +62,17 @@ else
   files=("$instances_dir"/*.json)
 fi
 
-for file in "${files[@]}"; do
+# Runs one instance, pinned to the cores in $2 when given, and writes its line next to its
+# output.
+run_one() {
+  local file=$1 pin=$2
+  local name layout log status rss_kb check_result
   name=$(basename "$file" .json)
   layout="$out_dir/$name.layout.json"
   log="$out_dir/$name.log"
-  echo "running $name ..." >&2
+  echo "running $name${pin:+ on cores $pin} ..." >&2
   status=0
-  "${timer[@]}" "$bench" "$file" "$@" --dump "$layout" > "$out_dir/$name.out" 2> "$log" || status=$?
+  ${pin:+taskset -c "$pin"} "${timer[@]}" "$bench" "$file" "${arguments[@]}" --dump "$layout" > "$out_dir/$name.out" 2> "$log" || status=$?
   rss_kb=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$log")
   check_result="-"
   if [ "$status" -eq 0 ] && [ "$check" != 0 ]; then
@@ -64,7 +82,7 @@ for file in "${files[@]}"; do
       check_result="FAIL"
     fi
   fi
-  python3 - "$name" "$status" "${rss_kb:-}" "$check_result" "$out_dir/$name.out" >> "$results" <<'EOF'
+  python3 - "$name" "$status" "${rss_kb:-}" "$check_result" "$out_dir/$name.out" > "$out_dir/$name.line" <<'EOF'
 import json, sys
 name, status, rss, check, out = sys.argv[1:6]
 line = {}
@@ -77,7 +95,10 @@ except (OSError, ValueError):
 line.update({"file": name, "exit_status": int(status), "peak_rss_kb": int(rss) if rss else None, "check": check})
 print(json.dumps(line))
 EOF
-done
+}
+
+run_in_lanes run_one "${files[@]}"
+for file in "${files[@]}"; do cat "$out_dir/$(basename "$file" .json).line" >> "$results"; done
 
 python3 - "$results" "$best_known" <<'EOF'
 import json, sys
@@ -88,17 +109,21 @@ try:
 except OSError:
     best = {}
 rows = [json.loads(l) for l in open(results) if l.strip()]
-header = f"{'instance':<28} {'placed/parts':>12} {'density %':>10} {'best %':>8} {'seconds':>9} {'peak MB':>8} {'runs':>4} {'check':>5}"
+stops = {0: "not run", 1: "time", 2: "rounds", 4: "cancel", 5: "exhausted", 6: "bound"}
+header = (f"{'instance':<28} {'placed/parts':>12} {'density %':>10} {'sparrow %':>9} {'best %':>8} {'seconds':>9} "
+          f"{'stop':>9} {'peak MB':>8} {'runs':>4} {'check':>5}")
 print(header)
 print("-" * len(header))
 for r in rows:
     b = best.get(r["file"], {}).get("best_density_pct")
+    sp = best.get(r["file"], {}).get("sparrow_1200s_mean_pct")
     if r.get("exit_status") != 0 or "placed" not in r:
         print(f"{r['file']:<28} {'error (exit ' + str(r.get('exit_status')) + ')':>12}")
         continue
     rss = r.get("peak_rss_kb")
     print(f"{r['file']:<28} {str(r['placed']) + '/' + str(r['parts']):>12} {r['strip_density_percent']:>10.2f} "
-          f"{(f'{b:.2f}' if b is not None else '-'):>8} {r['seconds']:>9.2f} {(f'{rss / 1024:.1f}' if rss else '-'):>8} "
+          f"{(f'{sp:.2f}' if sp is not None else '-'):>9} {(f'{b:.2f}' if b is not None else '-'):>8} {r['seconds']:>9.2f} "
+          f"{stops.get(r.get('improve_stop'), str(r.get('improve_stop'))):>9} {(f'{rss / 1024:.1f}' if rss else '-'):>8} "
           f"{r.get('driver_runs', '-'):>4} {r['check']:>5}")
 EOF
 echo "results: $results" >&2

@@ -157,11 +157,9 @@ std::string ImprovementNote(const TNestImprovement& Improvement) {
   switch (Improvement.Stop) {
     case isTimeLimit: return note + ", süre doldu";
     case isIterations: return note + ", tur sınırına ulaştı";
-    case isStalled:
-      return note + ", son " + std::to_string(Improvement.StallIterations) +
-             " turda daha iyisi bulunamadığı için durdu";
     case isCancelled: return note + ", iptal edildi (bulunan en iyi yerleşim korundu)";
     case isExhausted: return note + ", denenecek başka yerleşim kalmadı";
+    case isLowerBound: return note + ", boy alt sınırına ulaştı (daha kısa yerleşim olamaz)";
     case isNotRun: break;
   }
   return note;

@@ -67,6 +67,12 @@ double OccupiedArea(const TNestResult& layout) {
 
 }  // namespace
 
+double UsedHeight(const TNestResult& Layout) {
+  double height = 0;
+  for (const TNestPlacement& p : Layout.Placements) height = std::max(height, RegionBounds(p.Geometry).MaxY);
+  return height;
+}
+
 bool BetterLayout(const TNestResult& Candidate, const TNestResult& Best) {
   if (Candidate.Settings.SheetLimit > 1) return BetterSheetLayout(Candidate, Best);
   if (Candidate.Placements.size() != Best.Placements.size()) return Candidate.Placements.size() > Best.Placements.size();

@@ -37,4 +37,8 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
 // may use several sheets ranks by BetterSheetLayout instead.
 bool BetterLayout(const TNestResult& Candidate, const TNestResult& Best);
 
+// The largest MaxY over the placed regions (mm): how much of the sheet the layout uses, as
+// the sheet fills upwards. 0 without placements.
+double UsedHeight(const TNestResult& Layout);
+
 }  // namespace lumar

@@ -47,32 +47,8 @@ void TNestLayout::Move(std::int32_t Id, std::int32_t Rotation, const TPointD& Tr
   FUsedStale = true;
 }
 
-namespace {
-
-constexpr std::size_t kQuickPoles = 4;  // of each shape, the largest
-
-// Whether two of the largest poles overlap: both discs lie in material, so the parts overlap
-// for sure. The margin covers the poles' single precision.
-bool PolesOverlap(const TPoleSet& a, const TPoleSet& b, float dx, float dy) {
-  const std::size_t na = std::min(a.X.size(), kQuickPoles);
-  const std::size_t nb = std::min(b.X.size(), kQuickPoles);
-  for (std::size_t i = 0; i < na; ++i) {
-    for (std::size_t j = 0; j < nb; ++j) {
-      const float ex = b.X[j] + dx - a.X[i];
-      const float ey = b.Y[j] + dy - a.Y[i];
-      const float reach = (a.R[i] + b.R[j]) * 0.999f;
-      if (ex * ex + ey * ey < reach * reach) return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
 bool TNestLayout::Collides(const TNestShape& Shape, const TPointD& Translation, double Gap, std::int32_t Skip) {
   const TBoundsD bounds = MovedBounds(Shape, Translation);
-  // Most positions a search tries overlap a neighbour deeply; the largest poles tell those
-  // apart without walking any edges.
   const TPoleSet& poles = FShapes->Poles(Shape);
   const bool deep = FGrid.AnyNear(bounds, Gap, [&](std::int32_t id) {
     if (id == Skip) return false;

@@ -69,15 +69,14 @@ enum TImproveStop : std::uint8_t {
   isNotRun = 0,       // switched off, or the placement runs used the whole time
   isTimeLimit = 1,    // the job's time limit ended it
   isIterations = 2,   // the iteration budget ended it
-  isStalled = 3,      // no better layout within the stall limit of iterations
   isCancelled = 4,    // cancelled; the result is the best layout found before
-  isExhausted = 5     // nothing left to try: the strip cannot get shorter, or the parts left fit nowhere
+  isExhausted = 5,    // nothing left to try: the strip cannot get shorter, or the parts left fit nowhere
+  isLowerBound = 6    // every part placed and the used height at its lower bound: none can be shorter
 };
 
 struct TNestImprovement {
   TImproveStop Stop = isNotRun;
   std::int64_t Iterations = 0;    // separation rounds done
-  std::int64_t StallIterations = 0;  // the stall limit the phase ran with
   std::int32_t Improvements = 0;  // better layouts found
   std::int32_t Threads = 0;       // threads the search ran on
   std::uint64_t Seed = 0;
@@ -138,8 +137,7 @@ struct TNestImproveStatus {
 struct TNestJobOptions {
   bool Improve = true;                // run the improvement phase while time remains
   std::uint64_t Seed = 1;             // of the improvement phase's random choices
-  std::int64_t IterationLimit = 0;    // improvement rounds at most; 0 = until time or stall
-  std::int64_t StallIterations = 20000;  // rounds without a better layout that end the phase
+  std::int64_t IterationLimit = 0;    // improvement rounds at most; 0 = until the time limit
   std::int32_t Threads = 0;           // 0 = one per hardware thread, at most the search's workers
   TNestClock Clock;                   // empty: a monotonic clock started with the job
   // Each better layout the improvement phase finds, audited; on the engine's thread.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace lumar {
@@ -12,11 +13,31 @@ constexpr double kEpsilonShare = 0.01;  // of the larger part's diameter
 constexpr double kGrowthMin = 1.2;
 constexpr double kGrowthMax = 2.0;
 constexpr double kDecay = 0.95;
+constexpr std::size_t kQuickPoles = 4;  // of each shape, the largest
 
 }  // namespace
 
-double OverlapMeasure(const TOverlapShape& A, const TPointD& TA, const TOverlapShape& B, const TPointD& TB, double Gap) {
+bool PolesOverlap(const TPoleSet& A, const TPoleSet& B, float DX, float DY) {
+  const std::size_t na = std::min(A.X.size(), kQuickPoles);
+  const std::size_t nb = std::min(B.X.size(), kQuickPoles);
+  for (std::size_t i = 0; i < na; ++i) {
+    for (std::size_t j = 0; j < nb; ++j) {
+      const float ex = B.X[j] + DX - A.X[i];
+      const float ey = B.Y[j] + DY - A.Y[i];
+      const float reach = (A.R[i] + B.R[j]) * 0.999f;
+      if (ex * ex + ey * ey < reach * reach) return true;
+    }
+  }
+  return false;
+}
+
+double OverlapMeasure(const TOverlapShape& A, const TPointD& TA, const TOverlapShape& B, const TPointD& TB, double Gap,
+                      double Limit) {
   const double epsilon = std::max(kEpsilonShare * std::max(A.Diameter, B.Diameter), 1e-9);
+  const double size = std::max(std::sqrt(std::sqrt(A.HullArea) * std::sqrt(B.HullArea)), epsilon);
+  // The sum of terms past which the measure exceeds Limit.
+  const double quotient = Limit / size;
+  const double sum_limit = (quotient * quotient - epsilon * epsilon) / std::numbers::pi;
   const auto eps = static_cast<float>(epsilon);
   const float eps2 = eps * eps;
   const auto half_gap = static_cast<float>(Gap / 2);
@@ -46,9 +67,9 @@ double OverlapMeasure(const TOverlapShape& A, const TPointD& TA, const TOverlapS
       terms[j] = decayed * std::min(ra, rb);
     }
     for (std::size_t j = 0; j < nb; ++j) sum += terms[j];
+    if (sum > sum_limit) return std::numeric_limits<double>::infinity();
   }
-  const double size = std::sqrt(std::sqrt(A.HullArea) * std::sqrt(B.HullArea));
-  return std::sqrt(std::numbers::pi * sum + epsilon * epsilon) * std::max(size, epsilon);
+  return std::sqrt(std::numbers::pi * sum + epsilon * epsilon) * size;
 }
 
 void TPairWeights::Update(const std::vector<TCollision>& Collisions) {

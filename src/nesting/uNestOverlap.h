@@ -5,6 +5,7 @@
 // only ranks collisions, so the search can move parts towards smaller overlaps.
 
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -30,7 +31,15 @@ struct TOverlapShape {
 // half the gap each) times the smaller radius; depths below a small epsilon decay smoothly
 // instead of vanishing, so the measure is positive for every colliding pair and still falls
 // as the parts move apart. Scaled by the parts' sizes, so large parts weigh more.
-double OverlapMeasure(const TOverlapShape& A, const TPointD& TA, const TOverlapShape& B, const TPointD& TB, double Gap);
+// Limit: once the measure is sure to exceed it, it stops and answers infinity.
+double OverlapMeasure(const TOverlapShape& A, const TPointD& TA, const TOverlapShape& B, const TPointD& TB, double Gap,
+                      double Limit = std::numeric_limits<double>::infinity());
+
+// Whether two of the few largest poles of A and of B (B's poles moved by DX, DY into A's
+// frame) overlap: both discs lie in material, so the parts overlap for sure, at any gap. The
+// margin covers the poles' single precision. Most positions a search tries overlap a
+// neighbour deeply; this tells those apart without walking any edges.
+bool PolesOverlap(const TPoleSet& A, const TPoleSet& B, float DX, float DY);
 
 // At most this many poles per shape take part in the measure.
 inline constexpr std::size_t MaxMeasuredPoles = 16;

@@ -4,12 +4,17 @@
 // its overlap, and the search that moves a colliding part to where it overlaps least. Parts
 // always stay inside the strip; only collisions between parts are allowed, and measured.
 // Units: mm. One object per thread; the shape library and the weights are shared read-only.
+// The collision tracker is in uNestCollisionTracker.cpp, the sampler of a part's moves in
+// uNestSampler.cpp and their refinement in uNestCoordinateDescent.cpp.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
+#include "nesting/uNestImproveConfig.h"
 #include "nesting/uNestLayout.h"
 #include "nesting/uNestOverlap.h"
 #include "nesting/uNestRandom.h"
@@ -28,6 +33,11 @@ struct TStrip {
 TPointD ClampToStrip(const TNestShape& Shape, const TPointD& T, const TStrip& Strip);
 // Whether the shape fits the strip at all.
 bool FitsStrip(const TNestShape& Shape, const TStrip& Strip);
+inline double SmallerSide(const TBoundsD& B) { return std::min(B.MaxX - B.MinX, B.MaxY - B.MinY); }
+
+// The translation that keeps the middle of a part's bounds where T put it when the part
+// turns from shape From to shape To.
+TPointD TurnedTranslation(const TNestShape& From, const TNestShape& To, const TPointD& T);
 
 struct TPose {
   std::int32_t Rotation = 0;
@@ -44,7 +54,8 @@ class TSeparation {
  public:
   // Parts[i] at Poses[i]; Gap is the engine's test gap.
   TSeparation(const TNestShapes& Shapes, const TNestSettings& Settings, double Gap,
-              const std::vector<std::int32_t>& Parts, const std::vector<TPose>& Poses);
+              const std::vector<std::int32_t>& Parts, const std::vector<TPose>& Poses,
+              const TMoveConfig& Move = TMoveConfig{});
 
   std::int32_t Count() const { return FLayout.Count(); }
   const TNestLayout& Layout() const { return FLayout; }
@@ -63,6 +74,9 @@ class TSeparation {
   double Loss() const;
   double WeightedLoss(const TPairWeights& Weights) const;
   std::vector<TPairWeights::TCollision> Collisions() const;
+  // Items other than Id whose largest pole's centre lies within Id's outline (in its
+  // material or one of its holes): the parts that sit in it or overlap it deeply.
+  std::vector<std::int32_t> ItemsInside(std::int32_t Id);
 
   // The weighted overlap of item Id if it stood at Pose; stops early and answers something
   // above Bound once the sum passes it. Counts one evaluation.
@@ -91,8 +105,9 @@ class TSeparation {
   };
 
   // Overlap of items A and B at the given poses, asked in item order, or 0 when they do not
-  // collide.
-  double PairOverlap(std::int32_t A, const TPose& PoseA, std::int32_t B, const TPose& PoseB);
+  // collide; infinity once it is sure to exceed Limit.
+  double PairOverlap(std::int32_t A, const TPose& PoseA, std::int32_t B, const TPose& PoseB,
+                     double Limit = std::numeric_limits<double>::infinity());
   TOverlapShape OverlapShape(std::int32_t Part, std::int32_t Rotation) const;
   void AddContact(std::int32_t A, std::int32_t B, double Overlap);
   void DropContacts(std::int32_t Id);
@@ -103,6 +118,7 @@ class TSeparation {
                   const TPairWeights& Weights, const TStrip& Strip);
 
   const TNestShapes& FShapes;
+  const TMoveConfig FMove;
   double FGap;
   TNestLayout FLayout;
   std::vector<std::vector<TContact>> FContacts;  // per item, ordered by Other

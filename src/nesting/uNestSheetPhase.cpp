@@ -119,7 +119,6 @@ TNestResult ImproveSheets(const std::vector<TNestPart>& Parts, const TNestSettin
     const TNestResult result = ImproveLayout(job.Parts, shapes, single, job.Layout, options, Clock, Cancel);
     total.Iterations += result.Improvement.Iterations;
     total.Improvements += result.Improvement.Improvements;
-    total.StallIterations = result.Improvement.StallIterations;
     total.Threads = std::max(total.Threads, result.Improvement.Threads);
     total.Stop = result.Improvement.Stop;
     const TNestResult merged = Merged(whole_before, job, result, Sheet);

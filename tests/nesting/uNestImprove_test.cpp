@@ -30,12 +30,6 @@ TNestSettings MixedSheet() {
   return s;
 }
 
-double UsedHeight(const TNestResult& r) {
-  double height = 0;
-  for (const TNestPlacement& p : r.Placements) height = std::max(height, RegionBounds(p.Geometry).MaxY);
-  return height;
-}
-
 bool SameLayout(const TNestResult& a, const TNestResult& b) {
   if (a.Placements.size() != b.Placements.size() || a.Unplaced != b.Unplaced) return false;
   for (std::size_t i = 0; i < a.Placements.size(); ++i) {
@@ -117,20 +111,31 @@ TEST(Improvement, CancelKeepsTheBestLayoutFound) {
   EXPECT_THROW(CalculateNest(parts, MixedSheet(), options, [] { return true; }, nullptr, nullptr), ENestCancelled);
 }
 
-// Four squares that only fit two by two: no shorter layout exists, so the phase gives up once
-// its stall limit of rounds has passed without a better one.
-TEST(Improvement, StallLimitEndsThePhase) {
-  const std::vector<TNestPart> parts(4, PartOf({Box(10, 10)}));
-  TNestSettings s = testing::SmallSheet(21.5, 100);
-  s.Clearance = 1;
-  s.TimeLimitSeconds = 600;
-  TNestJobOptions options;
-  options.StallIterations = 60;
-  const TNestResult r = CalculateNest(parts, s, options, nullptr, nullptr, nullptr);
-  EXPECT_EQ(r.Improvement.Stop, isStalled);
-  EXPECT_EQ(r.Improvement.Improvements, 0);
-  EXPECT_EQ(r.Improvement.Iterations, 60);
-  EXPECT_EQ(r.Placements.size(), 4u);
+// Without a round budget or a cancel, the phase runs until the time limit, unless the layout
+// is as short as any can be. Two squares side by side stand at the height of one: the lower
+// bound, so the phase ends at once. Four squares two by two stand above both bounds (area
+// and tallest part), so only the time limit ends it.
+TEST(Improvement, OnlyTheLowerBoundEndsThePhaseBeforeTheTimeLimit) {
+  struct TCase {
+    std::size_t Squares;
+    double TimeLimit;
+    TImproveStop Stop;
+  };
+  for (const TCase& c : {TCase{2, 600, isLowerBound}, TCase{4, 1.5, isTimeLimit}}) {
+    const std::vector<TNestPart> parts(c.Squares, PartOf({Box(10, 10)}));
+    TNestSettings s = testing::SmallSheet(21.5, 100);
+    s.Clearance = 1;
+    s.TimeLimitSeconds = c.TimeLimit;
+    const TNestResult r = CalculateNest(parts, s, TNestJobOptions{}, nullptr, nullptr, nullptr);
+    EXPECT_EQ(r.Improvement.Stop, c.Stop) << c.Squares;
+    EXPECT_EQ(r.Improvement.Improvements, 0) << c.Squares;
+    EXPECT_EQ(r.Placements.size(), c.Squares);
+    if (c.Stop == isLowerBound) {
+      EXPECT_EQ(r.Improvement.Iterations, 0);
+    } else {
+      EXPECT_GE(r.ElapsedSeconds, c.TimeLimit);
+    }
+  }
 }
 
 TEST(Improvement, HolesHoldWhetherAllowedOrNot) {

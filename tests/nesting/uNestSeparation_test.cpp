@@ -34,6 +34,11 @@ TEST(OverlapMeasure, PositiveForEveryCollisionAndLargerForDeeperOnes) {
     EXPECT_LT(overlap, previous) << dx;
     previous = overlap;
     EXPECT_NEAR(OverlapMeasure(shape(1), {dx, 0}, shape(0), {0, 0}, kGap), overlap, 1e-5 * overlap);
+    // A limit above the measure changes nothing; one below it ends the sum.
+    EXPECT_EQ(OverlapMeasure(shape(0), {0, 0}, shape(1), {dx, 0}, kGap, 2 * overlap), overlap) << dx;
+    EXPECT_EQ(OverlapMeasure(shape(0), {0, 0}, shape(1), {dx, 0}, kGap, overlap / 4),
+              std::numeric_limits<double>::infinity())
+        << dx;
   }
   EXPECT_GT(OverlapMeasure(shape(0), {0, 0}, shape(1), {9, 0}, 3), OverlapMeasure(shape(0), {0, 0}, shape(1), {9, 0}, 1));
 }
@@ -72,6 +77,44 @@ struct SeparationFixture {
     }
   }
 };
+
+// The search skips the exact test for pairs whose largest poles overlap: such pairs must
+// always collide.
+TEST(OverlapMeasure, OverlappingPolesMeanTheShapesCollide) {
+  std::mt19937 random(17);
+  std::uniform_real_distribution<double> unit(0, 1);
+  SeparationFixture f(random);
+  int overlapping = 0;
+  for (int q = 0; q < 2000; ++q) {
+    const auto a = static_cast<std::int32_t>(unit(random) * 4);
+    const auto b = static_cast<std::int32_t>(unit(random) * 4);
+    const auto ra = static_cast<std::int32_t>(unit(random) * 4);
+    const auto rb = static_cast<std::int32_t>(unit(random) * 4);
+    const TPointD ta{unit(random) * 20, unit(random) * 20};
+    const TPointD tb{unit(random) * 20, unit(random) * 20};
+    if (!PolesOverlap(f.shapes.Poles(a, ra), f.shapes.Poles(b, rb), static_cast<float>(tb.X - ta.X),
+                      static_cast<float>(tb.Y - ta.Y)))
+      continue;
+    ++overlapping;
+    EXPECT_TRUE(ShapesCollide(f.shapes.Shape(a, ra), ta, f.shapes.Shape(b, rb), tb, 0)) << q;
+  }
+  EXPECT_GT(overlapping, 100);
+}
+
+// A part in a frame's hole lies inside the frame, and so does one across its edge with its
+// middle in the material; one beside it, or across its edge with its middle outside, does not.
+TEST(Separation, ItemsInsideAreThoseWhoseMiddleLiesInTheOutline) {
+  const std::vector<TNestPart> parts{PartOf({Box(30, 30), Box(24, 24, 3, 3)}), PartOf({Box(8, 8)})};
+  const TNestSettings settings = Sheet();
+  const TNestShapes shapes(parts, settings, nullptr);
+  // Squares: in the hole, beside the frame, overlapping the frame's edge with its middle in
+  // the material, and with its middle outside.
+  const std::vector<TPose> poses{TPose{0, {0, 0}}, TPose{0, {10, 10}}, TPose{0, {40, 0}}, TPose{0, {-2, 12}},
+                                 TPose{0, {27, 12}}};
+  TSeparation state(shapes, settings, kGap, {0, 1, 1, 1, 1}, poses);
+  EXPECT_EQ(state.ItemsInside(0), (std::vector<std::int32_t>{1, 3}));
+  EXPECT_TRUE(state.ItemsInside(2).empty());
+}
 
 // The collisions kept up to date move by move are those a fresh build finds, value for value.
 TEST(Separation, IncrementalCollisionsEqualARebuild) {
