@@ -76,11 +76,8 @@ def primitives(entity):
     if kind == "ELLIPSE":
         # Its own terms: ezdxf's path of an ellipse drawn a hair past a full turn runs either way.
         d = entity.dxf
-        major = (d.major_axis.x, d.major_axis.y)
-        sweep = (d.end_param - d.start_param) % (2 * math.pi)
-        full = sweep < 1e-9 or sweep > 2 * math.pi - 1e-9
-        form = (d.ratio, d.start_param % (2 * math.pi), 2 * math.pi if full else sweep, 1 if d.extrusion.z >= 0 else -1)
-        return [("ellipse", (d.center.x, d.center.y), (major, form), EllipseCurve((d.center.x, d.center.y), major, form))]
+        return [elliptic((d.center.x, d.center.y), (d.major_axis.x, d.major_axis.y), d.ratio, d.start_param,
+                         d.end_param - d.start_param, d.extrusion.z)]
     if kind == "ARC":
         # Likewise: ezdxf's path of an arc depends on where it lies and how it is turned. Away
         # from the origin it takes the ends of an arc a hair short of a full turn for one point
@@ -92,11 +89,8 @@ def primitives(entity):
         c = ocs.to_wcs(d.center)
         start = math.radians(d.start_angle)
         towards = ocs.to_wcs(ezdxf.math.Vec3(math.cos(start), math.sin(start), 0))
-        major = (d.radius * towards.x, d.radius * towards.y)
-        sweep = math.radians((d.end_angle - d.start_angle) % 360)
-        full = sweep < 1e-9 or sweep > 2 * math.pi - 1e-9
-        form = (1.0, 0.0, 2 * math.pi if full else sweep, 1 if d.extrusion.z >= 0 else -1)
-        return [("ellipse", (c.x, c.y), (major, form), EllipseCurve((c.x, c.y), major, form))]
+        return [elliptic((c.x, c.y), (d.radius * towards.x, d.radius * towards.y), 1.0, 0.0,
+                         math.radians(d.end_angle - d.start_angle), d.extrusion.z)]
     p = dxfpath.make_path(entity)
     if kind == "CIRCLE":
         c = entity.ocs().to_wcs(entity.dxf.center)
@@ -104,6 +98,16 @@ def primitives(entity):
     vertices = [(v.x, v.y) for v in p.control_vertices()]
     closed = kind in ("LWPOLYLINE", "POLYLINE", "SPLINE") and bool(entity.closed if kind != "POLYLINE" else entity.is_closed)
     return [("path", vertices, closed, p)] if vertices else []
+
+
+def elliptic(centre, major, ratio, start, sweep, side):
+    """An elliptic arc's primitive by centre, major axis, ratio, start parameter and sweep (taken
+    modulo a full turn, a hair from none or a full one being a full one), on the side of the
+    extrusion's z."""
+    sweep %= 2 * math.pi
+    full = sweep < 1e-9 or sweep > 2 * math.pi - 1e-9
+    form = (ratio, start % (2 * math.pi), 2 * math.pi if full else sweep, 1 if side >= 0 else -1)
+    return ("ellipse", centre, (major, form), EllipseCurve(centre, major, form))
 
 
 class EllipseCurve:
