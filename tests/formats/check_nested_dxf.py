@@ -20,8 +20,8 @@ Copies are found from the entities on the result layer: each block reference is 
 the other entities are joined end to end (within the join tolerance) into closed outlines,
 and outlines inside an even number of others begin a copy, those inside an odd number are its
 holes (inside to within --flatten, as an outline touching another from within is). An entity
-drawn twice over in the source may stand for either of its twins. An outline that encloses no area (a chain drawn there and back) is a line of the copy
-whose outline holds it. A copy's material is its outlines by the even-odd rule, each outline
+drawn twice over in the source may stand for either of its twins. An outline that encloses no
+area (a chain drawn there and back) is a line of the copy whose outline holds it. A copy's material is its outlines by the even-odd rule, each outline
 filled by the non-zero rule. Lengths are compared with 2 * tolerance + flatten of slack: the
 program flattens curves to within --tolerance mm, this checker to within --flatten mm.
 
@@ -343,7 +343,9 @@ def outline_parts(loops, flatten):
 
     A loop inside another and touching it (a circle touching its outline from within) is inside
     it: both are flattened with their vertices on the curve, so near the touch the outer one's
-    chords may cut up to flatten inside the inner one's vertices."""
+    chords may cut up to flatten inside the inner one's vertices. One drawn across another by
+    less than that (LibreCAD's rings 0.003 mm over their outline) is inside it alike, in the
+    source as in the copies."""
     area = sorted((l for l in loops if l.has_area), key=lambda l: -l.area.area)
     parent, depth = [-1] * len(area), [0] * len(area)
     reach = [l.area.buffer(flatten * (1 + 1e-6)) for l in area]
