@@ -19,8 +19,9 @@ Checks that
 Copies are found from the entities on the result layer: each block reference is one copy;
 the other entities are joined end to end (within the join tolerance) into closed outlines,
 and outlines inside an even number of others begin a copy, those inside an odd number are its
-holes. An outline that encloses no area (a chain drawn there and back) is a line of the copy
-whose outline holds it. A copy's material is its outlines by the even-odd rule, each outline
+holes (inside to within --flatten, as an outline touching another from within is). An entity
+drawn twice over in the source may stand for either of its twins. An outline that encloses no
+area (a chain drawn there and back) is a line of the copy whose outline holds it. A copy's material is its outlines by the even-odd rule, each outline
 filled by the non-zero rule. Lengths are compared with 2 * tolerance + flatten of slack: the
 program flattens curves to within --tolerance mm, this checker to within --flatten mm.
 
@@ -75,11 +76,21 @@ def primitives(entity):
     if kind == "ELLIPSE":
         # Its own terms: ezdxf's path of an ellipse drawn a hair past a full turn runs either way.
         d = entity.dxf
-        major = (d.major_axis.x, d.major_axis.y)
-        sweep = (d.end_param - d.start_param) % (2 * math.pi)
-        full = sweep < 1e-9 or sweep > 2 * math.pi - 1e-9
-        form = (d.ratio, d.start_param % (2 * math.pi), 2 * math.pi if full else sweep, 1 if d.extrusion.z >= 0 else -1)
-        return [("ellipse", (d.center.x, d.center.y), (major, form), EllipseCurve((d.center.x, d.center.y), major, form))]
+        return [elliptic((d.center.x, d.center.y), (d.major_axis.x, d.major_axis.y), d.ratio, d.start_param,
+                         d.end_param - d.start_param, d.extrusion.z)]
+    if kind == "ARC":
+        # Likewise: ezdxf's path of an arc depends on where it lies and how it is turned. Away
+        # from the origin it takes the ends of an arc a hair short of a full turn for one point
+        # and may draw it the other way round; a quarter arc turned by a block reference's
+        # rotation comes out a hair over 90 degrees, drawn in two Bezier pieces, not one. An
+        # arc is an ellipse of ratio 1 whose major axis points at its start.
+        d = entity.dxf
+        ocs = entity.ocs()
+        c = ocs.to_wcs(d.center)
+        start = math.radians(d.start_angle)
+        towards = ocs.to_wcs(ezdxf.math.Vec3(math.cos(start), math.sin(start), 0))
+        return [elliptic((c.x, c.y), (d.radius * towards.x, d.radius * towards.y), 1.0, 0.0,
+                         math.radians(d.end_angle - d.start_angle), d.extrusion.z)]
     p = dxfpath.make_path(entity)
     if kind == "CIRCLE":
         c = entity.ocs().to_wcs(entity.dxf.center)
@@ -87,6 +98,16 @@ def primitives(entity):
     vertices = [(v.x, v.y) for v in p.control_vertices()]
     closed = kind in ("LWPOLYLINE", "POLYLINE", "SPLINE") and bool(entity.closed if kind != "POLYLINE" else entity.is_closed)
     return [("path", vertices, closed, p)] if vertices else []
+
+
+def elliptic(centre, major, ratio, start, sweep, side):
+    """An elliptic arc's primitive by centre, major axis, ratio, start parameter and sweep (taken
+    modulo a full turn, a hair from none or a full one being a full one), on the side of the
+    extrusion's z."""
+    sweep %= 2 * math.pi
+    full = sweep < 1e-9 or sweep > 2 * math.pi - 1e-9
+    form = (ratio, start % (2 * math.pi), 2 * math.pi if full else sweep, 1 if side >= 0 else -1)
+    return ("ellipse", centre, (major, form), EllipseCurve(centre, major, form))
 
 
 class EllipseCurve:
@@ -316,14 +337,21 @@ def chains(pieces, join):
     return loops, open_chains
 
 
-def outline_parts(loops):
+def outline_parts(loops, flatten):
     """Loops grouped by containment into parts; no-area loops go to the part whose outline holds
-    them. Returns the parts and the no-area loops no outline holds."""
+    them. Returns the parts and the no-area loops no outline holds.
+
+    A loop inside another and touching it (a circle touching its outline from within) is inside
+    it: both are flattened with their vertices on the curve, so near the touch the outer one's
+    chords may cut up to flatten inside the inner one's vertices. One drawn across another by
+    less than that (LibreCAD's rings 0.003 mm over their outline) is inside it alike, in the
+    source as in the copies."""
     area = sorted((l for l in loops if l.has_area), key=lambda l: -l.area.area)
     parent, depth = [-1] * len(area), [0] * len(area)
+    reach = [l.area.buffer(flatten * (1 + 1e-6)) for l in area]
     for i, loop in enumerate(area):
         for j in range(i - 1, -1, -1):
-            if area[j].area.area > loop.area.area and area[j].area.contains(loop.area):
+            if area[j].area.area > loop.area.area and reach[j].contains(loop.area):
                 parent[i], depth[i] = j, depth[j] + 1
                 break
     owner = [i if depth[i] % 2 == 0 else parent[i] for i in range(len(area))]
@@ -372,7 +400,7 @@ def group_parts(entities, indices, prims, join, flatten, by_layer):
             closed += more_loops
             pieces += more_pieces
         loops, chains_open = chains(pieces, join)
-        layer_parts, layer_loose = outline_parts(closed + loops)
+        layer_parts, layer_loose = outline_parts(closed + loops, flatten)
         parts += layer_parts
         open_chains += chains_open
         loose += layer_loose
@@ -571,10 +599,13 @@ def check(args):
     # Where those entities do not all close in the source (ends a hair either side of the join
     # tolerance, as in lettering drawn in strokes shorter than it), this reading cannot tell.
     source_parts, source_open, _ = group_parts(source_entities, outlines_taken, source_prims, join, flatten, True)
-    whole = {p.outline_entities for p in source_parts}
+    # A source entity drawn twice over (an edge two outlines share, each drawn in full) is either
+    # of its twins: which one a copy took says nothing of the part.
+    twin = {i: index.twin(i) for i in outlines_taken}
+    whole = {tuple(sorted(twin[i] for i in p.outline_entities)) for p in source_parts}
     unreadable = {e for chain in source_open for e in chain}
     for n, m in matched:
-        if m not in whole and not m & unreadable:
+        if tuple(sorted(twin[i] for i in m)) not in whole and not m & unreadable:
             problems.append("copy %d: its outlines, %d source entities, are not those of one part" % (n + 1, len(m)))
 
     # Outlines that touch may be read as one part (one inside another's hole and touching its
@@ -654,6 +685,11 @@ class Sources:
 
     def key(self, point):
         return math.floor(point[0] / self.cell), math.floor(point[1] / self.cell)
+
+    def twin(self, i):
+        """The first source entity drawing exactly what entity i draws."""
+        p = self.prims[i]
+        return min(k for k in self.near(shape_of(p), first_point(p)) if same_under(self.prims[k], p, (1, 0, 0, 0), 0))
 
     def near(self, shape, point):
         """Those of shape starting within a cell of point."""
