@@ -68,14 +68,7 @@ QRect Drawn(const QImage& Image) {
 }
 
 TEST(PreviewDrawing, PlaceholderTextWithoutLayoutOrInASmallBox) {
-  TNestResult placed = Sheet(1000, 2000, 1);
-  placed.Placements = {Placed({Square(0, 0, 500, false)})};
-  struct TCase {
-    int Width, Height;
-    TNestResult Layout;
-  };
-  const TCase cases[] = {{685, 300, TNestResult{}}, {47, 300, placed}, {300, 47, placed}};
-  for (const TCase& c : cases) {
+  for (const testing::TPlaceholderCase& c : testing::PlaceholderCases()) {
     SCOPED_TRACE(::testing::Message() << c.Width << "x" << c.Height);
     const QImage image = Render(c.Width, c.Height, c.Layout);
     const QRect text = Drawn(image);

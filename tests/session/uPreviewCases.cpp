@@ -14,6 +14,12 @@ TNestPlacement Placed(std::vector<TPolygonContour> Contours) {
 
 }  // namespace
 
+std::vector<TPlaceholderCase> PlaceholderCases() {
+  TNestResult placed = SheetLayout(1000, 2000, 1);
+  placed.Placements = {Placed({SquareContour(0, 0, 500, false)})};
+  return {{685, 300, TNestResult{}}, {47, 300, placed}, {300, 47, placed}};
+}
+
 std::vector<TPreviewPixelCase> PreviewPixelCases() {
   std::vector<TPreviewPixelCase> cases;
   // Sheet spans x 276..407 and y 18..281; everything around it is background.

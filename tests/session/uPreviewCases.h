@@ -30,4 +30,12 @@ struct TPreviewPixelCase {
 // part inside a hole is drawn.
 std::vector<TPreviewPixelCase> PreviewPixelCases();
 
+// Boxes where the preview shows its placeholder text instead of a layout: no layout, or a
+// box too small to draw one in. The text's first pixel lies at x 18..20 and y 18..31.
+struct TPlaceholderCase {
+  int Width, Height;
+  TNestResult Layout;
+};
+std::vector<TPlaceholderCase> PlaceholderCases();
+
 }  // namespace lumar::testing

@@ -119,14 +119,7 @@ TEST(Win32PreviewDrawing, EverySheetOfTheLayoutSideBySide) {
 }
 
 TEST(Win32PreviewDrawing, PlaceholderTextAtItsCornerWithoutLayoutOrInASmallBox) {
-  TNestResult placed = testing::SheetLayout(1000, 2000, 1);
-  placed.Placements = {Placed({testing::SquareContour(0, 0, 500, false)})};
-  struct TCase {
-    int Width, Height;
-    TNestResult Layout;
-  };
-  const TCase cases[] = {{685, 300, TNestResult{}}, {47, 300, placed}, {300, 47, placed}};
-  for (const TCase& c : cases) {
+  for (const testing::TPlaceholderCase& c : testing::PlaceholderCases()) {
     SCOPED_TRACE(::testing::Message() << c.Width << "x" << c.Height);
     const TDrawn image(c.Width, c.Height, c.Layout);
     // Only background and the text's white (and its smoothing between the two).
