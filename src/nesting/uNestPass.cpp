@@ -11,6 +11,7 @@
 #include "nesting/uNestAudit.h"
 #include "nesting/uNestContacts.h"
 #include "nesting/uNestSheets.h"
+#include "nesting/uNestTolerances.h"
 
 namespace lumar {
 
@@ -251,9 +252,9 @@ void TPlacementPass::SearchCells(TSearchKind kind, bool limited) {
   for (std::int32_t row = 0; row < FRows; ++row) {
     const double low = row == 0 ? -infinity : row * FCellHeight;
     const double high = row + 1 == FRows ? infinity : (row + 1) * FCellHeight;
-    if (low > FMaxY + 1e-7) break;
-    const double lowest_y = std::max(low, FBorder - 1e-7);
-    if (FFound && LowestScoreFrom(FBorder - 1e-7, lowest_y) >= FBestScore - 1e-7) break;
+    if (low > FMaxY + GeometryEpsilon) break;
+    const double lowest_y = std::max(low, FBorder - GeometryEpsilon);
+    if (FFound && LowestScoreFrom(FBorder - GeometryEpsilon, lowest_y) >= FBestScore - kScoreTieTolerance) break;
     // A row where nothing fitted, and no part has come near since.
     if (const auto dead = FRowDead[row].find(key); dead != FRowDead[row].end() && dead->second >= FRowChange[row])
       continue;
@@ -261,8 +262,8 @@ void TPlacementPass::SearchCells(TSearchKind kind, bool limited) {
     for (std::int32_t column = 0; column < FColumns; ++column) {
       const double left = column == 0 ? -infinity : column * FCellWidth;
       const double right = column + 1 == FColumns ? infinity : (column + 1) * FCellWidth;
-      if (left > FMaxX + 1e-7) break;
-      if (FFound && LowestScoreFrom(std::max(left, FBorder - 1e-7), lowest_y) >= FBestScore - 1e-7) {
+      if (left > FMaxX + GeometryEpsilon) break;
+      if (FFound && LowestScoreFrom(std::max(left, FBorder - GeometryEpsilon), lowest_y) >= FBestScore - kScoreTieTolerance) {
         row_dead = false;
         continue;
       }
@@ -322,8 +323,8 @@ void TPlacementPass::EndCells() {
 }
 
 void TPlacementPass::GridSearch() {
-  for (double y = FBorder; y <= FMaxY + 1e-7 && !FStopSearch && !FFound; y += FSettings.SearchStep) {
-    for (double x = FBorder; x <= FMaxX + 1e-7 && !FStopSearch && !FFound; x += FSettings.SearchStep) {
+  for (double y = FBorder; y <= FMaxY + GeometryEpsilon && !FStopSearch && !FFound; y += FSettings.SearchStep) {
+    for (double x = FBorder; x <= FMaxX + GeometryEpsilon && !FStopSearch && !FFound; x += FSettings.SearchStep) {
       if (FWork >= FAngleLimit) {
         FAnyLimited = true;
         break;
@@ -456,8 +457,8 @@ TNestResult TPlacementPass::Run() {
   TNestResult result;
   result.Settings = FSettings;
   result.TotalCount = static_cast<std::int32_t>(FParts.size());
-  FGap = FSettings.Clearance + 2 * FSettings.FlattenTolerance + 1e-5;
-  FBorder = FSettings.BorderGap + FSettings.FlattenTolerance;
+  FGap = WidenedGap(FSettings);
+  FBorder = FlattenedBorder(FSettings);
   FWorkLimit = FSettings.TimeLimitSeconds * PassWorkPerSecond;
   EndCells();
 
