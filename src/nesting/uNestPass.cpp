@@ -19,6 +19,12 @@ namespace nest_detail {
 
 namespace {
 
+// mm the windows of neighbours reach past the gap, so a part just a gap away is still found.
+constexpr double kNeighbourSlackMM = 1e-6;
+// mm the reach of a part and the window of contact candidates go past the gaps: far above the
+// rounding of the positions they are compared with.
+constexpr double kReachSlackMM = 1e-3;
+
 // The exchange ordering every sort of the pass uses: it fixes the order of ties.
 template <typename Before>
 void ExchangeSort(std::vector<std::int32_t>& order, Before swap_needed) {
@@ -105,7 +111,7 @@ void TPlacementPass::Prepare() {
   // A part matters to the positions of any part, at any rotation, up to its own size turned
   // by 45° and every gap away.
   const double contact_gap = FContacts ? FContacts->Gap() : 0;
-  FReach = FReach * std::numbers::sqrt2 + std::max(FGap, contact_gap) + 1e-3;
+  FReach = FReach * std::numbers::sqrt2 + std::max(FGap, contact_gap) + kReachSlackMM;
 }
 
 void TPlacementPass::SeedRepair() {
@@ -209,7 +215,7 @@ void TPlacementPass::OfferVertexContacts() {
 void TPlacementPass::OfferContactRegions() {
   const double w = FB.MaxX - FB.MinX;
   const double h = FB.MaxY - FB.MinY;
-  const double reach = FContacts->Gap() + 1e-3;
+  const double reach = FContacts->Gap() + kReachSlackMM;
   NearCell(TBoundsD{FCell.MinX - reach, FCell.MinY - reach, FCell.MaxX + w + reach, FCell.MaxY + h + reach, true});
   if (FNear.empty() ? FNewFrom > 0 : FNear.back() < FNewFrom) return;
   FContactMark = FContacts->Work();
@@ -231,7 +237,7 @@ void TPlacementPass::OfferContactRegions() {
 void TPlacementPass::RecallFitting(const std::vector<TPointD>& fitting) {
   const double w = FB.MaxX - FB.MinX;
   const double h = FB.MaxY - FB.MinY;
-  const double reach = FGap + 1e-6;
+  const double reach = FGap + kNeighbourSlackMM;
   for (const TPointD& p : fitting) {
     bool near_new = false;
     for (std::int32_t id = FNewFrom; id < FLayout.Count() && !near_new; ++id) {
@@ -291,9 +297,10 @@ void TPlacementPass::SearchCells(TSearchKind kind, bool limited) {
       FTestAll = true;
       if (memo) RecallFitting(memo->Fitting);
       if (kind == skAnchors) {
-        NearCell(TBoundsD{std::max(left, FBorder) - FGap - 1e-6, std::max(low, FBorder) - FGap - 1e-6,
-                          std::min(right, FSettings.SheetWidth) + 1e-6, std::min(high, FSettings.SheetHeight) + 1e-6,
-                          true});
+        NearCell(TBoundsD{std::max(left, FBorder) - FGap - kNeighbourSlackMM,
+                          std::max(low, FBorder) - FGap - kNeighbourSlackMM,
+                          std::min(right, FSettings.SheetWidth) + kNeighbourSlackMM,
+                          std::min(high, FSettings.SheetHeight) + kNeighbourSlackMM, true});
         OfferAnchors();
       } else if (FVariant >= 4) {
         OfferContactRegions();
