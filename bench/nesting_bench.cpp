@@ -16,11 +16,12 @@
 #include "nesting/uNestContacts.h"
 #include "nesting/uNestModels.h"
 #include "nesting/uNestPass.h"
+#include "nesting/uNestTolerances.h"
 
 namespace lumar::bench {
 namespace {
 
-constexpr double kCacheTolerance = 0.5;  // mm, the tolerance of the engine's first contact cache
+constexpr double kCacheTolerance = kCoarseCandidateToleranceMM;  // the engine's first contact cache
 constexpr int kCopies = 48;
 
 // Shape 0: the 64-vertex star of the dense job; shape 1: a 100 × 100 L with a 60 × 60 notch.

@@ -5,6 +5,7 @@
 #include "geometry/uPolygon.h"
 #include "geometry/uPolygonCollision.h"
 #include "geometry/uPolygonValidation.h"
+#include "nesting/uNestTolerances.h"
 
 namespace lumar {
 
@@ -38,7 +39,7 @@ bool DisjointBounds(const TBoundsD& A, const TBoundsD& B, double Gap) {
 void ValidateNestResult(const std::vector<TNestPart>& Parts, const TNestResult& R) {
   const TNestSettings& s = R.Settings;
   ValidateNestSettings(s);
-  const double gap = s.Clearance + 2 * s.FlattenTolerance;
+  const double gap = AuditGap(s);
   const std::size_t part_count = Parts.size();
   std::vector<bool> seen(part_count, false);
   if (part_count != static_cast<std::size_t>(R.TotalCount)) throw EGeometryError("Sonuç parça sayısı geçersiz.");
@@ -61,8 +62,8 @@ void ValidateNestResult(const std::vector<TNestPart>& Parts, const TNestResult& 
       throw EGeometryError("Yerleşimin şekli, parçanın açısı ve kaydırmasıyla uyuşmuyor.");
     if (!s.AllowInsideHoles) audit[i] = SolidEnvelope(audit[i]);
     const TBoundsD b = RegionBounds(audit[i]);
-    if (!b.Valid || b.MinX < s.BorderGap - 1e-7 || b.MinY < s.BorderGap - 1e-7 ||
-        b.MaxX > s.SheetWidth - s.BorderGap + 1e-7 || b.MaxY > s.SheetHeight - s.BorderGap + 1e-7)
+    if (!b.Valid || b.MinX < s.BorderGap - GeometryEpsilon || b.MinY < s.BorderGap - GeometryEpsilon ||
+        b.MaxX > s.SheetWidth - s.BorderGap + GeometryEpsilon || b.MaxY > s.SheetHeight - s.BorderGap + GeometryEpsilon)
       throw EGeometryError("Parça levha sınırını aşıyor.");
     bounds[i] = b;
   }

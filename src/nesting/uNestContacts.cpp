@@ -9,6 +9,7 @@
 
 #include "nesting/uConvexNfp.h"
 #include "nesting/uNestCopies.h"
+#include "nesting/uNestTolerances.h"
 
 namespace lumar {
 
@@ -104,9 +105,7 @@ TNestContactCache::TNestContactCache(const std::vector<TNestPart>& Parts, const 
   RequireFinite(CandidateToleranceMM, "NFP aday toleransı");
   if (CandidateToleranceMM <= 0) throw EGeometryError("NFP aday toleransı pozitif olmalıdır.");
   FStep = Settings.RotationStep;
-  // Wider than the pass's own test gap, so a candidate on a region's boundary clears the true
-  // contact despite the simplified outlines.
-  FGap = Settings.Clearance + 2 * Settings.FlattenTolerance + 2 * CandidateToleranceMM + 1e-4;
+  FGap = ContactGap(Settings, CandidateToleranceMM);
   FPaths.resize(Parts.size());
   FKeys.resize(Parts.size());
 
@@ -225,7 +224,7 @@ std::vector<TPointD> TNestContactCache::FreeVertices(std::int32_t PartIndex, std
                                                      const TBoundsD& Window) {
   std::vector<TPointD> result;
   // Feasible translations of the moving part's origin.
-  const double border = Settings.BorderGap + Settings.FlattenTolerance;
+  const double border = FlattenedBorder(Settings);
   const double x1 = std::max(border, Window.MinX) - Bounds.MinX;
   const double x2 = std::min(Settings.SheetWidth - border - Bounds.MaxX, Window.MaxX - Bounds.MinX);
   const double y1 = std::max(border, Window.MinY) - Bounds.MinY;

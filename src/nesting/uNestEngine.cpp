@@ -12,6 +12,7 @@
 #include "nesting/uNestImprove.h"
 #include "nesting/uNestSheetPhase.h"
 #include "nesting/uNestSheets.h"
+#include "nesting/uNestTolerances.h"
 
 namespace lumar {
 
@@ -76,8 +77,8 @@ double UsedHeight(const TNestResult& Layout) {
 bool BetterLayout(const TNestResult& Candidate, const TNestResult& Best) {
   if (Candidate.Settings.SheetLimit > 1) return BetterSheetLayout(Candidate, Best);
   if (Candidate.Placements.size() != Best.Placements.size()) return Candidate.Placements.size() > Best.Placements.size();
-  if (Candidate.UsagePercent > Best.UsagePercent + 1e-7) return true;
-  if (std::fabs(Candidate.UsagePercent - Best.UsagePercent) > 1e-7) return false;
+  if (Candidate.UsagePercent > Best.UsagePercent + kUsageTieTolerancePercent) return true;
+  if (std::fabs(Candidate.UsagePercent - Best.UsagePercent) > kUsageTieTolerancePercent) return false;
   return OccupiedArea(Candidate) < OccupiedArea(Best);
 }
 
@@ -133,10 +134,10 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
 
     TNestContactCache* active = nullptr;
     if (schedule.Variant >= 4) {
-      if (!contacts) contacts = std::make_unique<TNestContactCache>(Parts, Settings, 0.5);
+      if (!contacts) contacts = std::make_unique<TNestContactCache>(Parts, Settings, kCoarseCandidateToleranceMM);
       active = contacts.get();
       if (schedule.Repair == 1) {
-        fine_contacts = std::make_unique<TNestContactCache>(Parts, Settings, 0.1);
+        fine_contacts = std::make_unique<TNestContactCache>(Parts, Settings, kFineCandidateToleranceMM);
         active = fine_contacts.get();
       }
     }

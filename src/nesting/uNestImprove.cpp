@@ -8,6 +8,7 @@
 #include "geometry/uPolygon.h"
 #include "nesting/uNestAudit.h"
 #include "nesting/uNestImproveSearch.h"
+#include "nesting/uNestTolerances.h"
 
 namespace lumar {
 
@@ -64,8 +65,8 @@ TImproveSearch::TImproveSearch(const TImproveConfig& Config, const std::vector<T
       FPool(Options.Threads, Config.Workers),
       FRandom(TNestRandom::Derived(Options.Seed, kMasterStream)),
       FBest(Start) {
-  FGap = Settings.Clearance + 2 * Settings.FlattenTolerance + 1e-5;
-  const double border = Settings.BorderGap + Settings.FlattenTolerance;
+  FGap = WidenedGap(Settings);
+  const double border = FlattenedBorder(Settings);
   FStrip = TStrip{border, Settings.SheetWidth - border, border, Settings.SheetHeight - border};
   FStartTime = FClock();
   for (const TNestPlacement& p : Start.Placements) {

@@ -11,12 +11,19 @@
 #include "nesting/uNestAudit.h"
 #include "nesting/uNestContacts.h"
 #include "nesting/uNestSheets.h"
+#include "nesting/uNestTolerances.h"
 
 namespace lumar {
 
 namespace nest_detail {
 
 namespace {
+
+// mm the windows of neighbours reach past the gap, so a part just a gap away is still found.
+constexpr double kNeighbourSlackMM = 1e-6;
+// mm the reach of a part and the window of contact candidates go past the gaps: far above the
+// rounding of the positions they are compared with.
+constexpr double kReachSlackMM = 1e-3;
 
 // The exchange ordering every sort of the pass uses: it fixes the order of ties.
 template <typename Before>
@@ -104,7 +111,7 @@ void TPlacementPass::Prepare() {
   // A part matters to the positions of any part, at any rotation, up to its own size turned
   // by 45° and every gap away.
   const double contact_gap = FContacts ? FContacts->Gap() : 0;
-  FReach = FReach * std::numbers::sqrt2 + std::max(FGap, contact_gap) + 1e-3;
+  FReach = FReach * std::numbers::sqrt2 + std::max(FGap, contact_gap) + kReachSlackMM;
 }
 
 void TPlacementPass::SeedRepair() {
@@ -208,7 +215,7 @@ void TPlacementPass::OfferVertexContacts() {
 void TPlacementPass::OfferContactRegions() {
   const double w = FB.MaxX - FB.MinX;
   const double h = FB.MaxY - FB.MinY;
-  const double reach = FContacts->Gap() + 1e-3;
+  const double reach = FContacts->Gap() + kReachSlackMM;
   NearCell(TBoundsD{FCell.MinX - reach, FCell.MinY - reach, FCell.MaxX + w + reach, FCell.MaxY + h + reach, true});
   if (FNear.empty() ? FNewFrom > 0 : FNear.back() < FNewFrom) return;
   FContactMark = FContacts->Work();
@@ -230,7 +237,7 @@ void TPlacementPass::OfferContactRegions() {
 void TPlacementPass::RecallFitting(const std::vector<TPointD>& fitting) {
   const double w = FB.MaxX - FB.MinX;
   const double h = FB.MaxY - FB.MinY;
-  const double reach = FGap + 1e-6;
+  const double reach = FGap + kNeighbourSlackMM;
   for (const TPointD& p : fitting) {
     bool near_new = false;
     for (std::int32_t id = FNewFrom; id < FLayout.Count() && !near_new; ++id) {
@@ -251,9 +258,9 @@ void TPlacementPass::SearchCells(TSearchKind kind, bool limited) {
   for (std::int32_t row = 0; row < FRows; ++row) {
     const double low = row == 0 ? -infinity : row * FCellHeight;
     const double high = row + 1 == FRows ? infinity : (row + 1) * FCellHeight;
-    if (low > FMaxY + 1e-7) break;
-    const double lowest_y = std::max(low, FBorder - 1e-7);
-    if (FFound && LowestScoreFrom(FBorder - 1e-7, lowest_y) >= FBestScore - 1e-7) break;
+    if (low > FMaxY + GeometryEpsilon) break;
+    const double lowest_y = std::max(low, FBorder - GeometryEpsilon);
+    if (FFound && LowestScoreFrom(FBorder - GeometryEpsilon, lowest_y) >= FBestScore - kScoreTieTolerance) break;
     // A row where nothing fitted, and no part has come near since.
     if (const auto dead = FRowDead[row].find(key); dead != FRowDead[row].end() && dead->second >= FRowChange[row])
       continue;
@@ -261,8 +268,8 @@ void TPlacementPass::SearchCells(TSearchKind kind, bool limited) {
     for (std::int32_t column = 0; column < FColumns; ++column) {
       const double left = column == 0 ? -infinity : column * FCellWidth;
       const double right = column + 1 == FColumns ? infinity : (column + 1) * FCellWidth;
-      if (left > FMaxX + 1e-7) break;
-      if (FFound && LowestScoreFrom(std::max(left, FBorder - 1e-7), lowest_y) >= FBestScore - 1e-7) {
+      if (left > FMaxX + GeometryEpsilon) break;
+      if (FFound && LowestScoreFrom(std::max(left, FBorder - GeometryEpsilon), lowest_y) >= FBestScore - kScoreTieTolerance) {
         row_dead = false;
         continue;
       }
@@ -290,9 +297,10 @@ void TPlacementPass::SearchCells(TSearchKind kind, bool limited) {
       FTestAll = true;
       if (memo) RecallFitting(memo->Fitting);
       if (kind == skAnchors) {
-        NearCell(TBoundsD{std::max(left, FBorder) - FGap - 1e-6, std::max(low, FBorder) - FGap - 1e-6,
-                          std::min(right, FSettings.SheetWidth) + 1e-6, std::min(high, FSettings.SheetHeight) + 1e-6,
-                          true});
+        NearCell(TBoundsD{std::max(left, FBorder) - FGap - kNeighbourSlackMM,
+                          std::max(low, FBorder) - FGap - kNeighbourSlackMM,
+                          std::min(right, FSettings.SheetWidth) + kNeighbourSlackMM,
+                          std::min(high, FSettings.SheetHeight) + kNeighbourSlackMM, true});
         OfferAnchors();
       } else if (FVariant >= 4) {
         OfferContactRegions();
@@ -322,8 +330,8 @@ void TPlacementPass::EndCells() {
 }
 
 void TPlacementPass::GridSearch() {
-  for (double y = FBorder; y <= FMaxY + 1e-7 && !FStopSearch && !FFound; y += FSettings.SearchStep) {
-    for (double x = FBorder; x <= FMaxX + 1e-7 && !FStopSearch && !FFound; x += FSettings.SearchStep) {
+  for (double y = FBorder; y <= FMaxY + GeometryEpsilon && !FStopSearch && !FFound; y += FSettings.SearchStep) {
+    for (double x = FBorder; x <= FMaxX + GeometryEpsilon && !FStopSearch && !FFound; x += FSettings.SearchStep) {
       if (FWork >= FAngleLimit) {
         FAnyLimited = true;
         break;
@@ -456,8 +464,8 @@ TNestResult TPlacementPass::Run() {
   TNestResult result;
   result.Settings = FSettings;
   result.TotalCount = static_cast<std::int32_t>(FParts.size());
-  FGap = FSettings.Clearance + 2 * FSettings.FlattenTolerance + 1e-5;
-  FBorder = FSettings.BorderGap + FSettings.FlattenTolerance;
+  FGap = WidenedGap(FSettings);
+  FBorder = FlattenedBorder(FSettings);
   FWorkLimit = FSettings.TimeLimitSeconds * PassWorkPerSecond;
   EndCells();
 

@@ -6,12 +6,12 @@
 #include "nesting/uNestAudit.h"
 #include "nesting/uNestContacts.h"
 #include "nesting/uNestPass.h"
+#include "nesting/uNestTolerances.h"
 
 namespace lumar::nest_detail {
 
 namespace {
 constexpr std::size_t kMaxCandidates = 32000;
-constexpr double kRangeSlack = 1e-7;
 }  // namespace
 
 void TPlacementPass::CheckCancel() const {
@@ -62,7 +62,7 @@ TBoundsD TPlacementPass::PointBounds(const TPointD& bottom_left) const {
 }
 
 bool TPlacementPass::OutsideRange(double x, double y) const {
-  return x < FBorder - kRangeSlack || y < FBorder - kRangeSlack || x > FMaxX + kRangeSlack || y > FMaxY + kRangeSlack;
+  return x < FBorder - GeometryEpsilon || y < FBorder - GeometryEpsilon || x > FMaxX + GeometryEpsilon || y > FMaxY + GeometryEpsilon;
 }
 
 void TPlacementPass::AddCandidate(double ax, double ay) {
@@ -70,7 +70,7 @@ void TPlacementPass::AddCandidate(double ax, double ay) {
   if (OutsideRange(ax, ay)) return;
   if (ax < FCell.MinX || ax >= FCell.MaxX || ay < FCell.MinY || ay >= FCell.MaxY) return;
   // While a band is searched for any fitting position, offers are kept whatever their score.
-  if (FFound && !FTestAll && ScoreBounds(PointBounds(TPointD{ax, ay})) >= FBestScore - 1e-7) return;
+  if (FFound && !FTestAll && ScoreBounds(PointBounds(TPointD{ax, ay})) >= FBestScore - kScoreTieTolerance) return;
   if (FCandidates.size() < kMaxCandidates) {
     FCandidates.push_back(TPointD{ax, ay});
   } else {
@@ -121,7 +121,7 @@ bool TPlacementPass::TryCandidates(bool limited) {
       FAnyLimited = true;
       return false;
     }
-    if (have_previous && std::fabs(p.X - previous.X) < 1e-7 && std::fabs(p.Y - previous.Y) < 1e-7) continue;
+    if (have_previous && std::fabs(p.X - previous.X) < GeometryEpsilon && std::fabs(p.Y - previous.Y) < GeometryEpsilon) continue;
     previous = p;
     have_previous = true;
     TryPoint(p);
@@ -135,7 +135,7 @@ bool TPlacementPass::TryPoint(const TPointD& bottom_left) {
   if (OutsideRange(bottom_left.X, bottom_left.Y)) return false;
   const TBoundsD bounds = PointBounds(bottom_left);
   const double score = ScoreBounds(bounds);
-  const bool better = !FFound || score < FBestScore - 1e-7;
+  const bool better = !FFound || score < FBestScore - kScoreTieTolerance;
   if (!better && !FTestAll) return false;
   const TPointD t{bottom_left.X - FB.MinX, bottom_left.Y - FB.MinY};
   RequireFinite(t.X, "DX");
@@ -160,7 +160,7 @@ void TPlacementPass::AcceptFitting(const TPointD& bottom_left) {
   FWork += kOfferWork;
   FFitting.push_back(bottom_left);
   const double score = ScoreBounds(PointBounds(bottom_left));
-  if (FFound && score >= FBestScore - 1e-7) return;
+  if (FFound && score >= FBestScore - kScoreTieTolerance) return;
   FBestTranslation = TPointD{bottom_left.X - FB.MinX, bottom_left.Y - FB.MinY};
   FBestRotation = FA;
   FBestScore = score;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/uPolygon.h"
+#include "nesting/uNestTolerances.h"
 
 namespace lumar {
 
@@ -45,11 +46,11 @@ bool BetterSheetLayout(const TNestResult& Candidate, const TNestResult& Best) {
   if (sheets != SheetsUsed(Best)) return sheets < SheetsUsed(Best);
   const double length = SheetUsedLength(Candidate, sheets - 1);
   const double best_length = SheetUsedLength(Best, sheets - 1);
-  if (std::fabs(length - best_length) > 1e-7) return length < best_length;
+  if (std::fabs(length - best_length) > GeometryEpsilon) return length < best_length;
   const std::vector<double> areas = SheetAreas(Candidate);
   const std::vector<double> best_areas = SheetAreas(Best);
   for (std::size_t k = 0; k < areas.size(); ++k)
-    if (std::fabs(areas[k] - best_areas[k]) > 1e-7) return areas[k] > best_areas[k];
+    if (std::fabs(areas[k] - best_areas[k]) > kAreaTieToleranceMM2) return areas[k] > best_areas[k];
   return false;
 }
 
