@@ -13,6 +13,7 @@
 
 #include "nesting/uNestContacts.h"
 #include "nesting/uNestImprove.h"
+#include "nesting/uNestRanking.h"
 #include "nesting/uNestSheetPhase.h"
 #include "nesting/uNestSheets.h"
 
@@ -74,32 +75,12 @@ std::string ThreeDecimals(double value) {
   return text;
 }
 
-// Width times height of the rectangle from (0, 0) that holds every placed region.
-double OccupiedArea(const TNestResult& layout) {
-  double width = 0;
-  double height = 0;
-  for (const TNestPlacement& p : layout.Placements) {
-    const TBoundsD b = RegionBounds(p.Geometry);
-    width = std::max(width, b.MaxX);
-    height = std::max(height, b.MaxY);
-  }
-  return width * height;
-}
-
 }  // namespace
 
 double UsedHeight(const TNestResult& Layout) {
   double height = 0;
   for (const TNestPlacement& p : Layout.Placements) height = std::max(height, RegionBounds(p.Geometry).MaxY);
   return height;
-}
-
-bool BetterLayout(const TNestResult& Candidate, const TNestResult& Best) {
-  if (Candidate.Settings.SheetLimit > 1) return BetterSheetLayout(Candidate, Best);
-  if (Candidate.Placements.size() != Best.Placements.size()) return Candidate.Placements.size() > Best.Placements.size();
-  if (Candidate.UsagePercent > Best.UsagePercent + 1e-7) return true;
-  if (std::fabs(Candidate.UsagePercent - Best.UsagePercent) > 1e-7) return false;
-  return OccupiedArea(Candidate) < OccupiedArea(Best);
 }
 
 TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettings& Settings,
@@ -172,7 +153,7 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
         std::cout << "NFP templates: " << active->TemplateCount() << "; pairs: " << active->PairCount() << "\r\n" << std::flush;
     }
 
-    if (schedule.Variant == 0 || BetterLayout(current, result)) {
+    if (schedule.Variant == 0 || BetterRunLayout(current, result)) {
       result = std::move(current);
       chosen_run_ran_out = result.TimeLimitReached;
     }
