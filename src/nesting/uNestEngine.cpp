@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
+#include <limits>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "nesting/uNestContacts.h"
 #include "nesting/uNestImprove.h"
+#include "nesting/uNestRanking.h"
 #include "nesting/uNestSheetPhase.h"
 #include "nesting/uNestSheets.h"
 #include "nesting/uNestTolerances.h"
@@ -18,30 +21,48 @@ namespace lumar {
 
 namespace {
 
+// A run's budget from the budget that remains: Times / Over of it, at most CapSeconds or
+// CapPerPart seconds a part, whichever is more, and at least 1 s.
+struct TBudgetRule {
+  double Times;
+  double Over;
+  double CapSeconds;
+  double CapPerPart;
+
+  double Seconds(double remaining, std::size_t parts) const {
+    const double cap = std::max(CapSeconds, CapPerPart * static_cast<double>(parts));
+    return std::max(1.0, std::min(remaining * Times / Over, cap));
+  }
+};
+
+constexpr double kNoCap = std::numeric_limits<double>::infinity();
+
+// One run of the driver. CacheTolerance is the contact cache's outline tolerance (mm), 0 for
+// a run without contacts; runs of one tolerance share one cache. SetsImproveReserve: with
+// parts left out after the runs before it, the improvement phase's reserve is set aside from
+// this run on.
 struct TRun {
   TNestPhase Phase;
   int Variant;
   int Repair;
+  TBudgetRule Budget;
+  double CacheTolerance;
+  bool SetsImproveReserve;
 };
 
+// The fast run may take a third, at most 8 s or 10 ms a part, whichever is more, so large jobs
+// are not left to the slower contact runs. The second contact run only starts with parts left
+// over, so it leaves half for the repair runs that keep the best layout and retry the rest, and
+// these share what remains, each at most 12 s. The fine completion works on a finer cache.
 constexpr TRun kSchedule[] = {
-    {npFastPlacement, 0, 0},    {npContourPlacement, 4, 0}, {npContourPlacement, 6, 0}, {npFineCompletion, 6, 1},
-    {npLocalRepair, 6, 2},      {npLocalRepair, 6, 3},      {npLocalRepair, 6, 4},
+    {npFastPlacement, 0, 0, {1, 3, 8, 0.01}, 0, false},
+    {npContourPlacement, 4, 0, {0.6, 1, kNoCap, 0}, kCoarseCandidateToleranceMM, true},
+    {npContourPlacement, 6, 0, {1, 2, kNoCap, 0}, kCoarseCandidateToleranceMM, false},
+    {npFineCompletion, 6, 1, {1, 4, 12, 0}, kFineCandidateToleranceMM, false},
+    {npLocalRepair, 6, 2, {1, 3, 12, 0}, kCoarseCandidateToleranceMM, false},
+    {npLocalRepair, 6, 3, {1, 2, 12, 0}, kCoarseCandidateToleranceMM, false},
+    {npLocalRepair, 6, 4, {1, 1, 12, 0}, kCoarseCandidateToleranceMM, false},
 };
-
-// A run's budget from the budget that remains. The fast run may take a third, at most 8 s or
-// 10 ms a part, whichever is more, so large jobs are not left to the slower contact runs.
-// The second contact run only starts with parts left over, so it leaves half for the repair
-// runs that keep the best layout and retry the rest, and these share what remains, each at
-// most 12 s.
-double RunTimeLimit(int run, double remaining, std::size_t parts) {
-  switch (run) {
-    case 0: return std::max(1.0, std::min(remaining / 3, std::max(8.0, 0.01 * static_cast<double>(parts))));
-    case 1: return std::max(1.0, remaining * 0.6);
-    case 2: return std::max(1.0, remaining / 2);
-    default: return std::max(1.0, std::min(remaining / (7 - run), 12.0));
-  }
-}
 
 constexpr double kImproveReserve = 0.25;
 
@@ -54,32 +75,12 @@ std::string ThreeDecimals(double value) {
   return text;
 }
 
-// Width times height of the rectangle from (0, 0) that holds every placed region.
-double OccupiedArea(const TNestResult& layout) {
-  double width = 0;
-  double height = 0;
-  for (const TNestPlacement& p : layout.Placements) {
-    const TBoundsD b = RegionBounds(p.Geometry);
-    width = std::max(width, b.MaxX);
-    height = std::max(height, b.MaxY);
-  }
-  return width * height;
-}
-
 }  // namespace
 
 double UsedHeight(const TNestResult& Layout) {
   double height = 0;
   for (const TNestPlacement& p : Layout.Placements) height = std::max(height, RegionBounds(p.Geometry).MaxY);
   return height;
-}
-
-bool BetterLayout(const TNestResult& Candidate, const TNestResult& Best) {
-  if (Candidate.Settings.SheetLimit > 1) return BetterSheetLayout(Candidate, Best);
-  if (Candidate.Placements.size() != Best.Placements.size()) return Candidate.Placements.size() > Best.Placements.size();
-  if (Candidate.UsagePercent > Best.UsagePercent + kUsageTieTolerancePercent) return true;
-  if (std::fabs(Candidate.UsagePercent - Best.UsagePercent) > kUsageTieTolerancePercent) return false;
-  return OccupiedArea(Candidate) < OccupiedArea(Best);
 }
 
 TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettings& Settings,
@@ -101,8 +102,7 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
   });
   const auto elapsed = [&] { return clock(); };
   TNestResult result;
-  std::unique_ptr<TNestContactCache> contacts;
-  std::unique_ptr<TNestContactCache> fine_contacts;
+  std::map<double, std::unique_ptr<TNestContactCache>> contacts;
   const TNestShapes shapes(Parts, Settings, Cancel);
 
   // Budgets follow the work done, not the clock, so a job that ends before its time limit
@@ -117,15 +117,15 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
   // left to one-sheet jobs.
   const bool sheets = Settings.SheetLimit > 1;
   double first_run_work = 0;
-  for (int run = 0; run < 7; ++run) {
+  for (int run = 0; run < static_cast<int>(std::size(kSchedule)); ++run) {
     const TRun& schedule = kSchedule[run];
     if (sheets && schedule.Repair > 0) break;
     if (Cancel && Cancel()) throw ENestCancelled(NestCancelledText);
-    if (run == 1 && Options.Improve) reserve = kImproveReserve * (Settings.TimeLimitSeconds - spent);
+    if (schedule.SetsImproveReserve && Options.Improve) reserve = kImproveReserve * (Settings.TimeLimitSeconds - spent);
     const double remaining = Settings.TimeLimitSeconds - spent - reserve;
     if (run > 0 && (remaining < 1 || elapsed() >= Settings.TimeLimitSeconds)) break;
     TNestSettings run_settings = Settings;
-    run_settings.TimeLimitSeconds = RunTimeLimit(run, remaining, Parts.size());
+    run_settings.TimeLimitSeconds = schedule.Budget.Seconds(remaining, Parts.size());
     // Every part on a sheet already: a contact run is worth trying on fewer sheets only while
     // it costs no more than twice the first run (at least 2 s); longer, it leaves the time to
     // the improvement phase, which moves parts between sheets.
@@ -133,13 +133,10 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
       run_settings.TimeLimitSeconds = std::min(run_settings.TimeLimitSeconds, std::max(2.0, 2 * first_run_work));
 
     TNestContactCache* active = nullptr;
-    if (schedule.Variant >= 4) {
-      if (!contacts) contacts = std::make_unique<TNestContactCache>(Parts, Settings, kCoarseCandidateToleranceMM);
-      active = contacts.get();
-      if (schedule.Repair == 1) {
-        fine_contacts = std::make_unique<TNestContactCache>(Parts, Settings, kFineCandidateToleranceMM);
-        active = fine_contacts.get();
-      }
+    if (schedule.CacheTolerance > 0) {
+      std::unique_ptr<TNestContactCache>& cache = contacts[schedule.CacheTolerance];
+      if (!cache) cache = std::make_unique<TNestContactCache>(Parts, Settings, schedule.CacheTolerance);
+      active = cache.get();
     }
     if (PhaseProgress) PhaseProgress(schedule.Phase);
 
@@ -156,15 +153,14 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
         std::cout << "NFP templates: " << active->TemplateCount() << "; pairs: " << active->PairCount() << "\r\n" << std::flush;
     }
 
-    if (schedule.Variant == 0 || BetterLayout(current, result)) {
+    if (schedule.Variant == 0 || BetterRunLayout(current, result)) {
       result = std::move(current);
       chosen_run_ran_out = result.TimeLimitReached;
     }
     if (result.Unplaced.empty() && !sheets) break;
   }
 
-  contacts.reset();
-  fine_contacts.reset();
+  contacts.clear();
   if (Options.Improve && elapsed() < Settings.TimeLimitSeconds) {
     result.Settings = Settings;
     result = sheets ? ImproveSheets(Parts, Settings, result, Options, clock, Cancel)

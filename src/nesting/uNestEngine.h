@@ -30,13 +30,6 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
                           const TNestJobOptions& Options, const TNestCancel& Cancel, const TNestProgress& Progress,
                           const TNestPhaseProgress& PhaseProgress);
 
-// The driver's choice between two layouts of one job: Candidate is better than Best with
-// more placements; with as many, with a UsagePercent higher by more than 1e-7; with the same
-// usage within 1e-7, with a smaller occupied rectangle (from (0, 0) to the largest MaxX and
-// MaxY of the placed regions). The first run's layout is taken whatever it is. A job that
-// may use several sheets ranks by BetterSheetLayout instead.
-bool BetterLayout(const TNestResult& Candidate, const TNestResult& Best);
-
 // The largest MaxY over the placed regions (mm): how much of the sheet the layout uses, as
 // the sheet fills upwards. 0 without placements.
 double UsedHeight(const TNestResult& Layout);

@@ -9,6 +9,7 @@
 #include "nesting/uNestAudit.h"
 #include "nesting/uNestImproveSearch.h"
 #include "nesting/uNestTolerances.h"
+#include "nesting/uNestRanking.h"
 
 namespace lumar {
 
@@ -174,10 +175,7 @@ bool TImproveSearch::Record() {
   const auto count = static_cast<std::size_t>(master.Count());
   const double length = master.Layout().UsedHeight();
   const double width = master.Layout().UsedWidth();
-  const bool better = count > FBest.Placements.size() ||
-                      (count == FBest.Placements.size() &&
-                       (length < FBestLength - 1e-9 || (length <= FBestLength + 1e-9 && width < FBestWidth - 1e-9)));
-  if (!better) return false;
+  if (!BetterStripLayout({count, length, width}, {FBest.Placements.size(), FBestLength, FBestWidth})) return false;
   TNestResult candidate = FBest;
   candidate.Placements = master.Layout().Placements();
   candidate.Unplaced.clear();

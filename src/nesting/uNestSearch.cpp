@@ -7,6 +7,7 @@
 #include "nesting/uNestContacts.h"
 #include "nesting/uNestPass.h"
 #include "nesting/uNestTolerances.h"
+#include "nesting/uNestRanking.h"
 
 namespace lumar::nest_detail {
 
@@ -43,8 +44,7 @@ void TPlacementPass::SelectRotation() {
 }
 
 double TPlacementPass::ScoreBounds(const TBoundsD& bounds) const {
-  return std::max(FUsedHeight, bounds.MaxY) * (FSettings.SheetWidth + 1) + std::max(FUsedWidth, bounds.MaxX) +
-         bounds.MinY * 1e-5 + bounds.MinX * 1e-8;
+  return PositionScore(FUsedWidth, FUsedHeight, FSettings.SheetWidth, bounds);
 }
 
 // No position whose bottom-left corner is at least (x, y) scores lower than this.

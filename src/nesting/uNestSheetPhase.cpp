@@ -4,6 +4,7 @@
 
 #include "nesting/uNestAudit.h"
 #include "nesting/uNestImprove.h"
+#include "nesting/uNestRanking.h"
 #include "nesting/uNestSheets.h"
 
 namespace lumar {

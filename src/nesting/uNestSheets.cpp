@@ -40,20 +40,6 @@ double LayoutUsagePercent(const TNestResult& Layout) {
   return 100 * area / (SheetsUsed(Layout) * Layout.Settings.SheetWidth * Layout.Settings.SheetHeight);
 }
 
-bool BetterSheetLayout(const TNestResult& Candidate, const TNestResult& Best) {
-  if (Candidate.Placements.size() != Best.Placements.size()) return Candidate.Placements.size() > Best.Placements.size();
-  const std::int32_t sheets = SheetsUsed(Candidate);
-  if (sheets != SheetsUsed(Best)) return sheets < SheetsUsed(Best);
-  const double length = SheetUsedLength(Candidate, sheets - 1);
-  const double best_length = SheetUsedLength(Best, sheets - 1);
-  if (std::fabs(length - best_length) > GeometryEpsilon) return length < best_length;
-  const std::vector<double> areas = SheetAreas(Candidate);
-  const std::vector<double> best_areas = SheetAreas(Best);
-  for (std::size_t k = 0; k < areas.size(); ++k)
-    if (std::fabs(areas[k] - best_areas[k]) > kAreaTieToleranceMM2) return areas[k] > best_areas[k];
-  return false;
-}
-
 double SheetSpacingMM(const TNestSettings& Settings) { return std::max(20.0, 0.05 * Settings.SheetWidth); }
 
 double SheetsSpanMM(const TNestSettings& Settings, std::int32_t Sheets) {

@@ -1,8 +1,8 @@
 #pragma once
 
-// Layouts over several sheets: what each sheet holds, and the order in which the engine ranks
-// such layouts. Every sheet is the job's SheetWidth × SheetHeight with its own origin; a
-// placement's Sheet says which one it lies on.
+// Layouts over several sheets: what each sheet holds. Every sheet is the job's SheetWidth ×
+// SheetHeight with its own origin; a placement's Sheet says which one it lies on. The engine
+// ranks such layouts by BetterSheetLayout (uNestRanking.h).
 
 #include <cstdint>
 #include <vector>
@@ -22,12 +22,6 @@ double SheetUsagePercent(const TNestResult& Layout, std::int32_t Sheet);
 double SheetUsedLength(const TNestResult& Layout, std::int32_t Sheet);
 // Net placed area over the area of the sheets used, in percent: the layout's UsagePercent.
 double LayoutUsagePercent(const TNestResult& Layout);
-
-// The ranking of layouts that may use several sheets: Candidate is better than Best with more
-// placements; with as many, on fewer sheets; on as many, with a shorter used length of the
-// last sheet (by more than 1e-7 mm), which leaves the largest offcut; with the same length,
-// with more area on the first sheet where the two differ (by more than 1e-7 mm²).
-bool BetterSheetLayout(const TNestResult& Candidate, const TNestResult& Best);
 
 // The room between two sheets shown side by side (the export's frames, the preview): 5 % of the
 // sheet's width, at least 20 mm.

@@ -8,6 +8,7 @@
 #include "geometry/uClipper.h"
 #include "nesting/NestFixtures.h"
 #include "nesting/uNestEngine.h"
+#include "nesting/uNestRanking.h"
 
 namespace lumar {
 namespace {
@@ -161,7 +162,7 @@ TEST(NestDriver, BestLayoutHasMorePlacementsThenHigherUsageThenASmallerOccupiedA
       {"usage lower within 1e-7, smaller area", SquaresAt({{0, 0}, {12, 0}}, 50 - 0.5e-7), true},
       {"same usage, same area", SquaresAt({{20, 0}, {0, 0}}, 50), false},
   };
-  for (const Case& c : cases) EXPECT_EQ(BetterLayout(c.candidate, best), c.better) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(BetterRunLayout(c.candidate, best), c.better) << c.name;
 }
 
 // Job options with a clock that stands still at `seconds`, so only the budgets, which count

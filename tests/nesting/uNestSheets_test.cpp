@@ -10,6 +10,7 @@
 #include "nesting/uNestAudit.h"
 #include "nesting/uNestCopies.h"
 #include "nesting/uNestEngine.h"
+#include "nesting/uNestRanking.h"
 
 namespace lumar {
 namespace {
