@@ -70,8 +70,11 @@ TEST(PartRotations, PlacementsAndTheImprovementKeepToThePartsRules) {
   options.Threads = 1;
   const TNestResult result = CalculateNest(job, settings, options, {}, {}, {});
   EXPECT_EQ(result.Placements.size(), 18u);
-  for (const TNestPlacement& p : result.Placements)
-    if (p.PartIndex >= 10) EXPECT_TRUE(RotationAllowed(prQuarter, p.Angle)) << p.Angle;
+  for (const TNestPlacement& p : result.Placements) {
+    if (p.PartIndex >= 10) {
+      EXPECT_TRUE(RotationAllowed(prQuarter, p.Angle)) << p.Angle;
+    }
+  }
 }
 
 TEST(PartRotations, TheAuditRefusesAnAngleTheRuleDoesNotAllow) {

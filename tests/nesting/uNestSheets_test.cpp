@@ -147,9 +147,10 @@ TEST(NestSheets, TheImprovementEmptiesTheLastSheetOrShortensItAndRepeatsWithTheS
   ASSERT_GT(SheetsUsed(placed), 1);
   EXPECT_LE(SheetsUsed(improved), SheetsUsed(placed));
   EXPECT_FALSE(BetterSheetLayout(placed, improved));
-  if (SheetsUsed(improved) == SheetsUsed(placed))
+  if (SheetsUsed(improved) == SheetsUsed(placed)) {
     EXPECT_LE(SheetUsedLength(improved, SheetsUsed(improved) - 1),
               SheetUsedLength(placed, SheetsUsed(placed) - 1) + 1e-9);
+  }
   EXPECT_NE(improved.Improvement.Stop, isNotRun);
   EXPECT_GT(improved.Improvement.Iterations, 0);
   for (const auto& [sheet, sheets] : sheets_seen) {
