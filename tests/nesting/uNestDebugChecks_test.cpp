@@ -9,6 +9,7 @@
 #include "nesting/uNestContacts.h"
 #include "nesting/uNestDebugChecks.h"
 #include "nesting/uNestLayout.h"
+#include "nesting/uNestSeparation.h"
 #include "nesting/uNestShapes.h"
 
 namespace lumar {
@@ -30,6 +31,18 @@ struct TNestContactCacheTestAccess {
   static std::string Mismatch(const TNestContactCache& Cache, const std::string& Key) {
     return Cache.EntryMismatch(Key);
   }
+};
+
+struct TSeparationTestAccess {
+  static double& Overlap(TSeparation& Separation, std::int32_t Id, std::size_t Contact) {
+    return Separation.FContacts[Id].at(Contact).Overlap;
+  }
+  static void DropFirstContact(TSeparation& Separation, std::int32_t Id) {
+    auto& contacts = Separation.FContacts[Id];
+    contacts.erase(contacts.begin());
+    --Separation.FCollidingPairs;
+  }
+  static std::int32_t& CollidingPairs(TSeparation& Separation) { return Separation.FCollidingPairs; }
 };
 
 namespace {
@@ -108,6 +121,57 @@ TEST(NestDebugChecks, CachedContactRegionsMatchAFreshComputation) {
   EXPECT_NE(TCacheAccess::Mismatch(cache, keys.front()).find("differs from a fresh computation"), std::string::npos);
 }
 
+// Twelve parts piled into a 40 mm square: most of them collide.
+TSeparation Pile(const TNestShapes& Shapes) {
+  std::vector<std::int32_t> parts;
+  std::vector<TPose> poses;
+  for (int i = 0; i < 12; ++i) {
+    parts.push_back(i % 3);
+    poses.push_back(TPose{i % 4, TPointD{20.0 + 3 * (i % 4), 20.0 + 4 * (i / 4)}});
+  }
+  return TSeparation(Shapes, Settings(), 1.02, parts, poses);
+}
+
+// The first item with a collision.
+std::int32_t CollidingItem(const TSeparation& Separation) {
+  for (std::int32_t id = 0; id < Separation.Count(); ++id)
+    if (Separation.Colliding(id)) return id;
+  return -1;
+}
+
+TEST(NestDebugChecks, CollisionsKeptUpToDateMatchAFreshSearch) {
+  const TNestShapes shapes(Parts(), Settings(), nullptr);
+  TSeparation separation = Pile(shapes);
+  for (int i = 0; i < 30; ++i) separation.SetPose(i % 12, TPose{i % 4, TPointD{10.0 + 5 * (i % 7), 15.0 + 3 * (i % 5)}});
+  ASSERT_GT(separation.CollidingPairs(), 0);
+  for (std::int32_t id = 0; id < separation.Count(); ++id) EXPECT_EQ(separation.ContactsMismatch(id), "") << id;
+}
+
+TEST(NestDebugChecks, CollisionCorruptionsAreNamed) {
+  struct TCase {
+    const char* Name;
+    void (*Corrupt)(TSeparation&, std::int32_t);
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {"overlap changed", [](TSeparation& s, std::int32_t id) { TSeparationTestAccess::Overlap(s, id, 0) *= 2; },
+       ": kept item"},
+      {"contact dropped on one side", [](TSeparation& s, std::int32_t id) { TSeparationTestAccess::DropFirstContact(s, id); },
+       "contacts listed"},
+      {"pairs miscounted", [](TSeparation& s, std::int32_t) { ++TSeparationTestAccess::CollidingPairs(s); },
+       "colliding pairs counted"},
+  };
+  const TNestShapes shapes(Parts(), Settings(), nullptr);
+  for (const TCase& c : cases) {
+    TSeparation separation = Pile(shapes);
+    const std::int32_t id = CollidingItem(separation);
+    ASSERT_GE(id, 0);
+    c.Corrupt(separation, id);
+    const std::string mismatch = separation.ContactsMismatch(id);
+    EXPECT_NE(mismatch.find(c.Expected), std::string::npos) << c.Name << ": " << mismatch;
+  }
+}
+
 // Built with the checks on, a corrupted structure stops the program at the next change.
 TEST(NestDebugChecksDeathTest, CorruptionAbortsAtTheNextChange) {
   if constexpr (!nest_detail::kDebugChecks) GTEST_SKIP() << "built without LUMAR_DEBUG_CHECKS";
@@ -125,6 +189,11 @@ TEST(NestDebugChecksDeathTest, CorruptionAbortsAtTheNextChange) {
         for (int i = 0; i < 64; ++i) cache.PairPaths(0, 0, 1, 0);
       },
       "Lumar debug check failed \\(contact cache\\): pair of parts 0 and 1");
+
+  TSeparation separation = Pile(shapes);
+  ++TSeparationTestAccess::CollidingPairs(separation);
+  const TPose same = separation.PoseOf(0);
+  EXPECT_DEATH(separation.SetPose(0, same), "Lumar debug check failed \\(collisions\\): .* colliding pairs counted");
 }
 
 }  // namespace
