@@ -187,7 +187,6 @@ const TPathsD& TNestContactCache::ComputePair(std::int32_t FixedPart, std::int32
 
 TPathsD TNestContactCache::PairRegion(std::int32_t FixedPart, std::int32_t MovingPart, std::int32_t Delta,
                                       std::size_t& Summed) const {
-
   const TPathsD& fixed = FPaths[FixedPart][0];
   const TPathsD& moving = FPaths[MovingPart][0];
   const double radians = Delta * FStep * std::numbers::pi / 180.0;
