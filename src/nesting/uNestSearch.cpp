@@ -5,7 +5,7 @@
 #include "geometry/uPolygon.h"
 #include "nesting/uNestAudit.h"
 #include "nesting/uNestContacts.h"
-#include "nesting/uNestPass.h"
+#include "nesting/uNestPlacementPass.h"
 
 namespace lumar::nest_detail {
 
