@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the GoogleTest suites and the built-in check
 # suites through ctest, the geometry and nesting tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the Windows programs, cross-built with mingw-w64 and run
-# under Wine (scripts/build-windows.sh, scripts/test-windows.sh), and a short run of the file
-# readers' fuzz targets (scripts/build-fuzz.sh, scripts/fuzz-readers.sh). Prints each stage's time.
+# UndefinedBehaviorSanitizer with the nesting's debug checks on (LUMAR_DEBUG_CHECKS), and the
+# Windows programs, cross-built with mingw-w64 and run under Wine (scripts/build-windows.sh,
+# scripts/test-windows.sh), and a short run of the file readers' fuzz targets
+# (scripts/build-fuzz.sh, scripts/fuzz-readers.sh). Prints each stage's time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -20,7 +21,7 @@ linux_build() {
   cmake --build build -j "$jobs"
 }
 sanitizer_build() {
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMAR_SANITIZE=ON -DLUMAR_CORE_ONLY=ON >/dev/null
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMAR_SANITIZE=ON -DLUMAR_CORE_ONLY=ON -DLUMAR_DEBUG_CHECKS=ON >/dev/null
   cmake --build build-asan -j "$jobs"
 }
 

@@ -2,9 +2,11 @@
 // to date as items move, and the weighted overlap an item would have at another pose.
 
 #include <algorithm>
+#include <sstream>
 
 #include "geometry/uPolygon.h"
 #include "nesting/uNestAudit.h"
+#include "nesting/uNestDebugChecks.h"
 #include "nesting/uNestSeparation.h"
 
 namespace lumar {
@@ -95,6 +97,57 @@ void TSeparation::SetPose(std::int32_t Id, const TPose& Pose) {
   DropContacts(Id);
   FLayout.Move(Id, Pose.Rotation, Pose.Translation);
   FindContacts(Id);
+  CheckAfterMove();
+}
+
+std::string TSeparation::ContactsMismatch(std::int32_t Id) {
+  std::ostringstream out;
+  std::size_t listed = 0;
+  for (const auto& contacts : FContacts) listed += contacts.size();
+  if (listed != 2 * static_cast<std::size_t>(FCollidingPairs)) {
+    out << FCollidingPairs << " colliding pairs counted, " << listed << " contacts listed";
+    return out.str();
+  }
+  const TPose pose = PoseOf(Id);
+  const TBoundsD box = FLayout.Item(Id).Bounds;
+  std::vector<TContact> fresh;
+  for (std::int32_t other = 0; other < Count(); ++other) {
+    if (other == Id || DisjointBounds(box, FLayout.Item(other).Bounds, FGap)) continue;
+    const double overlap = PairOverlap(Id, pose, other, PoseOf(other));
+    if (overlap > 0) fresh.push_back(TContact{other, overlap});
+  }
+  const std::vector<TContact>& kept = FContacts[Id];
+  for (std::size_t i = 0; i < std::max(kept.size(), fresh.size()); ++i) {
+    const bool same = i < kept.size() && i < fresh.size() && kept[i].Other == fresh[i].Other &&
+                      kept[i].Overlap == fresh[i].Overlap;
+    if (same) continue;
+    out << "item " << Id << ": kept ";
+    const auto describe = [&](const std::vector<TContact>& list) {
+      if (i < list.size()) out << "item " << list[i].Other << " overlapping " << list[i].Overlap;
+      else out << "no more collisions";
+    };
+    describe(kept);
+    out << ", found afresh ";
+    describe(fresh);
+    return out.str();
+  }
+  for (const TContact& contact : kept) {
+    const auto& other = FContacts[contact.Other];
+    const auto lists_id = [&](const TContact& c) { return c.Other == Id && c.Overlap == contact.Overlap; };
+    if (std::none_of(other.begin(), other.end(), lists_id)) {
+      out << "item " << Id << " collides with item " << contact.Other << ", which does not list it";
+      return out.str();
+    }
+  }
+  return {};
+}
+
+void TSeparation::CheckAfterMove() {
+  if constexpr (nest_detail::kDebugChecks) {
+    FNextChecked = (FNextChecked + 1) % Count();
+    if (const std::string mismatch = ContactsMismatch(FNextChecked); !mismatch.empty())
+      nest_detail::DebugCheckFailed("collisions", mismatch);
+  }
 }
 
 void TSeparation::SetPoses(const std::vector<TPose>& Poses) {

@@ -1,5 +1,6 @@
 #include "nesting/uNestContacts.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -8,6 +9,7 @@
 #include <unordered_set>
 
 #include "nesting/uConvexNfp.h"
+#include "nesting/uNestDebugChecks.h"
 #include "nesting/uNestCopies.h"
 #include "nesting/uNestTolerances.h"
 
@@ -30,6 +32,13 @@ void AppendTenths(std::string& Text, double Value) {
   char buffer[24];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, tenths).ptr;
   Text.append(buffer, end);
+}
+
+bool SamePaths(const TPathsD& A, const TPathsD& B) {
+  return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](const TPathD& a, const TPathD& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const TPointD& p, const TPointD& q) { return p.X == q.X && p.Y == q.Y; });
+  });
 }
 
 void AppendInteger(std::string& Text, std::int32_t Value) {
@@ -148,7 +157,10 @@ const TPathsD& TNestContactCache::PairEntry(std::int32_t FixedPart, std::int32_t
   Rotation = FixedAngle * FStep;
 
   BuildPairKey(FKeys[FixedPart], FKeys[MovingPart], delta);
-  if (const auto it = FCache.find(FPairKey); it != FCache.end()) return it->second;
+  if (const auto it = FCache.find(FPairKey); it != FCache.end()) {
+    CheckSampledHit();
+    return it->second;
+  }
 
   // The reversed pair's region, turned by this pair's relative angle and reflected through
   // the origin, is this pair's region.
@@ -156,6 +168,7 @@ const TPathsD& TNestContactCache::PairEntry(std::int32_t FixedPart, std::int32_t
   if (exact) reverse = ((reverse % turn) + turn) % turn;
   BuildPairKey(FKeys[MovingPart], FKeys[FixedPart], reverse);
   if (const auto it = FCache.find(FPairKey); it != FCache.end()) {
+    CheckSampledHit();
     Rotation += delta * FStep + 180.0;
     return it->second;
   }
@@ -163,7 +176,16 @@ const TPathsD& TNestContactCache::PairEntry(std::int32_t FixedPart, std::int32_t
 }
 
 const TPathsD& TNestContactCache::ComputePair(std::int32_t FixedPart, std::int32_t MovingPart, std::int32_t Delta) {
+  std::size_t summed = 0;
+  TPathsD region = PairRegion(FixedPart, MovingPart, Delta, summed);
+  FWork += kPairWork + kPairVertexWork * static_cast<double>(summed);
+  BuildPairKey(FKeys[FixedPart], FKeys[MovingPart], Delta);
+  FSources.emplace(FPairKey, TPairSource{FixedPart, MovingPart, Delta});
+  return FCache.emplace(FPairKey, std::move(region)).first->second;
+}
 
+TPathsD TNestContactCache::PairRegion(std::int32_t FixedPart, std::int32_t MovingPart, std::int32_t Delta,
+                                      std::size_t& Summed) const {
   const TPathsD& fixed = FPaths[FixedPart][0];
   const TPathsD& moving = FPaths[MovingPart][0];
   const double radians = Delta * FStep * std::numbers::pi / 180.0;
@@ -198,13 +220,34 @@ const TPathsD& TNestContactCache::ComputePair(std::int32_t FixedPart, std::int32
       sums.push_back(Shifted(neg, a[0]));
     }
   }
-  TPathsD region = InflatePaths(UnionInHalves(sums, 0, sums.size()), FGap, jtRound, etPolygon, 2.0, 6, kArcTolerance);
-  std::size_t summed = 0;
-  for (const TPathD& path : sums) summed += path.size();
-  FWork += kPairWork + kPairVertexWork * static_cast<double>(summed);
+  Summed = 0;
+  for (const TPathD& path : sums) Summed += path.size();
+  return InflatePaths(UnionInHalves(sums, 0, sums.size()), FGap, jtRound, etPolygon, 2.0, 6, kArcTolerance);
+}
 
-  BuildPairKey(FKeys[FixedPart], FKeys[MovingPart], Delta);
-  return FCache.emplace(FPairKey, std::move(region)).first->second;
+std::string TNestContactCache::EntryMismatch(const std::string& Key) const {
+  const auto entry = FCache.find(Key);
+  const auto source = FSources.find(Key);
+  if (entry == FCache.end() || source == FSources.end()) return "no cached entry " + Key;
+  std::size_t summed = 0;
+  const TPathsD fresh = PairRegion(source->second.FixedPart, source->second.MovingPart, source->second.Delta, summed);
+  if (SamePaths(fresh, entry->second)) return {};
+  std::size_t cached_points = 0, fresh_points = 0;
+  for (const TPathD& path : entry->second) cached_points += path.size();
+  for (const TPathD& path : fresh) fresh_points += path.size();
+  return "pair of parts " + std::to_string(source->second.FixedPart) + " and " +
+         std::to_string(source->second.MovingPart) + " at relative angle index " +
+         std::to_string(source->second.Delta) + ": the cached region (" + std::to_string(entry->second.size()) +
+         " paths, " + std::to_string(cached_points) + " points) differs from a fresh computation (" +
+         std::to_string(fresh.size()) + " paths, " + std::to_string(fresh_points) + " points)";
+}
+
+void TNestContactCache::CheckSampledHit() {
+  if constexpr (nest_detail::kDebugChecks) {
+    if (++FHits % kCheckedHitPeriod != 0) return;
+    if (const std::string mismatch = EntryMismatch(FPairKey); !mismatch.empty())
+      nest_detail::DebugCheckFailed("contact cache", mismatch);
+  }
 }
 
 const TPathsD& TNestContactCache::PairPaths(std::int32_t FixedPart, std::int32_t FixedAngle, std::int32_t MovingPart,

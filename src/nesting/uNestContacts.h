@@ -70,11 +70,29 @@ class TNestContactCache {
                            std::int32_t MovingAngle);
 
  private:
+  friend struct TNestContactCacheTestAccess;  // lets tests corrupt an entry to see the check fire
+
+  // Where a cached entry came from: the parts whose templates were summed, and their angle.
+  struct TPairSource {
+    std::int32_t FixedPart = 0;
+    std::int32_t MovingPart = 0;
+    std::int32_t Delta = 0;
+  };
+  // One cache hit in this many has its entry recomputed in builds with debug checks.
+  static constexpr std::uint64_t kCheckedHitPeriod = 16;
+
   // The cached (unrotated) entry of the pair and the rotation in degrees that turns it into
   // the pair's region at these absolute angles. Computes and caches the entry on a miss.
   const TPathsD& PairEntry(std::int32_t FixedPart, std::int32_t FixedAngle, std::int32_t MovingPart,
                            std::int32_t MovingAngle, double& Rotation);
   const TPathsD& ComputePair(std::int32_t FixedPart, std::int32_t MovingPart, std::int32_t Delta);
+  // The forbidden region of the pair, computed afresh; Summed: vertices of its piece sums.
+  TPathsD PairRegion(std::int32_t FixedPart, std::int32_t MovingPart, std::int32_t Delta, std::size_t& Summed) const;
+  // The first difference between the entry cached under Key and a fresh computation of it;
+  // empty when none.
+  std::string EntryMismatch(const std::string& Key) const;
+  // Recomputes one hit in kCheckedHitPeriod (the entry under FPairKey) when debug checks are on.
+  void CheckSampledHit();
   void BuildPairKey(const std::string& Fixed, const std::string& Moving, std::int32_t Delta);
   // Vertices of the feasible rectangle (cut to Window, in bottom-left corners) less the
   // forbidden regions of the placements that Each visits.
@@ -86,12 +104,14 @@ class TNestContactCache {
   std::vector<std::vector<TPathsD>> FPaths;         // FPaths[P][0]: part P's convex pieces at angle 0
   std::vector<std::string> FKeys;                   // template key per part
   std::unordered_map<std::string, TPathsD> FCache;  // pair key → forbidden region, unrotated
+  std::unordered_map<std::string, TPairSource> FSources;  // pair key → what its entry was computed from
   double FStep = 0;                                 // RotationStep of the job, degrees
   double FGap = 0;                                  // growth of the forbidden regions, mm
 
   std::string FPairKey;  // scratch for building pair keys without reallocating
   TPathsD FRotated;      // PairPaths' result when the cached entry had to be turned
   double FWork = 0;
+  std::uint64_t FHits = 0;  // cache hits, for sampling the debug checks
 };
 
 // The description text of a part's outer outline that its template key hashes, and the

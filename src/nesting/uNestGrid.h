@@ -51,6 +51,33 @@ class TPlacedGrid {
     }
   }
 
+  // The same cells with no part registered: what a rebuild starts from.
+  TPlacedGrid Emptied() const {
+    TPlacedGrid empty;
+    empty.FCell = FCell;
+    empty.FColumns = FColumns;
+    empty.FRows = FRows;
+    empty.FCells.assign(FCells.size(), {});
+    return empty;
+  }
+
+  // The first cell (row · columns + column) whose parts differ from other's, in any order,
+  // or -1 when every cell holds the same parts as many times.
+  std::int64_t FirstDifferentCell(const TPlacedGrid& other) const {
+    if (FColumns != other.FColumns || FRows != other.FRows || FCell != other.FCell) return 0;
+    for (std::size_t i = 0; i < FCells.size(); ++i) {
+      if (FCells[i].size() != other.FCells[i].size()) return static_cast<std::int64_t>(i);
+      if (FCells[i].empty()) continue;
+      auto mine = FCells[i], theirs = other.FCells[i];
+      std::sort(mine.begin(), mine.end());
+      std::sort(theirs.begin(), theirs.end());
+      if (mine != theirs) return static_cast<std::int64_t>(i);
+    }
+    return -1;
+  }
+  int Columns() const { return FColumns; }
+  const std::vector<std::int32_t>& Cell(std::size_t index) const { return FCells[index]; }
+
   // Calls visit(id) once for each part registered near the box grown by gap, until visit
   // answers true; returns whether it did. Allocates nothing.
   template <typename Visit>

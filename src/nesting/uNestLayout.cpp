@@ -1,8 +1,10 @@
 #include "nesting/uNestLayout.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "nesting/uNestAudit.h"
+#include "nesting/uNestDebugChecks.h"
 
 namespace lumar {
 
@@ -34,6 +36,7 @@ std::int32_t TNestLayout::Add(std::int32_t Part, std::int32_t Rotation, const TP
     FUsedWidth = std::max(FUsedWidth, bounds.MaxX);
     FUsedHeight = std::max(FUsedHeight, bounds.MaxY);
   }
+  CheckAfterChange();
   return id;
 }
 
@@ -45,6 +48,7 @@ void TNestLayout::Move(std::int32_t Id, std::int32_t Rotation, const TPointD& Tr
   item.Bounds = MovedBounds(FShapes->Shape(item.Part, Rotation), Translation);
   FGrid.Add(Id, item.Bounds);
   FUsedStale = true;
+  CheckAfterChange();
 }
 
 bool TNestLayout::Collides(const TNestShape& Shape, const TPointD& Translation, double Gap, std::int32_t Skip) {
@@ -97,6 +101,51 @@ std::vector<TNestPlacement> TNestLayout::Placements() const {
   for (const TLayoutItem& item : FItems)
     placements.push_back(FShapes->Placement(item.Part, item.Rotation, item.Translation));
   return placements;
+}
+
+std::string TNestLayout::IndexMismatch() const {
+  std::ostringstream out;
+  nest_detail::TPlacedGrid rebuilt = FGrid.Emptied();
+  double used_width = 0, used_height = 0;
+  for (std::int32_t id = 0; id < Count(); ++id) {
+    const TLayoutItem& item = FItems[id];
+    const TBoundsD bounds = MovedBounds(ShapeOf(id), item.Translation);
+    if (bounds.MinX != item.Bounds.MinX || bounds.MinY != item.Bounds.MinY || bounds.MaxX != item.Bounds.MaxX ||
+        bounds.MaxY != item.Bounds.MaxY) {
+      out << "item " << id << " has bounds (" << item.Bounds.MinX << ", " << item.Bounds.MinY << ")-("
+          << item.Bounds.MaxX << ", " << item.Bounds.MaxY << "), its pose gives (" << bounds.MinX << ", "
+          << bounds.MinY << ")-(" << bounds.MaxX << ", " << bounds.MaxY << ")";
+      return out.str();
+    }
+    rebuilt.Add(id, bounds);
+    used_width = std::max(used_width, bounds.MaxX);
+    used_height = std::max(used_height, bounds.MaxY);
+  }
+  if (const std::int64_t cell = FGrid.FirstDifferentCell(rebuilt); cell >= 0) {
+    const auto list = [&](const std::vector<std::int32_t>& ids) {
+      std::vector<std::int32_t> sorted = ids;
+      std::sort(sorted.begin(), sorted.end());
+      for (const std::int32_t id : sorted) out << ' ' << id;
+    };
+    out << "grid cell (column " << cell % FGrid.Columns() << ", row " << cell / FGrid.Columns() << ") holds items";
+    list(FGrid.Cell(static_cast<std::size_t>(cell)));
+    out << ", a rebuild holds";
+    list(rebuilt.Cell(static_cast<std::size_t>(cell)));
+    return out.str();
+  }
+  if (!FUsedStale && (FUsedWidth != used_width || FUsedHeight != used_height)) {
+    out << "used extent " << FUsedWidth << " x " << FUsedHeight << ", the items reach " << used_width << " x "
+        << used_height;
+    return out.str();
+  }
+  return {};
+}
+
+void TNestLayout::CheckAfterChange() const {
+  if constexpr (nest_detail::kDebugChecks) {
+    if (const std::string mismatch = IndexMismatch(); !mismatch.empty())
+      nest_detail::DebugCheckFailed("layout", mismatch);
+  }
 }
 
 }  // namespace lumar

@@ -6,6 +6,7 @@
 // Units: mm; the sheet spans (0, 0) to (width, height), Y up.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "nesting/uNestGrid.h"
@@ -54,8 +55,15 @@ class TNestLayout {
   // Placements of all items, in item order, with their placed regions.
   std::vector<TNestPlacement> Placements() const;
 
+  // The first difference between what Add and Move keep up to date (the items' bounds, the
+  // grid, the used extents) and the same rebuilt from the items' poses; empty when none.
+  std::string IndexMismatch() const;
+
  private:
+  friend struct TNestLayoutTestAccess;  // lets tests corrupt the layout to see the check fire
+
   void RefreshUsed() const;
+  void CheckAfterChange() const;
 
   const TNestShapes* FShapes;
   std::vector<TLayoutItem> FItems;

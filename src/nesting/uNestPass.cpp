@@ -10,6 +10,7 @@
 #include "geometry/uPolygonValidation.h"
 #include "nesting/uNestAudit.h"
 #include "nesting/uNestContacts.h"
+#include "nesting/uNestPlacementPass.h"
 #include "nesting/uNestSheets.h"
 #include "nesting/uNestTolerances.h"
 

@@ -5,9 +5,9 @@
 #include "geometry/uPolygon.h"
 #include "nesting/uNestAudit.h"
 #include "nesting/uNestContacts.h"
-#include "nesting/uNestPass.h"
-#include "nesting/uNestTolerances.h"
+#include "nesting/uNestPlacementPass.h"
 #include "nesting/uNestRanking.h"
+#include "nesting/uNestTolerances.h"
 
 namespace lumar::nest_detail {
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "nesting/uNestImproveConfig.h"
@@ -94,7 +95,13 @@ class TSeparation {
 
   std::uint64_t Evaluations() const { return FEvaluations; }
 
+  // The first difference between the collisions kept for item Id (and the count of colliding
+  // pairs) and those found afresh against every other item; empty when none.
+  std::string ContactsMismatch(std::int32_t Id);
+
  private:
+  friend struct TSeparationTestAccess;  // lets tests corrupt the collisions to see the check fire
+
   struct TContact {
     std::int32_t Other;
     double Overlap;
@@ -112,6 +119,8 @@ class TSeparation {
   void AddContact(std::int32_t A, std::int32_t B, double Overlap);
   void DropContacts(std::int32_t Id);
   void FindContacts(std::int32_t Id);
+  // With debug checks on, checks one item's collisions after each move, the items in turn.
+  void CheckAfterMove();
 
   bool RandomPose(std::int32_t Part, TNestRandom& Random, const TStrip& Strip, const TBoundsD* Around, TPose& Pose);
   TSample Descend(std::int32_t Id, TSample Start, double StepShare, double LimitShare, TNestRandom& Random,
@@ -124,6 +133,7 @@ class TSeparation {
   std::vector<std::vector<TContact>> FContacts;  // per item, ordered by Other
   std::int32_t FCollidingPairs = 0;
   std::uint64_t FEvaluations = 0;
+  std::int32_t FNextChecked = 0;  // the item the next debug check looks at
   std::vector<std::int32_t> FOrder;  // scratch
   std::vector<TSample> FBest;        // scratch: the few best samples of one search
 };
