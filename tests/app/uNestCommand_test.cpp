@@ -518,7 +518,7 @@ TEST_F(NestCommandTest, BadDxfFilesExitWithOneAndTheirMessage) {
       {"binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0", 21), "İkili (binary) DXF okunmuyor"},
       {"cut.dxf", circle.substr(0, circle.size() - 5), "DXF dosyası eksik"},
       {"huge.dxf", "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n1e300\n20\n0\n40\n5\n0\nENDSEC\n0\nEOF\n",
-       "DXF koordinatları çok büyük"},
+       "DXF öğesi CIRCLE #1 (katman 0) okunmuyor: koordinatları çok büyük"},
       {"loop.dxf", self_insert, "DXF bloğu kendini ekliyor: B."},
       {"empty.dxf", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n", "DXF dosyasında kapalı şekil yok."},
   };

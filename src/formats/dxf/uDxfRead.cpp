@@ -726,9 +726,15 @@ TDxfDrawing ReadDxf(const std::string& Text, const std::vector<TDxfGroup>& Group
     for (const TCurveSegment& s : loop.Segments) {
       for (const TPointD& p : {s.P0, s.P1, s.P2, s.P3}) {
         if (!std::isfinite(p.X) || !std::isfinite(p.Y) || std::fabs(p.X) > MaxGeometryCoordinate ||
-            std::fabs(p.Y) > MaxGeometryCoordinate)
-          throw EDxfError("DXF koordinatları çok büyük (katman " + loop.Layer + "): en fazla " +
-                          std::to_string(static_cast<long long>(MaxGeometryCoordinate)) + " mm okunur.");
+            std::fabs(p.Y) > MaxGeometryCoordinate) {
+          // The outline is named by the first entity of its chain.
+          const std::int32_t first = loop.Entities.empty() ? -1 : loop.Entities.front();
+          RefuseDxfEntity(first >= 0 && static_cast<std::size_t>(first) < spans.size()
+                              ? DxfEntityName(Groups, spans, static_cast<std::size_t>(first))
+                              : "(katman " + DxfValueShown(loop.Layer) + ")",
+                          "koordinatları çok büyük; en fazla " +
+                              std::to_string(static_cast<long long>(MaxGeometryCoordinate)) + " mm okunur");
+        }
       }
     }
   }
