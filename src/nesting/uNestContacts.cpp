@@ -180,7 +180,8 @@ const TPathsD& TNestContactCache::ComputePair(std::int32_t FixedPart, std::int32
   TPathsD region = PairRegion(FixedPart, MovingPart, Delta, summed);
   FWork += kPairWork + kPairVertexWork * static_cast<double>(summed);
   BuildPairKey(FKeys[FixedPart], FKeys[MovingPart], Delta);
-  FSources.emplace(FPairKey, TPairSource{FixedPart, MovingPart, Delta});
+  // Only the debug check recomputes an entry, from the parts it was made from.
+  if constexpr (nest_detail::kDebugChecks) FSources.emplace(FPairKey, TPairSource{FixedPart, MovingPart, Delta});
   return FCache.emplace(FPairKey, std::move(region)).first->second;
 }
 

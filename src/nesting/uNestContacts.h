@@ -104,7 +104,7 @@ class TNestContactCache {
   std::vector<std::vector<TPathsD>> FPaths;         // FPaths[P][0]: part P's convex pieces at angle 0
   std::vector<std::string> FKeys;                   // template key per part
   std::unordered_map<std::string, TPathsD> FCache;  // pair key → forbidden region, unrotated
-  std::unordered_map<std::string, TPairSource> FSources;  // pair key → what its entry was computed from
+  std::unordered_map<std::string, TPairSource> FSources;  // pair key → what its entry was computed from (debug checks only)
   double FStep = 0;                                 // RotationStep of the job, degrees
   double FGap = 0;                                  // growth of the forbidden regions, mm
 

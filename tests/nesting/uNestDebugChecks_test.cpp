@@ -109,6 +109,8 @@ TEST(NestDebugChecks, LayoutCorruptionsAreNamed) {
 }
 
 TEST(NestDebugChecks, CachedContactRegionsMatchAFreshComputation) {
+  // Only a build with the checks records what each entry was computed from.
+  if constexpr (!nest_detail::kDebugChecks) GTEST_SKIP() << "built without LUMAR_DEBUG_CHECKS";
   TNestContactCache cache(Parts(), Settings(), 0.5);
   for (std::int32_t fixed = 0; fixed < 3; ++fixed)
     for (std::int32_t moving = 0; moving < 3; ++moving)
