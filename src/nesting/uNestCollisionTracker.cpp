@@ -11,22 +11,32 @@
 
 namespace lumar {
 
+template <typename Skip>
+void TSeparation::FindContacts(std::int32_t Id, Skip skip) {
+  if (!FLayout.Item(Id).Placed) return;
+  const TPose pose = PoseOf(Id);
+  const TBoundsD box = FLayout.Item(Id).Bounds;
+  FLayout.AnyNear(box, FGap, [&](std::int32_t other) {
+    if (other == Id || skip(other) || DisjointBounds(box, FLayout.Item(other).Bounds, FGap)) return false;
+    const double overlap = PairOverlap(Id, pose, other, PoseOf(other));
+    if (overlap > 0) AddContact(Id, other, overlap);
+    return false;
+  });
+}
+
 TSeparation::TSeparation(const TNestShapes& Shapes, const TNestSettings& Settings, double Gap,
                          const std::vector<std::int32_t>& Parts, const std::vector<TPose>& Poses,
                          const TMoveConfig& Move)
     : FShapes(Shapes), FMove(Move), FGap(Gap), FLayout(Shapes, Settings.SheetWidth, Settings.SheetHeight) {
   for (std::size_t i = 0; i < Parts.size(); ++i) FLayout.Add(Parts[i], Poses[i].Rotation, Poses[i].Translation);
   FContacts.resize(Parts.size());
-  for (std::int32_t id = 0; id < FLayout.Count(); ++id) {
-    const TPose pose = PoseOf(id);
-    const TBoundsD box = FLayout.Item(id).Bounds;
-    FLayout.AnyNear(box, FGap, [&](std::int32_t other) {
-      if (other <= id || DisjointBounds(box, FLayout.Item(other).Bounds, FGap)) return false;
-      const double overlap = PairOverlap(id, pose, other, PoseOf(other));
-      if (overlap > 0) AddContact(id, other, overlap);
-      return false;
-    });
-  }
+  for (std::int32_t id = 0; id < FLayout.Count(); ++id) FindContacts(id, [&](std::int32_t other) { return other < id; });
+}
+
+TSeparation::TSeparation(const TNestShapes& Shapes, const TNestSettings& Settings, double Gap,
+                         const TLayoutSnapshot& Snapshot, const TMoveConfig& Move)
+    : FShapes(Shapes), FMove(Move), FGap(Gap), FLayout(Shapes, Settings.SheetWidth, Settings.SheetHeight) {
+  Restore(Snapshot);
 }
 
 TPose TSeparation::PoseOf(std::int32_t Id) const {
@@ -83,14 +93,7 @@ void TSeparation::DropContacts(std::int32_t Id) {
 }
 
 void TSeparation::FindContacts(std::int32_t Id) {
-  const TPose pose = PoseOf(Id);
-  const TBoundsD box = FLayout.Item(Id).Bounds;
-  FLayout.AnyNear(box, FGap, [&](std::int32_t other) {
-    if (other == Id || DisjointBounds(box, FLayout.Item(other).Bounds, FGap)) return false;
-    const double overlap = PairOverlap(Id, pose, other, PoseOf(other));
-    if (overlap > 0) AddContact(Id, other, overlap);
-    return false;
-  });
+  FindContacts(Id, [](std::int32_t) { return false; });
 }
 
 void TSeparation::SetPose(std::int32_t Id, const TPose& Pose) {
@@ -111,8 +114,8 @@ std::string TSeparation::ContactsMismatch(std::int32_t Id) {
   const TPose pose = PoseOf(Id);
   const TBoundsD box = FLayout.Item(Id).Bounds;
   std::vector<TContact> fresh;
-  for (std::int32_t other = 0; other < Count(); ++other) {
-    if (other == Id || DisjointBounds(box, FLayout.Item(other).Bounds, FGap)) continue;
+  for (std::int32_t other = 0; other < Count() && FLayout.Item(Id).Placed; ++other) {
+    if (other == Id || !FLayout.Item(other).Placed || DisjointBounds(box, FLayout.Item(other).Bounds, FGap)) continue;
     const double overlap = PairOverlap(Id, pose, other, PoseOf(other));
     if (overlap > 0) fresh.push_back(TContact{other, overlap});
   }
@@ -158,6 +161,30 @@ void TSeparation::SetPoses(const std::vector<TPose>& Poses) {
         now.Translation.Y != wanted.Translation.Y)
       SetPose(id, wanted);
   }
+}
+
+void TSeparation::Restore(const TLayoutSnapshot& Snapshot) {
+  for (auto id = static_cast<std::int32_t>(Snapshot.Items.size()); id < Count(); ++id) DropContacts(id);
+  FChanged.clear();
+  FLayout.Restore(Snapshot, &FChanged);
+  FContacts.resize(static_cast<std::size_t>(Count()));
+  FIsChanged.assign(static_cast<std::size_t>(Count()), 0);
+  for (const std::int32_t id : FChanged) {
+    DropContacts(id);
+    FIsChanged[id] = 1;
+  }
+  // A pair of changed items is found from its lower item only.
+  for (const std::int32_t id : FChanged)
+    FindContacts(id, [&](std::int32_t other) { return other < id && FIsChanged[other]; });
+  for (std::size_t i = 0; i < FChanged.size(); ++i) CheckAfterMove();
+}
+
+std::int32_t TSeparation::AddItem(std::int32_t Part, const TPose& Pose) {
+  const std::int32_t id = FLayout.Add(Part, Pose.Rotation, Pose.Translation);
+  FContacts.resize(static_cast<std::size_t>(Count()));
+  FindContacts(id);
+  CheckAfterMove();
+  return id;
 }
 
 double TSeparation::Loss() const {

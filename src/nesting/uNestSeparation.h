@@ -57,6 +57,9 @@ class TSeparation {
   TSeparation(const TNestShapes& Shapes, const TNestSettings& Settings, double Gap,
               const std::vector<std::int32_t>& Parts, const std::vector<TPose>& Poses,
               const TMoveConfig& Move = TMoveConfig{});
+  // The items of Snapshot, numbered as there.
+  TSeparation(const TNestShapes& Shapes, const TNestSettings& Settings, double Gap, const TLayoutSnapshot& Snapshot,
+              const TMoveConfig& Move = TMoveConfig{});
 
   std::int32_t Count() const { return FLayout.Count(); }
   const TNestLayout& Layout() const { return FLayout; }
@@ -67,6 +70,11 @@ class TSeparation {
   void SetPose(std::int32_t Id, const TPose& Pose);
   // Sets every pose that differs from Poses.
   void SetPoses(const std::vector<TPose>& Poses);
+  // Brings the layout back to Snapshot (see TNestLayout::Restore) and the collisions of the
+  // items that changed up to date.
+  void Restore(const TLayoutSnapshot& Snapshot);
+  // Adds an item of Part at Pose with the next id.
+  std::int32_t AddItem(std::int32_t Part, const TPose& Pose);
 
   bool Feasible() const { return FCollidingPairs == 0; }
   std::int32_t CollidingPairs() const { return FCollidingPairs; }
@@ -118,6 +126,9 @@ class TSeparation {
   TOverlapShape OverlapShape(std::int32_t Part, std::int32_t Rotation) const;
   void AddContact(std::int32_t A, std::int32_t B, double Overlap);
   void DropContacts(std::int32_t Id);
+  // Adds Id's collisions with every placed item, leaving out those Skip answers true for.
+  template <typename Skip>
+  void FindContacts(std::int32_t Id, Skip skip);
   void FindContacts(std::int32_t Id);
   // With debug checks on, checks one item's collisions after each move, the items in turn.
   void CheckAfterMove();
@@ -136,6 +147,8 @@ class TSeparation {
   std::int32_t FNextChecked = 0;  // the item the next debug check looks at
   std::vector<std::int32_t> FOrder;  // scratch
   std::vector<TSample> FBest;        // scratch: the few best samples of one search
+  std::vector<std::int32_t> FChanged;  // scratch: the items a restore changed
+  std::vector<char> FIsChanged;        // scratch: per item, whether the restore changed it
 };
 
 }  // namespace lumar
