@@ -13,10 +13,10 @@
 #include "BenchShapes.h"
 #include "CountingAllocator.h"
 #include "geometry/uPolygonValidation.h"
-#include "nesting/uNestContacts.h"
+#include "nesting/internal/uNestContacts.h"
 #include "nesting/uNestModels.h"
-#include "nesting/uNestPass.h"
-#include "nesting/uNestTolerances.h"
+#include "nesting/internal/uNestPass.h"
+#include "nesting/internal/uNestTolerances.h"
 
 namespace lumar::bench {
 namespace {

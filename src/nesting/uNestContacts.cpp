@@ -1,4 +1,4 @@
-#include "nesting/uNestContacts.h"
+#include "nesting/internal/uNestContacts.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,10 +8,10 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "nesting/uConvexNfp.h"
-#include "nesting/uNestDebugChecks.h"
+#include "nesting/internal/uConvexNfp.h"
+#include "nesting/internal/uNestDebugChecks.h"
 #include "nesting/uNestCopies.h"
-#include "nesting/uNestTolerances.h"
+#include "nesting/internal/uNestTolerances.h"
 
 namespace lumar {
 

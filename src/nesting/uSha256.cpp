@@ -1,4 +1,4 @@
-#include "nesting/uSha256.h"
+#include "nesting/internal/uSha256.h"
 
 #include <openssl/evp.h>
 

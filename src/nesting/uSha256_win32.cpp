@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "geometry/uExceptions.h"
-#include "nesting/uSha256.h"
+#include "nesting/internal/uSha256.h"
 
 namespace lumar {
 namespace {

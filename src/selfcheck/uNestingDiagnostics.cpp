@@ -9,8 +9,8 @@
 #include "geometry/uPolygonCollision.h"
 #include "geometry/uPolygonOperations.h"
 #include "geometry/uPolygonValidation.h"
-#include "nesting/uConvexNfp.h"
-#include "nesting/uNestContacts.h"
+#include "nesting/internal/uConvexNfp.h"
+#include "nesting/internal/uNestContacts.h"
 #include "nesting/uNestEngine.h"
 #include "selfcheck/uCheckLog.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "nesting/uSha256.h"
+#include "nesting/internal/uSha256.h"
 
 namespace lumar {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "geometry/uClipper.h"
 #include "nesting/uNestModels.h"
-#include "nesting/uSha256.h"
+#include "nesting/internal/uSha256.h"
 
 namespace lumar {
 
