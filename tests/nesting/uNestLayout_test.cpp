@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "nesting/NestFixtures.h"
-#include "nesting/uNestLayout.h"
-#include "nesting/uNestSeparation.h"
-#include "nesting/uNestShapes.h"
+#include "nesting/internal/uNestLayout.h"
+#include "nesting/internal/uNestSeparation.h"
+#include "nesting/internal/uNestShapes.h"
 
 namespace lumar {
 namespace {
