@@ -27,7 +27,11 @@ void TSeparation::FindContacts(std::int32_t Id, Skip skip) {
 TSeparation::TSeparation(const TNestShapes& Shapes, const TNestSettings& Settings, double Gap,
                          const std::vector<std::int32_t>& Parts, const std::vector<TPose>& Poses,
                          const TMoveConfig& Move)
-    : FShapes(Shapes), FMove(Move), FGap(Gap), FLayout(Shapes, Settings.SheetWidth, Settings.SheetHeight) {
+    : FShapes(Shapes),
+      FMove(Move),
+      FGap(Gap),
+      FLayout(Shapes, Settings.SheetWidth, Settings.SheetHeight),
+      FEntries(static_cast<std::size_t>(Shapes.PartCount()) * Shapes.RotationCount()) {
   for (std::size_t i = 0; i < Parts.size(); ++i) FLayout.Add(Parts[i], Poses[i].Rotation, Poses[i].Translation);
   FContacts.resize(Parts.size());
   for (std::int32_t id = 0; id < FLayout.Count(); ++id) FindContacts(id, [&](std::int32_t other) { return other < id; });
@@ -35,7 +39,11 @@ TSeparation::TSeparation(const TNestShapes& Shapes, const TNestSettings& Setting
 
 TSeparation::TSeparation(const TNestShapes& Shapes, const TNestSettings& Settings, double Gap,
                          const TLayoutSnapshot& Snapshot, const TMoveConfig& Move)
-    : FShapes(Shapes), FMove(Move), FGap(Gap), FLayout(Shapes, Settings.SheetWidth, Settings.SheetHeight) {
+    : FShapes(Shapes),
+      FMove(Move),
+      FGap(Gap),
+      FLayout(Shapes, Settings.SheetWidth, Settings.SheetHeight),
+      FEntries(static_cast<std::size_t>(Shapes.PartCount()) * Shapes.RotationCount()) {
   Restore(Snapshot);
 }
 
@@ -50,8 +58,9 @@ std::vector<TPose> TSeparation::Poses() const {
   return poses;
 }
 
-TOverlapShape TSeparation::OverlapShape(std::int32_t Part, std::int32_t Rotation) const {
-  return TOverlapShape{&FShapes.Poles(Part, Rotation), FShapes.HullArea(Part), FShapes.Diameter(Part)};
+void TSeparation::FillEntry(TShapeEntry& Entry, std::int32_t Part, std::int32_t Rotation) const {
+  Entry.Overlap = TOverlapShape{&FShapes.Poles(Part, Rotation), FShapes.HullArea(Part), FShapes.Diameter(Part)};
+  Entry.Shape = &FShapes.Shape(Part, Rotation);
 }
 
 double TSeparation::PairOverlap(std::int32_t A, const TPose& PoseA, std::int32_t B, const TPose& PoseB,
@@ -59,15 +68,15 @@ double TSeparation::PairOverlap(std::int32_t A, const TPose& PoseA, std::int32_t
   if (A > B) return PairOverlap(B, PoseB, A, PoseA, Limit);
   const std::int32_t part_a = FLayout.Item(A).Part;
   const std::int32_t part_b = FLayout.Item(B).Part;
-  const TOverlapShape overlap_a = OverlapShape(part_a, PoseA.Rotation);
-  const TOverlapShape overlap_b = OverlapShape(part_b, PoseB.Rotation);
+  const TShapeEntry& entry_a = Entry(part_a, PoseA.Rotation);
+  const TShapeEntry& entry_b = Entry(part_b, PoseB.Rotation);
+  const TOverlapShape& overlap_a = entry_a.Overlap;
+  const TOverlapShape& overlap_b = entry_b.Overlap;
   const bool deep = PolesOverlap(*overlap_a.Poles, *overlap_b.Poles,
                                  static_cast<float>(PoseB.Translation.X - PoseA.Translation.X),
                                  static_cast<float>(PoseB.Translation.Y - PoseA.Translation.Y));
   if (!deep) {
-    const TNestShape& a = FShapes.Shape(part_a, PoseA.Rotation);
-    const TNestShape& b = FShapes.Shape(part_b, PoseB.Rotation);
-    if (!ShapesCollide(a, PoseA.Translation, b, PoseB.Translation, FGap)) return 0;
+    if (!ShapesCollide(*entry_a.Shape, PoseA.Translation, *entry_b.Shape, PoseB.Translation, FGap)) return 0;
   }
   return OverlapMeasure(overlap_a, PoseA.Translation, overlap_b, PoseB.Translation, FGap, Limit);
 }
@@ -214,12 +223,12 @@ std::vector<TPairWeights::TCollision> TSeparation::Collisions() const {
 
 std::vector<std::int32_t> TSeparation::ItemsInside(std::int32_t Id) {
   const TLayoutItem& holder = FLayout.Item(Id);
-  const TNestShape& shape = FShapes.Shape(holder.Part, holder.Rotation);
+  const TNestShape& shape = ShapeOf(holder.Part, holder.Rotation);
   std::vector<std::int32_t> inside;
   FLayout.AnyNear(holder.Bounds, 0, [&](std::int32_t other) {
     if (other == Id) return false;
     const TLayoutItem& item = FLayout.Item(other);
-    const TPoleSet& poles = FShapes.Poles(item.Part, item.Rotation);
+    const TPoleSet& poles = *Entry(item.Part, item.Rotation).Overlap.Poles;
     if (poles.X.empty()) return false;
     const TPointD centre{poles.X[0] + item.Translation.X - holder.Translation.X,
                          poles.Y[0] + item.Translation.Y - holder.Translation.Y};
@@ -236,7 +245,7 @@ std::vector<std::int32_t> TSeparation::ItemsInside(std::int32_t Id) {
 
 double TSeparation::Evaluate(std::int32_t Id, const TPose& Pose, const TPairWeights& Weights, double Bound) {
   ++FEvaluations;
-  const TNestShape& shape = FShapes.Shape(FLayout.Item(Id).Part, Pose.Rotation);
+  const TNestShape& shape = ShapeOf(FLayout.Item(Id).Part, Pose.Rotation);
   const TBoundsD box = MovedBounds(shape, Pose.Translation);
   double total = 0;
   FLayout.AnyNear(box, FGap, [&](std::int32_t other) {

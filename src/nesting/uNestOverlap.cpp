@@ -1,6 +1,7 @@
 #include "nesting/internal/uNestOverlap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -72,6 +73,38 @@ double OverlapMeasure(const TOverlapShape& A, const TPointD& TA, const TOverlapS
   return std::sqrt(std::numbers::pi * sum + epsilon * epsilon) * size;
 }
 
+void TPairWeights::Resize(std::size_t Capacity) {
+  FEntries.assign(Capacity, TEntry{kEmpty, 0});
+  FMask = Capacity - 1;
+  FShift = 64 - std::countr_zero(Capacity);
+  FCount = 0;
+}
+
+double& TPairWeights::At(std::uint64_t Key) {
+  // At most half full, so probes stay short and an empty slot always ends them.
+  if (2 * (FCount + 1) > FEntries.size()) {
+    FKept.clear();
+    for (const TEntry& entry : FEntries)
+      if (entry.Key != kEmpty) FKept.push_back(entry);
+    Resize(std::max<std::size_t>(64, 2 * FEntries.size()));
+    for (const TEntry& entry : FKept) At(entry.Key) = entry.Weight;
+  }
+  std::size_t slot = Slot(Key);
+  while (FEntries[slot].Key != Key && FEntries[slot].Key != kEmpty) slot = (slot + 1) & FMask;
+  TEntry& entry = FEntries[slot];
+  if (entry.Key == kEmpty) {
+    entry = TEntry{Key, 1.0};
+    ++FCount;
+  }
+  return entry.Weight;
+}
+
+void TPairWeights::Clear() {
+  if (FCount == 0) return;
+  std::fill(FEntries.begin(), FEntries.end(), TEntry{kEmpty, 0});
+  FCount = 0;
+}
+
 void TPairWeights::Update(const std::vector<TCollision>& Collisions) {
   double largest = 0;
   for (const TCollision& c : Collisions) largest = std::max(largest, c.Overlap);
@@ -79,17 +112,18 @@ void TPairWeights::Update(const std::vector<TCollision>& Collisions) {
   // grown, and every other pair ends it decayed.
   for (const TCollision& c : Collisions) {
     const double growth = kGrowthMin + (kGrowthMax - kGrowthMin) * (largest > 0 ? c.Overlap / largest : 1);
-    double& weight = FWeights.try_emplace(Key(c.A, c.B), 1.0).first->second;
+    double& weight = At(Key(c.A, c.B));
     weight = weight * growth / kDecay;
   }
-  for (auto it = FWeights.begin(); it != FWeights.end();) {
-    it->second *= kDecay;
-    if (it->second <= 1) {
-      it = FWeights.erase(it);
-    } else {
-      ++it;
-    }
+  // Weights back at 1 leave the table; the others are put in again.
+  FKept.clear();
+  for (const TEntry& entry : FEntries) {
+    if (entry.Key == kEmpty) continue;
+    const double weight = entry.Weight * kDecay;
+    if (weight > 1) FKept.push_back(TEntry{entry.Key, weight});
   }
+  Clear();
+  for (const TEntry& entry : FKept) At(entry.Key) = entry.Weight;
 }
 
 }  // namespace lumar

@@ -123,7 +123,19 @@ class TSeparation {
   // collide; infinity once it is sure to exceed Limit.
   double PairOverlap(std::int32_t A, const TPose& PoseA, std::int32_t B, const TPose& PoseB,
                      double Limit = std::numeric_limits<double>::infinity());
-  TOverlapShape OverlapShape(std::int32_t Part, std::int32_t Rotation) const;
+  // What the search asks of a part at a rotation, looked up in the shape library once per
+  // worker (its accessors synchronise on every call).
+  struct TShapeEntry {
+    const TNestShape* Shape = nullptr;
+    TOverlapShape Overlap;
+  };
+  const TShapeEntry& Entry(std::int32_t Part, std::int32_t Rotation) const {
+    TShapeEntry& entry = FEntries[static_cast<std::size_t>(Part) * FShapes.RotationCount() + Rotation];
+    if (!entry.Shape) FillEntry(entry, Part, Rotation);
+    return entry;
+  }
+  const TNestShape& ShapeOf(std::int32_t Part, std::int32_t Rotation) const { return *Entry(Part, Rotation).Shape; }
+  void FillEntry(TShapeEntry& Entry, std::int32_t Part, std::int32_t Rotation) const;
   void AddContact(std::int32_t A, std::int32_t B, double Overlap);
   void DropContacts(std::int32_t Id);
   // Adds Id's collisions with every placed item, leaving out those Skip answers true for.
@@ -141,6 +153,7 @@ class TSeparation {
   const TMoveConfig FMove;
   double FGap;
   TNestLayout FLayout;
+  mutable std::vector<TShapeEntry> FEntries;  // part × rotation, filled on first use
   std::vector<std::vector<TContact>> FContacts;  // per item, ordered by Other
   std::int32_t FCollidingPairs = 0;
   std::uint64_t FEvaluations = 0;
