@@ -32,22 +32,14 @@ bool PolesOverlap(const TPoleSet& A, const TPoleSet& B, float DX, float DY) {
   return false;
 }
 
-double OverlapMeasure(const TOverlapShape& A, const TPointD& TA, const TOverlapShape& B, const TPointD& TB, double Gap,
-                      double Limit) {
-  const double epsilon = std::max(kEpsilonShare * std::max(A.Diameter, B.Diameter), 1e-9);
-  const double size = std::max(std::sqrt(std::sqrt(A.HullArea) * std::sqrt(B.HullArea)), epsilon);
-  // The sum of terms past which the measure exceeds Limit.
-  const double quotient = Limit / size;
-  const double sum_limit = (quotient * quotient - epsilon * epsilon) / std::numbers::pi;
-  const auto eps = static_cast<float>(epsilon);
+namespace {
+
+// The measure's sum over pole pairs, A's poles moved by -(DX, DY) into B's frame, or infinity
+// once it passes SumLimit. Inlined into each of the versions below: the arithmetic is the same
+// whichever instructions run it, and so is every result.
+[[gnu::always_inline]] inline double PoleSum(const TPoleSet& a, const TPoleSet& b, float dx, float dy, float half_gap,
+                                             float eps, double sum_limit) {
   const float eps2 = eps * eps;
-  const auto half_gap = static_cast<float>(Gap / 2);
-  // B's poles stay in B's frame; A's are moved into it. Parts that collide are close, so the
-  // offset is small and single precision keeps it well.
-  const auto dx = static_cast<float>(TB.X - TA.X);
-  const auto dy = static_cast<float>(TB.Y - TA.Y);
-  const TPoleSet& a = *A.Poles;
-  const TPoleSet& b = *B.Poles;
   const std::size_t na = std::min(a.X.size(), MaxMeasuredPoles);
   const std::size_t nb = std::min(b.X.size(), MaxMeasuredPoles);
   float terms[MaxMeasuredPoles];
@@ -56,7 +48,7 @@ double OverlapMeasure(const TOverlapShape& A, const TPointD& TA, const TOverlapS
     const float ax = a.X[i] - dx;
     const float ay = a.Y[i] - dy;
     const float ra = a.R[i] + half_gap;
-    // No dependency between the terms: this loop runs four poles at a time.
+    // No dependency between the terms: this loop runs four (or eight) poles at a time.
     for (std::size_t j = 0; j < nb; ++j) {
       const float ex = b.X[j] - ax;
       const float ey = b.Y[j] - ay;
@@ -70,6 +62,45 @@ double OverlapMeasure(const TOverlapShape& A, const TPointD& TA, const TOverlapS
     for (std::size_t j = 0; j < nb; ++j) sum += terms[j];
     if (sum > sum_limit) return std::numeric_limits<double>::infinity();
   }
+  return sum;
+}
+
+double PoleSumPortable(const TPoleSet& a, const TPoleSet& b, float dx, float dy, float half_gap, float eps,
+                       double sum_limit) {
+  return PoleSum(a, b, dx, dy, half_gap, eps, sum_limit);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight poles at a time where the processor has AVX2. The build leaves out FMA, so no
+// multiply and add is fused: the terms are rounded exactly as in the portable version, and
+// the sum runs in the same order.
+[[gnu::target("avx2")]] double PoleSumWide(const TPoleSet& a, const TPoleSet& b, float dx, float dy, float half_gap,
+                                           float eps, double sum_limit) {
+  return PoleSum(a, b, dx, dy, half_gap, eps, sum_limit);
+}
+
+const auto kPoleSum = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? &PoleSumWide : &PoleSumPortable;
+}();
+#else
+constexpr auto kPoleSum = &PoleSumPortable;
+#endif
+
+}  // namespace
+
+double OverlapMeasure(const TOverlapShape& A, const TPointD& TA, const TOverlapShape& B, const TPointD& TB, double Gap,
+                      double Limit) {
+  const double epsilon = std::max(kEpsilonShare * std::max(A.Diameter, B.Diameter), 1e-9);
+  const double size = std::max(std::sqrt(std::sqrt(A.HullArea) * std::sqrt(B.HullArea)), epsilon);
+  // The sum of terms past which the measure exceeds Limit.
+  const double quotient = Limit / size;
+  const double sum_limit = (quotient * quotient - epsilon * epsilon) / std::numbers::pi;
+  // B's poles stay in B's frame; A's are moved into it. Parts that collide are close, so the
+  // offset is small and single precision keeps it well.
+  const double sum = kPoleSum(*A.Poles, *B.Poles, static_cast<float>(TB.X - TA.X), static_cast<float>(TB.Y - TA.Y),
+                              static_cast<float>(Gap / 2), static_cast<float>(epsilon), sum_limit);
+  if (sum == std::numeric_limits<double>::infinity()) return sum;
   return std::sqrt(std::numbers::pi * sum + epsilon * epsilon) * size;
 }
 
