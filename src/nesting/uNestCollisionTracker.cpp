@@ -214,11 +214,16 @@ double TSeparation::WeightedLoss(const TPairWeights& Weights) const {
 
 std::vector<TPairWeights::TCollision> TSeparation::Collisions() const {
   std::vector<TPairWeights::TCollision> collisions;
-  collisions.reserve(static_cast<std::size_t>(FCollidingPairs));
+  Collisions(collisions);
+  return collisions;
+}
+
+void TSeparation::Collisions(std::vector<TPairWeights::TCollision>& Into) const {
+  Into.clear();
+  Into.reserve(static_cast<std::size_t>(FCollidingPairs));
   for (std::int32_t id = 0; id < Count(); ++id)
     for (const TContact& c : FContacts[id])
-      if (c.Other > id) collisions.push_back(TPairWeights::TCollision{id, c.Other, c.Overlap});
-  return collisions;
+      if (c.Other > id) Into.push_back(TPairWeights::TCollision{id, c.Other, c.Overlap});
 }
 
 std::vector<std::int32_t> TSeparation::ItemsInside(std::int32_t Id) {

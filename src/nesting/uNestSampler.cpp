@@ -92,8 +92,8 @@ bool TSeparation::MoveItem(std::int32_t Id, TNestRandom& Random, const TPairWeig
   for (int i = 0; i < FMove.ContainerSamples; ++i)
     if (RandomPose(part, Random, Strip, nullptr, pose)) report(TSample{pose, Evaluate(Id, pose, Weights, bound())});
 
-  const std::vector<TSample> starts = FBest;
-  for (const TSample& start : starts) report(Descend(Id, start, FMove.DescentStep, FMove.DescentLimit, Random, Weights, Strip));
+  FStarts.assign(FBest.begin(), FBest.end());
+  for (const TSample& start : FStarts) report(Descend(Id, start, FMove.DescentStep, FMove.DescentLimit, Random, Weights, Strip));
   const TSample final_sample = Descend(Id, FBest.front(), FMove.FinalStep, FMove.FinalLimit, Random, Weights, Strip);
   if (!(final_sample.Value < current_value)) return false;
   Log.push_back(TItemMove{Id, current, final_sample.Pose});

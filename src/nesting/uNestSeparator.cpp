@@ -64,7 +64,8 @@ bool TImproveSearch::Separate(const TSeparationConfig& Config) {
       } else {
         ++no_improvement;
       }
-      FWeights.Update(master.Collisions());
+      master.Collisions(FCollisions);
+      FWeights.Update(FCollisions);
     }
     strikes = initial * 0.98 <= min_loss ? strikes + 1 : 0;
     RestoreAll(FLeastOverlap);

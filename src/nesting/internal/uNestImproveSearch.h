@@ -70,6 +70,7 @@ class TImproveSearch {
   std::vector<std::vector<TItemMove>> FLogs;
   std::vector<std::int32_t> FItemParts;  // the part of each item of the workers' layouts
   TPairWeights FWeights;
+  std::vector<TPairWeights::TCollision> FCollisions;  // scratch of Separate
 
   TNestResult FBest;
   std::vector<std::int32_t> FBestParts;  // the part of each item of FBestItems

@@ -83,6 +83,8 @@ class TSeparation {
   double Loss() const;
   double WeightedLoss(const TPairWeights& Weights) const;
   std::vector<TPairWeights::TCollision> Collisions() const;
+  // The same into Into, reusing its storage.
+  void Collisions(std::vector<TPairWeights::TCollision>& Into) const;
   // Items other than Id whose largest pole's centre lies within Id's outline (in its
   // material or one of its holes): the parts that sit in it or overlap it deeply.
   std::vector<std::int32_t> ItemsInside(std::int32_t Id);
@@ -160,6 +162,7 @@ class TSeparation {
   std::int32_t FNextChecked = 0;  // the item the next debug check looks at
   std::vector<std::int32_t> FOrder;  // scratch
   std::vector<TSample> FBest;        // scratch: the few best samples of one search
+  std::vector<TSample> FStarts;      // scratch: the samples one search refines
   std::vector<std::int32_t> FChanged;  // scratch: the items a restore changed
   std::vector<char> FIsChanged;        // scratch: per item, whether the restore changed it
 };
