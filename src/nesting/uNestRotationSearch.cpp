@@ -1,0 +1,197 @@
+#include "nesting/uNestRotationSearch.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/uPolygon.h"
+#include "nesting/uNestRanking.h"
+#include "nesting/uNestTolerances.h"
+
+namespace lumar::nest_detail {
+
+namespace {
+constexpr std::size_t kMaxCandidates = 32000;
+}  // namespace
+
+void TCandidateList::Add(const TPointD& Point) {
+  if (FPoints.size() < kMaxCandidates) {
+    FPoints.push_back(Point);
+  } else {
+    FCapped = true;
+  }
+}
+
+void TCandidateList::Sort() {
+  std::sort(FPoints.begin(), FPoints.end(),
+            [](const TPointD& a, const TPointD& b) { return a.Y < b.Y || (a.Y == b.Y && a.X < b.X); });
+}
+
+TRotationResult SearchRotation(const TSearchContext& Context, TSearchScratch& Scratch, const TRotationQuery& Query) {
+  return TRotationSearch(Context, Scratch, Query).Run();
+}
+
+TRotationSearch::TRotationSearch(const TSearchContext& Context, TSearchScratch& Scratch, const TRotationQuery& Query)
+    : FContext(Context),
+      FScratch(Scratch),
+      FQuery(Query),
+      FShape(Context.Shapes.Shape(Query.Part, Query.Rotation)),
+      FB(FShape.Bounds),
+      FWidth(FB.MaxX - FB.MinX),
+      FHeight(FB.MaxY - FB.MinY),
+      FMaxX(Context.Settings.SheetWidth - Context.Border - FWidth),
+      FMaxY(Context.Settings.SheetHeight - Context.Border - FHeight),
+      FUsedWidth(Context.Layout.UsedWidth()),
+      FUsedHeight(Context.Layout.UsedHeight()),
+      FResult{Query.Beat, false} {}
+
+TRotationResult TRotationSearch::Run() {
+  if (FContext.Border > FMaxX || FContext.Border > FMaxY) return FResult;
+  SearchCells();
+  if (FQuery.GridFallback && !FResult.Best.Found && !FContext.Work.Stopped()) GridSearch();
+  return FResult;
+}
+
+double TRotationSearch::ScoreBounds(const TBoundsD& Bounds) const {
+  return PositionScore(FUsedWidth, FUsedHeight, FContext.Settings.SheetWidth, Bounds);
+}
+
+double TRotationSearch::LowestScoreFrom(double X, double Y) const {
+  return ScoreBounds(TBoundsD{X, Y, X + FWidth, Y + FHeight, true});
+}
+
+TBoundsD TRotationSearch::PointBounds(const TPointD& BottomLeft) const {
+  return TBoundsD{BottomLeft.X, BottomLeft.Y, BottomLeft.X + FWidth, BottomLeft.Y + FHeight, FB.Valid};
+}
+
+bool TRotationSearch::OutsideRange(double X, double Y) const {
+  const double border = FContext.Border;
+  return X < border - GeometryEpsilon || Y < border - GeometryEpsilon || X > FMaxX + GeometryEpsilon ||
+         Y > FMaxY + GeometryEpsilon;
+}
+
+void TRotationSearch::SearchCells() {
+  TCellMemos& memos = FContext.Memos;
+  memos.Follow(FContext.Layout);
+  const std::uint64_t key = TCellMemos::Key(FContext.Shapes.Form(FQuery.Part), FQuery.Rotation,
+                                            FQuery.Source != TPositionSource::Anchors);
+  const double border = FContext.Border;
+  const TBestPosition& best = FResult.Best;
+  for (std::int32_t row = 0; row < memos.Rows(); ++row) {
+    const TCellMemos::TSpan rows = memos.RowSpan(row);
+    if (rows.Low > FMaxY + GeometryEpsilon) break;
+    const double lowest_y = std::max(rows.Low, border - GeometryEpsilon);
+    if (best.Found && LowestScoreFrom(border - GeometryEpsilon, lowest_y) >= best.Score - kScoreTieTolerance) break;
+    // A row where nothing fitted, and no part has come near since.
+    if (memos.RowDead(row, key)) continue;
+    bool row_dead = true;
+    for (std::int32_t column = 0; column < memos.Columns(); ++column) {
+      const TCellMemos::TSpan columns = memos.ColumnSpan(column);
+      if (columns.Low > FMaxX + GeometryEpsilon) break;
+      if (best.Found &&
+          LowestScoreFrom(std::max(columns.Low, border - GeometryEpsilon), lowest_y) >= best.Score - kScoreTieTolerance) {
+        row_dead = false;
+        continue;
+      }
+      const std::size_t cell = memos.Cell(row, column);
+      TCellMemos::TMemo* memo = memos.Find(cell, key);
+      if (memo && memos.Current(cell, *memo)) {
+        for (const TPointD& p : memo->Fitting) Consider(p);
+        if (!memo->Fitting.empty()) row_dead = false;
+        continue;
+      }
+      // A cell once begun is searched to the end, so what it found out is known for good.
+      if (FQuery.CellsLimited && FContext.Work.Done() >= FQuery.WorkLimit) {
+        FResult.Limited = true;
+        return;
+      }
+      SearchCell(TSearchCell{TBoundsD{columns.Low, rows.Low, columns.High, rows.High, true}, memo ? memo->Mark : 0},
+                 memo);
+      const bool complete = TryCandidates() && !FScratch.Candidates.Capped();
+      if (FContext.Work.Stopped()) return;
+      if (complete) {
+        memos.Keep(cell, key, memo, FContext.Layout.Count(), FScratch.Fitting);
+        if (!FScratch.Fitting.empty()) row_dead = false;
+      } else {
+        row_dead = false;
+      }
+    }
+    if (row_dead) memos.MarkRowDead(row, key, FContext.Layout.Count());
+  }
+}
+
+void TRotationSearch::SearchCell(const TSearchCell& Cell, const TCellMemos::TMemo* Memo) {
+  FScratch.Candidates.Clear();
+  FScratch.Fitting.clear();
+  if (Memo) RecallFitting(Cell, Memo->Fitting);
+  switch (FQuery.Source) {
+    case TPositionSource::Anchors: OfferAnchors(Cell); break;
+    case TPositionSource::VertexContacts: OfferVertexContacts(Cell); break;
+    case TPositionSource::ContactRegions: OfferContactRegions(Cell); break;
+  }
+}
+
+void TRotationSearch::GridSearch() {
+  const double border = FContext.Border;
+  const double step = FContext.Settings.SearchStep;
+  TPassWork& work = FContext.Work;
+  const TBestPosition& best = FResult.Best;
+  for (double y = border; y <= FMaxY + GeometryEpsilon && !work.Stopped() && !best.Found; y += step) {
+    for (double x = border; x <= FMaxX + GeometryEpsilon && !work.Stopped() && !best.Found; x += step) {
+      if (work.Done() >= FQuery.WorkLimit) {
+        FResult.Limited = true;
+        break;
+      }
+      TryPoint(TPointD{x, y}, false);
+    }
+    if (work.Done() >= FQuery.WorkLimit) return;
+  }
+}
+
+bool TRotationSearch::TryCandidates() {
+  FScratch.Candidates.Sort();
+  bool have_previous = false;
+  TPointD previous;
+  for (const TPointD& p : FScratch.Candidates.Points()) {
+    if (have_previous && std::fabs(p.X - previous.X) < GeometryEpsilon && std::fabs(p.Y - previous.Y) < GeometryEpsilon)
+      continue;
+    previous = p;
+    have_previous = true;
+    TryPoint(p, true);
+    if (FContext.Work.Stopped()) return false;
+  }
+  return true;
+}
+
+void TRotationSearch::TryPoint(const TPointD& BottomLeft, bool KeepFitting) {
+  if (FContext.Work.Expired()) return;
+  if (OutsideRange(BottomLeft.X, BottomLeft.Y)) return;
+  const TBoundsD bounds = PointBounds(BottomLeft);
+  const double score = ScoreBounds(bounds);
+  TBestPosition& best = FResult.Best;
+  const bool better = !best.Found || score < best.Score - kScoreTieTolerance;
+  if (!better && !KeepFitting) return;
+  const TPointD t{BottomLeft.X - FB.MinX, BottomLeft.Y - FB.MinY};
+  RequireFinite(t.X, "DX");
+  RequireFinite(t.Y, "DY");
+  RequirePoint(TPointD{bounds.MinX, bounds.MinY});
+  RequirePoint(TPointD{bounds.MaxX, bounds.MaxY});
+  TNestLayout& layout = FContext.Layout;
+  const std::uint64_t tests_before = layout.ExactTests();
+  const bool collides = layout.Collides(FShape, t, FContext.Gap);
+  FContext.Work.Add(kTryWork + kTestWork * static_cast<double>(layout.ExactTests() - tests_before));
+  if (collides) return;
+  if (KeepFitting) FScratch.Fitting.push_back(BottomLeft);
+  if (!better) return;
+  // The placed regions are built once, when the part is committed.
+  best = TBestPosition{true, score, FQuery.Rotation, t};
+}
+
+void TRotationSearch::Consider(const TPointD& BottomLeft) {
+  FContext.Work.Add(kOfferWork);
+  const double score = ScoreBounds(PointBounds(BottomLeft));
+  TBestPosition& best = FResult.Best;
+  if (best.Found && score >= best.Score - kScoreTieTolerance) return;
+  best = TBestPosition{true, score, FQuery.Rotation, TPointD{BottomLeft.X - FB.MinX, BottomLeft.Y - FB.MinY}};
+}
+
+}  // namespace lumar::nest_detail
