@@ -28,15 +28,15 @@ const struct TDirections {
 }  // namespace
 
 void TRotationSearch::AddCandidate(const TSearchCell& Cell, double X, double Y) {
-  FContext.Work.Add(kOfferWork);
+  FWork.Add(kOfferWork);
   if (OutsideRange(X, Y)) return;
   if (X < Cell.Box.MinX || X >= Cell.Box.MaxX || Y < Cell.Box.MinY || Y >= Cell.Box.MaxY) return;
   FScratch.Candidates.Add(TPointD{X, Y});
 }
 
 void TRotationSearch::RecallFitting(const TSearchCell& Cell, const std::vector<TPointD>& Fitting) {
-  const double reach = FContext.Gap + kNeighbourSlackMM;
-  const TNestLayout& layout = FContext.Layout;
+  const double reach = FGap + kNeighbourSlackMM;
+  const TNestLayout& layout = FLayout;
   for (const TPointD& p : Fitting) {
     bool near_new = false;
     for (std::int32_t id = Cell.NewFrom; id < layout.Count() && !near_new; ++id) {
@@ -55,7 +55,7 @@ void TRotationSearch::RecallFitting(const TSearchCell& Cell, const std::vector<T
 
 void TRotationSearch::NearCell(const TBoundsD& Box) {
   std::vector<std::int32_t>& near = FScratch.Near;
-  TNestLayout& layout = FContext.Layout;
+  TNestLayout& layout = FLayout;
   near.clear();
   layout.AnyNear(Box, 0, [&](std::int32_t id) {
     const TBoundsD& b = layout.Item(id).Bounds;
@@ -69,8 +69,8 @@ void TRotationSearch::NearCell(const TBoundsD& Box) {
 // beside and above it and the corners of its holes, shrunk by the gap and the part's size.
 void TRotationSearch::OfferAnchors(const TSearchCell& Cell) {
   const TNestSettings& settings = FContext.Settings;
-  const double border = FContext.Border;
-  const double gap = FContext.Gap;
+  const double border = FBorder;
+  const double gap = FGap;
   NearCell(TBoundsD{std::max(Cell.Box.MinX, border) - gap - kNeighbourSlackMM,
                     std::max(Cell.Box.MinY, border) - gap - kNeighbourSlackMM,
                     std::min(Cell.Box.MaxX, settings.SheetWidth) + kNeighbourSlackMM,
@@ -81,7 +81,7 @@ void TRotationSearch::OfferAnchors(const TSearchCell& Cell) {
     AddCandidate(Cell, border, FMaxY);
     AddCandidate(Cell, FMaxX, FMaxY);
   }
-  const TNestLayout& layout = FContext.Layout;
+  const TNestLayout& layout = FLayout;
   for (const std::int32_t l : FScratch.Near) {
     if (!Cell.IsNew(l)) continue;
     const TBoundsD& pb = layout.Item(l).Bounds;
@@ -109,9 +109,9 @@ void TRotationSearch::OfferAnchors(const TSearchCell& Cell) {
 void TRotationSearch::OfferVertexContacts(const TSearchCell& Cell) {
   const double w = FWidth;
   const double h = FHeight;
-  const double gap = FContext.Gap;
+  const double gap = FGap;
   const TBoundsD& box = Cell.Box;
-  TNestLayout& layout = FContext.Layout;
+  TNestLayout& layout = FLayout;
   NearCell(TBoundsD{box.MinX - gap, box.MinY - gap, box.MaxX + w + gap, box.MaxY + h + gap, true});
   const std::vector<std::int32_t>& near = FScratch.Near;
   std::vector<std::int32_t>& neighbours = FScratch.Neighbours;
@@ -169,8 +169,8 @@ void TRotationSearch::OfferVertexContacts(const TSearchCell& Cell) {
 // vertices that new parts' regions can have made count.
 void TRotationSearch::OfferContactRegions(const TSearchCell& Cell) {
   TNestContactCache& contacts = *FContext.Contacts;
-  TPassWork& work = FContext.Work;
-  const TNestLayout& layout = FContext.Layout;
+  TPassWork& work = FWork;
+  const TNestLayout& layout = FLayout;
   const double w = FWidth;
   const double h = FHeight;
   const double reach = contacts.Gap() + kReachSlackMM;
@@ -181,7 +181,7 @@ void TRotationSearch::OfferContactRegions(const TSearchCell& Cell) {
   const double mark = contacts.Work();
   // Captures no more than fits in the function object itself: no allocation per request.
   const TNestCancel deadline = [this, mark] {
-    return FContext.Work.Reached(kContactWork * (FContext.Contacts->Work() - mark), FQuery.WorkLimit);
+    return FWork.Reached(kContactWork * (FContext.Contacts->Work() - mark), FQuery.WorkLimit);
   };
   const std::vector<TPointD> points = contacts.Candidates(FQuery.Part, FQuery.Rotation, layout.BarePlacements(), near,
                                                           FB, FContext.Settings, deadline, box);

@@ -32,11 +32,20 @@ class TPassWork {
   double Seconds() const { return FDone / PassWorkPerSecond; }
 
   // Throws ENestCancelled once the job is cancelled.
-  void CheckCancel() const;
+  void CheckCancel() const {
+    if (FCancel && FCancel()) throw ENestCancelled(NestCancelledText);
+  }
   // Checks the cancellation; true, and stopped for good, once the budget is spent or the job's
   // clock has reached its deadline. The clock is read every few dozen calls: reading it costs
   // more than a cheap test.
-  bool Expired();
+  bool Expired() {
+    CheckCancel();
+    if (FDone >= FLimit || (++FClockReads % 32 == 0 && FClock.Clock() >= FClock.Deadline)) {
+      FStopped = true;
+      return true;
+    }
+    return false;
+  }
   bool Stopped() const { return FStopped; }
   // Checks the cancellation; true when Pending units on top of the work done reach the budget
   // or Limit, or the job's clock its deadline (read every time).

@@ -9,18 +9,6 @@
 
 namespace lumar::nest_detail {
 
-namespace {
-constexpr std::size_t kMaxCandidates = 32000;
-}  // namespace
-
-void TCandidateList::Add(const TPointD& Point) {
-  if (FPoints.size() < kMaxCandidates) {
-    FPoints.push_back(Point);
-  } else {
-    FCapped = true;
-  }
-}
-
 void TCandidateList::Sort() {
   std::sort(FPoints.begin(), FPoints.end(),
             [](const TPointD& a, const TPointD& b) { return a.Y < b.Y || (a.Y == b.Y && a.X < b.X); });
@@ -32,49 +20,44 @@ TRotationResult SearchRotation(const TSearchContext& Context, TSearchScratch& Sc
 
 TRotationSearch::TRotationSearch(const TSearchContext& Context, TSearchScratch& Scratch, const TRotationQuery& Query)
     : FContext(Context),
+      FLayout(Context.Layout),
+      FWork(Context.Work),
       FScratch(Scratch),
       FQuery(Query),
       FShape(Context.Shapes.Shape(Query.Part, Query.Rotation)),
       FB(FShape.Bounds),
+      FBorder(Context.Border),
+      FGap(Context.Gap),
       FWidth(FB.MaxX - FB.MinX),
       FHeight(FB.MaxY - FB.MinY),
       FMaxX(Context.Settings.SheetWidth - Context.Border - FWidth),
       FMaxY(Context.Settings.SheetHeight - Context.Border - FHeight),
+      FSheetWidth(Context.Settings.SheetWidth),
       FUsedWidth(Context.Layout.UsedWidth()),
       FUsedHeight(Context.Layout.UsedHeight()),
       FResult{Query.Beat, false} {}
 
 TRotationResult TRotationSearch::Run() {
-  if (FContext.Border > FMaxX || FContext.Border > FMaxY) return FResult;
+  if (FBorder > FMaxX || FBorder > FMaxY) return FResult;
   SearchCells();
-  if (FQuery.GridFallback && !FResult.Best.Found && !FContext.Work.Stopped()) GridSearch();
+  if (FQuery.GridFallback && !FResult.Best.Found && !FWork.Stopped()) GridSearch();
   return FResult;
 }
 
 double TRotationSearch::ScoreBounds(const TBoundsD& Bounds) const {
-  return PositionScore(FUsedWidth, FUsedHeight, FContext.Settings.SheetWidth, Bounds);
+  return PositionScore(FUsedWidth, FUsedHeight, FSheetWidth, Bounds);
 }
 
 double TRotationSearch::LowestScoreFrom(double X, double Y) const {
   return ScoreBounds(TBoundsD{X, Y, X + FWidth, Y + FHeight, true});
 }
 
-TBoundsD TRotationSearch::PointBounds(const TPointD& BottomLeft) const {
-  return TBoundsD{BottomLeft.X, BottomLeft.Y, BottomLeft.X + FWidth, BottomLeft.Y + FHeight, FB.Valid};
-}
-
-bool TRotationSearch::OutsideRange(double X, double Y) const {
-  const double border = FContext.Border;
-  return X < border - GeometryEpsilon || Y < border - GeometryEpsilon || X > FMaxX + GeometryEpsilon ||
-         Y > FMaxY + GeometryEpsilon;
-}
-
 void TRotationSearch::SearchCells() {
   TCellMemos& memos = FContext.Memos;
-  memos.Follow(FContext.Layout);
+  memos.Follow(FLayout);
   const std::uint64_t key = TCellMemos::Key(FContext.Shapes.Form(FQuery.Part), FQuery.Rotation,
                                             FQuery.Source != TPositionSource::Anchors);
-  const double border = FContext.Border;
+  const double border = FBorder;
   const TBestPosition& best = FResult.Best;
   for (std::int32_t row = 0; row < memos.Rows(); ++row) {
     const TCellMemos::TSpan rows = memos.RowSpan(row);
@@ -100,22 +83,22 @@ void TRotationSearch::SearchCells() {
         continue;
       }
       // A cell once begun is searched to the end, so what it found out is known for good.
-      if (FQuery.CellsLimited && FContext.Work.Done() >= FQuery.WorkLimit) {
+      if (FQuery.CellsLimited && FWork.Done() >= FQuery.WorkLimit) {
         FResult.Limited = true;
         return;
       }
       SearchCell(TSearchCell{TBoundsD{columns.Low, rows.Low, columns.High, rows.High, true}, memo ? memo->Mark : 0},
                  memo);
       const bool complete = TryCandidates() && !FScratch.Candidates.Capped();
-      if (FContext.Work.Stopped()) return;
+      if (FWork.Stopped()) return;
       if (complete) {
-        memos.Keep(cell, key, memo, FContext.Layout.Count(), FScratch.Fitting);
+        memos.Keep(cell, key, memo, FLayout.Count(), FScratch.Fitting);
         if (!FScratch.Fitting.empty()) row_dead = false;
       } else {
         row_dead = false;
       }
     }
-    if (row_dead) memos.MarkRowDead(row, key, FContext.Layout.Count());
+    if (row_dead) memos.MarkRowDead(row, key, FLayout.Count());
   }
 }
 
@@ -131,9 +114,9 @@ void TRotationSearch::SearchCell(const TSearchCell& Cell, const TCellMemos::TMem
 }
 
 void TRotationSearch::GridSearch() {
-  const double border = FContext.Border;
+  const double border = FBorder;
   const double step = FContext.Settings.SearchStep;
-  TPassWork& work = FContext.Work;
+  TPassWork& work = FWork;
   const TBestPosition& best = FResult.Best;
   for (double y = border; y <= FMaxY + GeometryEpsilon && !work.Stopped() && !best.Found; y += step) {
     for (double x = border; x <= FMaxX + GeometryEpsilon && !work.Stopped() && !best.Found; x += step) {
@@ -157,13 +140,13 @@ bool TRotationSearch::TryCandidates() {
     previous = p;
     have_previous = true;
     TryPoint(p, true);
-    if (FContext.Work.Stopped()) return false;
+    if (FWork.Stopped()) return false;
   }
   return true;
 }
 
 void TRotationSearch::TryPoint(const TPointD& BottomLeft, bool KeepFitting) {
-  if (FContext.Work.Expired()) return;
+  if (FWork.Expired()) return;
   if (OutsideRange(BottomLeft.X, BottomLeft.Y)) return;
   const TBoundsD bounds = PointBounds(BottomLeft);
   const double score = ScoreBounds(bounds);
@@ -175,10 +158,10 @@ void TRotationSearch::TryPoint(const TPointD& BottomLeft, bool KeepFitting) {
   RequireFinite(t.Y, "DY");
   RequirePoint(TPointD{bounds.MinX, bounds.MinY});
   RequirePoint(TPointD{bounds.MaxX, bounds.MaxY});
-  TNestLayout& layout = FContext.Layout;
+  TNestLayout& layout = FLayout;
   const std::uint64_t tests_before = layout.ExactTests();
-  const bool collides = layout.Collides(FShape, t, FContext.Gap);
-  FContext.Work.Add(kTryWork + kTestWork * static_cast<double>(layout.ExactTests() - tests_before));
+  const bool collides = layout.Collides(FShape, t, FGap);
+  FWork.Add(kTryWork + kTestWork * static_cast<double>(layout.ExactTests() - tests_before));
   if (collides) return;
   if (KeepFitting) FScratch.Fitting.push_back(BottomLeft);
   if (!better) return;
@@ -187,7 +170,7 @@ void TRotationSearch::TryPoint(const TPointD& BottomLeft, bool KeepFitting) {
 }
 
 void TRotationSearch::Consider(const TPointD& BottomLeft) {
-  FContext.Work.Add(kOfferWork);
+  FWork.Add(kOfferWork);
   const double score = ScoreBounds(PointBounds(BottomLeft));
   TBestPosition& best = FResult.Best;
   if (best.Found && score >= best.Score - kScoreTieTolerance) return;

@@ -77,11 +77,19 @@ struct TSearchContext {
 // The candidates offered in one cell, at most a fixed number.
 class TCandidateList {
  public:
+  static constexpr std::size_t kMaxCandidates = 32000;
+
   void Clear() {
     FPoints.clear();
     FCapped = false;
   }
-  void Add(const TPointD& Point);
+  void Add(const TPointD& Point) {
+    if (FPoints.size() < kMaxCandidates) {
+      FPoints.push_back(Point);
+    } else {
+      FCapped = true;
+    }
+  }
   // Sorts by Y, then X.
   void Sort();
   const std::vector<TPointD>& Points() const { return FPoints; }
@@ -125,8 +133,13 @@ class TRotationSearch {
   double ScoreBounds(const TBoundsD& Bounds) const;
   // No position whose bottom-left corner is at least (x, y) scores lower than this.
   double LowestScoreFrom(double X, double Y) const;
-  TBoundsD PointBounds(const TPointD& BottomLeft) const;
-  bool OutsideRange(double X, double Y) const;
+  TBoundsD PointBounds(const TPointD& BottomLeft) const {
+    return TBoundsD{BottomLeft.X, BottomLeft.Y, BottomLeft.X + FWidth, BottomLeft.Y + FHeight, FB.Valid};
+  }
+  bool OutsideRange(double X, double Y) const {
+    return X < FBorder - GeometryEpsilon || Y < FBorder - GeometryEpsilon || X > FMaxX + GeometryEpsilon ||
+           Y > FMaxY + GeometryEpsilon;
+  }
   // Tests the cell's candidates in order, keeping the fitting ones; false when stopped.
   bool TryCandidates();
   // Tests one position, unless (with KeepFitting false) it cannot score better; with
@@ -146,14 +159,19 @@ class TRotationSearch {
   void OfferContactRegions(const TSearchCell& Cell);
 
   const TSearchContext& FContext;
+  TNestLayout& FLayout;
+  TPassWork& FWork;
   TSearchScratch& FScratch;
   const TRotationQuery FQuery;
   const TNestShape& FShape;  // the part at the query's rotation
   const TBoundsD FB;          // its collision bounds
+  const double FBorder;
+  const double FGap;
   const double FWidth;
   const double FHeight;
   const double FMaxX;  // the largest bottom-left corner on the sheet
   const double FMaxY;
+  const double FSheetWidth;
   const double FUsedWidth;  // the layout's used extent, for the scores
   const double FUsedHeight;
   TRotationResult FResult;
