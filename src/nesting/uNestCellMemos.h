@@ -40,10 +40,11 @@ class TCellMemos {
   // Cells of at least TypicalSize (and at most 64 a side) over the sheet; Reach: how far from
   // its bounds a placed part matters to a search, at any rotation. Forgets everything.
   void Reset(double SheetWidth, double SheetHeight, double TypicalSize, double Reach);
-  // Forgets everything and follows Layout from its present state on.
+  // Forgets everything and follows Layout from its present state on: also for a layout put in
+  // place of the one followed so far.
   void Clear(const TNestLayout& Layout);
-  // Catches up with Layout: the cells near the items added since the last call count as
-  // changed; when it has changed otherwise, everything is forgotten.
+  // Catches up with the layout followed so far: the cells near the items added since the last
+  // call count as changed; when it has changed otherwise, everything is forgotten.
   void Follow(const TNestLayout& Layout);
 
   std::int32_t Rows() const { return FRows; }
