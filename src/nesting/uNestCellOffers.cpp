@@ -48,7 +48,7 @@ void TRotationSearch::RecallFitting(const TSearchCell& Cell, const std::vector<T
       AddCandidate(Cell, p.X, p.Y);
     } else {
       FScratch.Fitting.push_back(p);
-      Consider(p);
+      AcceptFitting(p);
     }
   }
 }

@@ -18,20 +18,33 @@ TRotationResult SearchRotation(const TSearchContext& Context, TSearchScratch& Sc
   return TRotationSearch(Context, Scratch, Query).Run();
 }
 
+TSelectedRotation SelectRotation(const TNestShapes& Shapes, const TNestSettings& Settings, double Border,
+                                 std::int32_t Part, std::int32_t Rotation) {
+  const TNestShape& shape = Shapes.Shape(Part, Rotation);
+  const TBoundsD& b = shape.Bounds;
+  return TSelectedRotation{shape, b, Settings.SheetWidth - Border - (b.MaxX - b.MinX),
+                           Settings.SheetHeight - Border - (b.MaxY - b.MinY)};
+}
+
 TRotationSearch::TRotationSearch(const TSearchContext& Context, TSearchScratch& Scratch, const TRotationQuery& Query)
+    : TRotationSearch(Context, Scratch, Query,
+                      SelectRotation(Context.Shapes, Context.Settings, Context.Border, Query.Part, Query.Rotation)) {}
+
+TRotationSearch::TRotationSearch(const TSearchContext& Context, TSearchScratch& Scratch, const TRotationQuery& Query,
+                                 const TSelectedRotation& Rotation)
     : FContext(Context),
       FLayout(Context.Layout),
       FWork(Context.Work),
       FScratch(Scratch),
       FQuery(Query),
-      FShape(Context.Shapes.Shape(Query.Part, Query.Rotation)),
-      FB(FShape.Bounds),
+      FShape(Rotation.Shape),
+      FB(Rotation.B),
       FBorder(Context.Border),
       FGap(Context.Gap),
       FWidth(FB.MaxX - FB.MinX),
       FHeight(FB.MaxY - FB.MinY),
-      FMaxX(Context.Settings.SheetWidth - Context.Border - FWidth),
-      FMaxY(Context.Settings.SheetHeight - Context.Border - FHeight),
+      FMaxX(Rotation.MaxX),
+      FMaxY(Rotation.MaxY),
       FSheetWidth(Context.Settings.SheetWidth),
       FUsedWidth(Context.Layout.UsedWidth()),
       FUsedHeight(Context.Layout.UsedHeight()),
@@ -78,7 +91,7 @@ void TRotationSearch::SearchCells() {
       const std::size_t cell = memos.Cell(row, column);
       TCellMemos::TMemo* memo = memos.Find(cell, key);
       if (memo && memos.Current(cell, *memo)) {
-        for (const TPointD& p : memo->Fitting) Consider(p);
+        for (const TPointD& p : memo->Fitting) AcceptFitting(p);
         if (!memo->Fitting.empty()) row_dead = false;
         continue;
       }
@@ -169,7 +182,7 @@ void TRotationSearch::TryPoint(const TPointD& BottomLeft, bool KeepFitting) {
   best = TBestPosition{true, score, FQuery.Rotation, t};
 }
 
-void TRotationSearch::Consider(const TPointD& BottomLeft) {
+void TRotationSearch::AcceptFitting(const TPointD& BottomLeft) {
   FWork.Add(kOfferWork);
   const double score = ScoreBounds(PointBounds(BottomLeft));
   TBestPosition& best = FResult.Best;

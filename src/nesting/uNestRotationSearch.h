@@ -111,8 +111,21 @@ struct TSearchScratch {
 
 TRotationResult SearchRotation(const TSearchContext& Context, TSearchScratch& Scratch, const TRotationQuery& Query);
 
-// The cell of a search: bottom-left positions outside Box (its left and bottom edges
-// included) are dropped, and only positions that parts from NewFrom on bring are needed.
+// The part at one rotation as a search places it: its shape, its collision bounds B, and the
+// largest bottom-left corner that keeps it on the sheet within Border (the smallest is Border;
+// when either bound is below it the part does not fit at this rotation).
+struct TSelectedRotation {
+  const TNestShape& Shape;
+  TBoundsD B;
+  double MaxX;
+  double MaxY;
+};
+TSelectedRotation SelectRotation(const TNestShapes& Shapes, const TNestSettings& Settings, double Border,
+                                 std::int32_t Part, std::int32_t Rotation);
+
+// The cell of a search: bottom-left positions outside Box are dropped (Box holds its left and
+// bottom edges, not its right and top ones), and only positions that the parts from NewFrom
+// on bring are needed.
 struct TSearchCell {
   TBoundsD Box;
   std::int32_t NewFrom = 0;
@@ -127,6 +140,8 @@ class TRotationSearch {
   TRotationResult Run();
 
  private:
+  TRotationSearch(const TSearchContext& Context, TSearchScratch& Scratch, const TRotationQuery& Query,
+                  const TSelectedRotation& Rotation);
   void SearchCells();
   void SearchCell(const TSearchCell& Cell, const TCellMemos::TMemo* Memo);
   void GridSearch();
@@ -146,7 +161,7 @@ class TRotationSearch {
   // KeepFitting a fitting position is kept for the cell's memo.
   void TryPoint(const TPointD& BottomLeft, bool KeepFitting);
   // Scores a position known to fit.
-  void Consider(const TPointD& BottomLeft);
+  void AcceptFitting(const TPointD& BottomLeft);
 
   void AddCandidate(const TSearchCell& Cell, double X, double Y);
   // The positions that fitted when the cell was last searched still fit unless a part placed
