@@ -1,8 +1,6 @@
 #include "nesting/uNestPass.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <numbers>
 #include <unordered_set>
 

@@ -8,7 +8,8 @@
 // vertex of the contact regions adds to the pass's work, and a nominal rate turns it into
 // "seconds", so the same job makes the same layout on any machine and under any load. The
 // job's clock only stops a pass at the job's time limit.
-// The pass's state and candidate search are in uNestPlacementPass.h, inside the library.
+// The pass is in uNestPlacementPass.h and its search at one rotation in uNestRotationSearch.h,
+// inside the library.
 
 #include <cstdint>
 #include <vector>
@@ -32,10 +33,13 @@ struct TPassClock {
 };
 
 // The order in which a pass places the parts and where it looks for their positions.
+// Every variant places larger parts first, by its own measure of size.
 enum class TPassVariant : std::uint8_t {
-  Fast,            // anchors, vertex contacts and a grid, each part under a small budget; larger parts first
-  ContactsByArea,  // positions from the contact cache, any part may use the whole budget; by net area, shuffled
-  ContactsByBox,   // the same, by the area of the bounds, shuffled less
+  Fast,            // anchors, vertex contacts and a grid, each part's detail search under a small
+                   // budget; by area (gross when parts may go into holes)
+  ContactsByArea,  // positions from the contact cache, any part may use the whole budget; by net
+                   // area, shuffled by up to ±25 %
+  ContactsByBox,   // the same, by the area of the bounds, shuffled by up to ±10 %
 };
 
 // RepairPass 0 (no seed) or 1..4 (start from Seed with some placements taken off); Contacts

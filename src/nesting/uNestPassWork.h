@@ -49,7 +49,11 @@ class TPassWork {
   bool Stopped() const { return FStopped; }
   // Checks the cancellation; true when Pending units on top of the work done reach the budget
   // or Limit, or the job's clock its deadline (read every time).
-  bool Reached(double Pending, double Limit) const;
+  bool Reached(double Pending, double Limit) const {
+    CheckCancel();
+    const double work = FDone + Pending;
+    return work >= FLimit || work >= Limit || FClock.Clock() >= FClock.Deadline;
+  }
 
  private:
   const TNestCancel& FCancel;
