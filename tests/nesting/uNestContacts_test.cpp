@@ -264,6 +264,18 @@ TEST(ContactCache, PartsShareATemplateWhenTheirOutlinesAgreeToAMicrometre) {
   }
 }
 
+// Squares of 2.96 and 3.04 mm agree to a tenth of a millimetre. A template shared between
+// them would put every contact with the larger one 0.08 mm too close; each has its own, so
+// every vertex of every pair region is a contact at the gap with the real parts.
+TEST(ContactCache, PartsThatDifferBelowATenthOfAMillimetreGetTheirOwnContacts) {
+  const std::vector<TNestPart> parts = {testing::PartOf({Rect(0, 0, 2.96, 2.96)}),
+                                        testing::PartOf({Rect(0, 0, 3.04, 3.04)})};
+  const TNestSettings settings = ContactSettings();
+  TNestContactCache cache = testing::ContactCacheOf(parts, settings, kTolerance);
+  EXPECT_EQ(cache.TemplateCount(), 2);
+  ExpectVerticesAtTheGap(cache, parts, settings, {{1, 0, 0, 0}, {0, 0, 1, 0}, {1, 0, 1, 1}, {1, 1, 0, 0}});
+}
+
 TEST(ContactCache, TemplateLeavesOutHolesAndContoursSimplifiedBelowThreePoints) {
   // The hole is left out; the thin strip simplifies below three points.
   const std::vector<TNestPart> parts = {
