@@ -13,11 +13,11 @@
 #include "BenchShapes.h"
 #include "CountingAllocator.h"
 #include "geometry/uPolygonValidation.h"
-#include "nesting/uNestContacts.h"
+#include "nesting/internal/uNestContacts.h"
 #include "nesting/uNestModels.h"
-#include "nesting/uNestPass.h"
-#include "nesting/uNestShapes.h"
-#include "nesting/uNestTolerances.h"
+#include "nesting/internal/uNestPass.h"
+#include "nesting/internal/uNestShapes.h"
+#include "nesting/internal/uNestTolerances.h"
 
 namespace lumar::bench {
 namespace {

@@ -1,14 +1,14 @@
-#include "nesting/uNestContacts.h"
+#include "nesting/internal/uNestContacts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
-#include "nesting/uConvexNfp.h"
-#include "nesting/uNestDebugChecks.h"
-#include "nesting/uNestShapes.h"
-#include "nesting/uNestTolerances.h"
+#include "nesting/internal/uConvexNfp.h"
+#include "nesting/internal/uNestDebugChecks.h"
+#include "nesting/internal/uNestShapes.h"
+#include "nesting/internal/uNestTolerances.h"
 
 namespace lumar {
 

@@ -10,12 +10,13 @@
 #include <memory>
 #include <string>
 
-#include "nesting/uNestContacts.h"
-#include "nesting/uNestImprove.h"
-#include "nesting/uNestRanking.h"
-#include "nesting/uNestSheetPhase.h"
+#include "nesting/internal/uNestContacts.h"
+#include "nesting/internal/uNestImprove.h"
+#include "nesting/internal/uNestPass.h"
+#include "nesting/internal/uNestRanking.h"
+#include "nesting/internal/uNestSheetPhase.h"
 #include "nesting/uNestSheets.h"
-#include "nesting/uNestTolerances.h"
+#include "nesting/internal/uNestTolerances.h"
 
 namespace lumar {
 

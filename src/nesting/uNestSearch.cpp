@@ -4,10 +4,10 @@
 
 #include "geometry/uPolygon.h"
 #include "nesting/uNestAudit.h"
-#include "nesting/uNestContacts.h"
-#include "nesting/uNestPlacementPass.h"
-#include "nesting/uNestRanking.h"
-#include "nesting/uNestTolerances.h"
+#include "nesting/internal/uNestContacts.h"
+#include "nesting/internal/uNestPlacementPass.h"
+#include "nesting/internal/uNestRanking.h"
+#include "nesting/internal/uNestTolerances.h"
 
 namespace lumar::nest_detail {
 

@@ -1,4 +1,4 @@
-#include "nesting/uNestShapes.h"
+#include "nesting/internal/uNestShapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "geometry/uClipper.h"
 #include "geometry/uPolygon.h"
 #include "geometry/uPolygonValidation.h"
-#include "nesting/uConvexNfp.h"
+#include "nesting/internal/uConvexNfp.h"
 #include "nesting/uNestCopies.h"
 
 namespace lumar {

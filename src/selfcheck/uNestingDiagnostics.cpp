@@ -9,10 +9,10 @@
 #include "geometry/uPolygonCollision.h"
 #include "geometry/uPolygonOperations.h"
 #include "geometry/uPolygonValidation.h"
-#include "nesting/uConvexNfp.h"
-#include "nesting/uNestContacts.h"
+#include "nesting/internal/uConvexNfp.h"
+#include "nesting/internal/uNestContacts.h"
+#include "nesting/internal/uNestShapes.h"
 #include "nesting/uNestEngine.h"
-#include "nesting/uNestShapes.h"
 #include "selfcheck/uCheckLog.h"
 
 namespace lumar {

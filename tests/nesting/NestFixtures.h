@@ -7,9 +7,9 @@
 #include "geometry/GeometryFixtures.h"
 #include "geometry/uPolygon.h"
 #include "geometry/uPolygonValidation.h"
-#include "nesting/uNestContacts.h"
+#include "nesting/internal/uNestContacts.h"
+#include "nesting/internal/uNestShapes.h"
 #include "nesting/uNestModels.h"
-#include "nesting/uNestShapes.h"
 
 namespace lumar::testing {
 

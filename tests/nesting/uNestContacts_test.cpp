@@ -1,4 +1,4 @@
-#include "nesting/uNestContacts.h"
+#include "nesting/internal/uNestContacts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "geometry/uPolygon.h"
 #include "geometry/uPolygonCollision.h"
 #include "nesting/NestFixtures.h"
-#include "nesting/uConvexNfp.h"
+#include "nesting/internal/uConvexNfp.h"
 
 namespace lumar {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "nesting/NestFixtures.h"
 #include "nesting/uNestAudit.h"
-#include "nesting/uNestContacts.h"
+#include "nesting/internal/uNestContacts.h"
 #include "nesting/uNestEngine.h"
-#include "nesting/uNestShapes.h"
+#include "nesting/internal/uNestShapes.h"
 
 namespace lumar {
 namespace {

@@ -6,11 +6,11 @@
 
 #include "geometry/GeometryFixtures.h"
 #include "nesting/NestFixtures.h"
-#include "nesting/uNestContacts.h"
-#include "nesting/uNestDebugChecks.h"
-#include "nesting/uNestLayout.h"
-#include "nesting/uNestSeparation.h"
-#include "nesting/uNestShapes.h"
+#include "nesting/internal/uNestContacts.h"
+#include "nesting/internal/uNestDebugChecks.h"
+#include "nesting/internal/uNestLayout.h"
+#include "nesting/internal/uNestSeparation.h"
+#include "nesting/internal/uNestShapes.h"
 
 namespace lumar {
 

@@ -4,9 +4,9 @@
 
 #include "geometry/uPolygonCollision.h"
 #include "nesting/NestFixtures.h"
-#include "nesting/uNestLayout.h"
-#include "nesting/uNestPoles.h"
-#include "nesting/uNestShapes.h"
+#include "nesting/internal/uNestLayout.h"
+#include "nesting/internal/uNestPoles.h"
+#include "nesting/internal/uNestShapes.h"
 
 namespace lumar {
 namespace {

@@ -16,8 +16,8 @@
 
 #include "geometry/uPolygonCollision.h"
 #include "nesting/uNestModels.h"
-#include "nesting/uNestOverlap.h"
-#include "nesting/uNestPoles.h"
+#include "nesting/internal/uNestOverlap.h"
+#include "nesting/internal/uNestPoles.h"
 
 namespace lumar {
 

@@ -15,10 +15,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "nesting/uNestLayout.h"
+#include "nesting/internal/uNestLayout.h"
 #include "nesting/uNestModels.h"
-#include "nesting/uNestPass.h"
-#include "nesting/uNestShapes.h"
+#include "nesting/internal/uNestPass.h"
+#include "nesting/internal/uNestShapes.h"
 
 namespace lumar {
 
