@@ -98,7 +98,8 @@ void BM_PairPathsMiss(benchmark::State& state) {
   }
   state.counters["region_paths"] = static_cast<double>(paths);
   state.counters["region_vertices"] = static_cast<double>(vertices);
-  state.counters["template_pieces"] = static_cast<double>(TNestContactCache(parts, shapes, settings, kCacheTolerance).TemplatePieces(0).size());
+  state.counters["template_pieces"] =
+      static_cast<double>(TNestContactCache(parts, shapes, settings, kCacheTolerance).TemplatePieces(0).size());
   state.SetLabel(kShapeNames[state.range(0)]);
 }
 

@@ -326,7 +326,7 @@ TEST(ContactCache, RejectsInvalidCandidateTolerance) {
   };
   const std::vector<TNestPart> parts = {testing::PartOf({Rect(0, 0, 3, 3)})};
   for (const TCase& c : cases) {
-    EXPECT_EQ(testing::GeometryErrorOf([&] { TNestContactCache cache = testing::ContactCacheOf(parts, ContactSettings(), c.Tolerance); }),
+    EXPECT_EQ(testing::GeometryErrorOf([&] { testing::ContactCacheOf(parts, ContactSettings(), c.Tolerance); }),
               c.Message)
         << c.Tolerance;
   }

@@ -108,8 +108,7 @@ TEST(NestDebugChecks, LayoutCorruptionsAreNamed) {
 }
 
 TEST(NestDebugChecks, CachedContactRegionsMatchAFreshComputation) {
-  // Only a build with the checks records what each entry was computed from.
-  if constexpr (!nest_detail::kDebugChecks) GTEST_SKIP() << "built without LUMAR_DEBUG_CHECKS";
+  // An entry's key names what it was computed from, so this holds in any build.
   TNestContactCache cache = testing::ContactCacheOf(Parts(), Settings(), 0.5);
   for (std::int32_t fixed = 0; fixed < 3; ++fixed)
     for (std::int32_t moving = 0; moving < 3; ++moving)
@@ -184,7 +183,8 @@ TEST(NestDebugChecksDeathTest, CorruptionAbortsAtTheNextChange) {
 
   TNestContactCache cache = testing::ContactCacheOf(Parts(), Settings(), 0.5);
   cache.PairPaths(0, 0, 1, 0);
-  for (const TCacheAccess::TKey& key : TCacheAccess::Keys(cache)) TCacheAccess::Entry(cache, key).front().front().Y += 1e-3;
+  for (const TCacheAccess::TKey& key : TCacheAccess::Keys(cache))
+    TCacheAccess::Entry(cache, key).front().front().Y += 1e-3;
   EXPECT_DEATH(
       {
         for (int i = 0; i < 64; ++i) cache.PairPaths(0, 0, 1, 0);

@@ -51,7 +51,8 @@ TEST(NestShapes, PartsEqualToAMicrometreShareAFormButKeepTheirOwnVertices) {
 // micrometre share an outline whatever their holes, in the order the parts come.
 TEST(NestShapes, FormsThatDifferOnlyInTheirHolesShareAnOutline) {
   const std::vector<TNestPart> parts{PartOf({Box(10, 4)}), PartOf({Box(10 + 4e-6, 4)}),
-                                     PartOf({Box(10, 4), Box(2, 2, 1, 1)}), PartOf({Box(10 + 4e-7, 4), Box(1, 1, 5, 1)})};
+                                     PartOf({Box(10, 4), Box(2, 2, 1, 1)}),
+                                     PartOf({Box(10 + 4e-7, 4), Box(1, 1, 5, 1)})};
   const TNestShapes shapes(parts, Settings(90, true), nullptr);
   EXPECT_EQ(shapes.FormCount(), 4);
   EXPECT_EQ(shapes.OutlineCount(), 2);
