@@ -136,7 +136,7 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
     TNestContactCache* active = nullptr;
     if (schedule.CacheTolerance > 0) {
       std::unique_ptr<TNestContactCache>& cache = contacts[schedule.CacheTolerance];
-      if (!cache) cache = std::make_unique<TNestContactCache>(Parts, Settings, schedule.CacheTolerance);
+      if (!cache) cache = std::make_unique<TNestContactCache>(Parts, shapes, Settings, schedule.CacheTolerance);
       active = cache.get();
     }
     if (PhaseProgress) PhaseProgress(schedule.Phase);
