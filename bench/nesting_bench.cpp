@@ -13,10 +13,11 @@
 #include "BenchShapes.h"
 #include "CountingAllocator.h"
 #include "geometry/uPolygonValidation.h"
-#include "nesting/uNestContacts.h"
+#include "nesting/internal/uNestContacts.h"
 #include "nesting/uNestModels.h"
-#include "nesting/uNestPass.h"
-#include "nesting/uNestTolerances.h"
+#include "nesting/internal/uNestPass.h"
+#include "nesting/internal/uNestShapes.h"
+#include "nesting/internal/uNestTolerances.h"
 
 namespace lumar::bench {
 namespace {
@@ -65,9 +66,10 @@ std::vector<TNestPlacement> GridPlacements(const std::vector<TNestPart>& parts, 
 void BM_ContactCacheBuild(benchmark::State& state) {
   const auto parts = Copies(static_cast<int>(state.range(0)), kCopies);
   const TNestSettings settings = DenseSettings();
+  const TNestShapes shapes(parts, settings, nullptr);  // built once per job, before any cache
   std::int32_t templates = 0;
   for (auto _ : state) {
-    TNestContactCache cache(parts, settings, kCacheTolerance);
+    TNestContactCache cache(parts, shapes, settings, kCacheTolerance);
     templates = cache.TemplateCount();
   }
   state.counters["copies"] = kCopies;
@@ -79,11 +81,12 @@ void BM_ContactCacheBuild(benchmark::State& state) {
 void BM_PairPathsMiss(benchmark::State& state) {
   const auto parts = Copies(static_cast<int>(state.range(0)), kCopies);
   const TNestSettings settings = DenseSettings();
+  const TNestShapes shapes(parts, settings, nullptr);
   std::size_t paths = 0;
   std::size_t vertices = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto cache = std::make_unique<TNestContactCache>(parts, settings, kCacheTolerance);
+    auto cache = std::make_unique<TNestContactCache>(parts, shapes, settings, kCacheTolerance);
     state.ResumeTiming();
     const TPathsD& region = cache->PairPaths(0, 0, 1, 0);
     paths = region.size();
@@ -95,7 +98,8 @@ void BM_PairPathsMiss(benchmark::State& state) {
   }
   state.counters["region_paths"] = static_cast<double>(paths);
   state.counters["region_vertices"] = static_cast<double>(vertices);
-  state.counters["template_pieces"] = static_cast<double>(TNestContactCache(parts, settings, kCacheTolerance).TemplatePieces(0).size());
+  state.counters["template_pieces"] =
+      static_cast<double>(TNestContactCache(parts, shapes, settings, kCacheTolerance).TemplatePieces(0).size());
   state.SetLabel(kShapeNames[state.range(0)]);
 }
 
@@ -108,7 +112,8 @@ void BM_PairPathsHit(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(1));
   const int fixed_angle = mode == 0 ? 0 : 1;
   const int moving_angle = mode == 1 ? 1 : 0;
-  TNestContactCache cache(parts, DenseSettings(), kCacheTolerance);
+  const TNestShapes shapes(parts, DenseSettings(), nullptr);
+  TNestContactCache cache(parts, shapes, DenseSettings(), kCacheTolerance);
   cache.PairPaths(0, 0, 1, 0);
   cache.PairPaths(0, 0, 1, 1);
   cache.PairPaths(1, fixed_angle, 0, moving_angle);  // warms the rotation buffer
@@ -142,14 +147,15 @@ void BM_Candidates(benchmark::State& state) {
   const bool warm = state.range(1) != 0;
   const auto parts = Copies(0, kCopies);
   const TNestSettings settings = DenseSettings();
+  const TNestShapes shapes(parts, settings, nullptr);
   const auto placed = GridPlacements(parts, placed_count);
   const TBoundsD bounds = RegionBounds(parts[placed_count].Geometry);
-  auto cache = std::make_unique<TNestContactCache>(parts, settings, kCacheTolerance);
+  auto cache = std::make_unique<TNestContactCache>(parts, shapes, settings, kCacheTolerance);
   std::size_t candidates = cache->Candidates(placed_count, 0, placed, bounds, settings, {}).size();
   for (auto _ : state) {
     if (!warm) {
       state.PauseTiming();
-      cache = std::make_unique<TNestContactCache>(parts, settings, kCacheTolerance);
+      cache = std::make_unique<TNestContactCache>(parts, shapes, settings, kCacheTolerance);
       state.ResumeTiming();
     }
     candidates = cache->Candidates(placed_count, 0, placed, bounds, settings, {}).size();
@@ -169,15 +175,16 @@ void BM_PlacementPass(benchmark::State& state) {
   const bool cold = state.range(1) != 0;
   const auto parts = Copies(0, 19);
   const TNestSettings settings = DenseSettings();
+  const TNestShapes shapes(parts, settings, nullptr);
   std::unique_ptr<TNestContactCache> cache;
   if (contacts && !cold) {
-    cache = std::make_unique<TNestContactCache>(parts, settings, kCacheTolerance);
+    cache = std::make_unique<TNestContactCache>(parts, shapes, settings, kCacheTolerance);
     CalculateNestPass(parts, settings, {}, {}, variant, cache.get(), 0, TNestResult{}, {});
   }
   std::size_t placed = 0;
   double seconds = 0;
   for (auto _ : state) {
-    if (contacts && cold) cache = std::make_unique<TNestContactCache>(parts, settings, kCacheTolerance);
+    if (contacts && cold) cache = std::make_unique<TNestContactCache>(parts, shapes, settings, kCacheTolerance);
     const TNestResult r = CalculateNestPass(parts, settings, {}, {}, variant, cache.get(), 0, TNestResult{}, {});
     placed = r.Placements.size();
     seconds = r.ElapsedSeconds;

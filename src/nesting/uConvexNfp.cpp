@@ -1,4 +1,4 @@
-#include "nesting/uConvexNfp.h"
+#include "nesting/internal/uConvexNfp.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "geometry/uPolygon.h"
 #include "geometry/uPolygonCollision.h"
 #include "geometry/uPolygonValidation.h"
-#include "nesting/uNestTolerances.h"
+#include "nesting/internal/uNestTolerances.h"
 
 namespace lumar {
 

@@ -1,4 +1,4 @@
-#include "nesting/uNestCellMemos.h"
+#include "nesting/internal/uNestCellMemos.h"
 
 #include <algorithm>
 #include <cmath>

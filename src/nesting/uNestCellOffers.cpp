@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "geometry/uPolygon.h"
-#include "nesting/uNestContacts.h"
-#include "nesting/uNestRotationSearch.h"
+#include "nesting/internal/uNestContacts.h"
+#include "nesting/internal/uNestRotationSearch.h"
 
 namespace lumar::nest_detail {
 

@@ -6,8 +6,8 @@
 
 #include "geometry/uPolygon.h"
 #include "nesting/uNestAudit.h"
-#include "nesting/uNestDebugChecks.h"
-#include "nesting/uNestSeparation.h"
+#include "nesting/internal/uNestDebugChecks.h"
+#include "nesting/internal/uNestSeparation.h"
 
 namespace lumar {
 

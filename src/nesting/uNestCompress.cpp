@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "nesting/uNestImproveSearch.h"
+#include "nesting/internal/uNestImproveSearch.h"
 
 namespace lumar {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "nesting/uNestSeparation.h"
+#include "nesting/internal/uNestSeparation.h"
 
 namespace lumar {
 

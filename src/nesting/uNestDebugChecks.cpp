@@ -1,4 +1,4 @@
-#include "nesting/uNestDebugChecks.h"
+#include "nesting/internal/uNestDebugChecks.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -10,12 +10,13 @@
 #include <memory>
 #include <string>
 
-#include "nesting/uNestContacts.h"
-#include "nesting/uNestImprove.h"
-#include "nesting/uNestRanking.h"
-#include "nesting/uNestSheetPhase.h"
+#include "nesting/internal/uNestContacts.h"
+#include "nesting/internal/uNestImprove.h"
+#include "nesting/internal/uNestPass.h"
+#include "nesting/internal/uNestRanking.h"
+#include "nesting/internal/uNestSheetPhase.h"
 #include "nesting/uNestSheets.h"
-#include "nesting/uNestTolerances.h"
+#include "nesting/internal/uNestTolerances.h"
 
 namespace lumar {
 
@@ -135,7 +136,7 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
     TNestContactCache* active = nullptr;
     if (schedule.CacheTolerance > 0) {
       std::unique_ptr<TNestContactCache>& cache = contacts[schedule.CacheTolerance];
-      if (!cache) cache = std::make_unique<TNestContactCache>(Parts, Settings, schedule.CacheTolerance);
+      if (!cache) cache = std::make_unique<TNestContactCache>(Parts, shapes, Settings, schedule.CacheTolerance);
       active = cache.get();
     }
     if (PhaseProgress) PhaseProgress(schedule.Phase);

@@ -7,7 +7,6 @@
 
 #include "nesting/uNestAudit.h"
 #include "nesting/uNestModels.h"
-#include "nesting/uNestPass.h"
 
 namespace lumar {
 

@@ -1,4 +1,4 @@
-#include "nesting/uNestImprove.h"
+#include "nesting/internal/uNestImprove.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 
 #include "geometry/uPolygon.h"
 #include "nesting/uNestAudit.h"
-#include "nesting/uNestImproveSearch.h"
-#include "nesting/uNestTolerances.h"
-#include "nesting/uNestRanking.h"
+#include "nesting/internal/uNestImproveSearch.h"
+#include "nesting/internal/uNestTolerances.h"
+#include "nesting/internal/uNestRanking.h"
 
 namespace lumar {
 

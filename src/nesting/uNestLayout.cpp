@@ -1,10 +1,10 @@
-#include "nesting/uNestLayout.h"
+#include "nesting/internal/uNestLayout.h"
 
 #include <algorithm>
 #include <sstream>
 
 #include "nesting/uNestAudit.h"
-#include "nesting/uNestDebugChecks.h"
+#include "nesting/internal/uNestDebugChecks.h"
 
 namespace lumar {
 

@@ -1,4 +1,4 @@
-#include "nesting/uNestOverlap.h"
+#include "nesting/internal/uNestOverlap.h"
 
 #include <algorithm>
 #include <cmath>

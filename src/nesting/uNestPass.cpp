@@ -1,4 +1,4 @@
-#include "nesting/uNestPass.h"
+#include "nesting/internal/uNestPass.h"
 
 #include <algorithm>
 #include <numbers>
@@ -7,10 +7,10 @@
 #include "geometry/uPolygon.h"
 #include "geometry/uPolygonValidation.h"
 #include "nesting/uNestAudit.h"
-#include "nesting/uNestContacts.h"
-#include "nesting/uNestPlacementPass.h"
+#include "nesting/internal/uNestContacts.h"
+#include "nesting/internal/uNestPlacementPass.h"
 #include "nesting/uNestSheets.h"
-#include "nesting/uNestTolerances.h"
+#include "nesting/internal/uNestTolerances.h"
 
 namespace lumar {
 

@@ -1,4 +1,4 @@
-#include "nesting/uNestPoles.h"
+#include "nesting/internal/uNestPoles.h"
 
 #include <algorithm>
 #include <cmath>

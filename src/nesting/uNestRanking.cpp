@@ -1,4 +1,4 @@
-#include "nesting/uNestRanking.h"
+#include "nesting/internal/uNestRanking.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "geometry/uPolygon.h"
 #include "nesting/uNestSheets.h"
-#include "nesting/uNestTolerances.h"
+#include "nesting/internal/uNestTolerances.h"
 
 namespace lumar {
 

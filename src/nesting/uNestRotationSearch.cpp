@@ -1,11 +1,11 @@
-#include "nesting/uNestRotationSearch.h"
+#include "nesting/internal/uNestRotationSearch.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "geometry/uPolygon.h"
-#include "nesting/uNestRanking.h"
-#include "nesting/uNestTolerances.h"
+#include "nesting/internal/uNestRanking.h"
+#include "nesting/internal/uNestTolerances.h"
 
 namespace lumar::nest_detail {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "nesting/uNestSeparation.h"
+#include "nesting/internal/uNestSeparation.h"
 
 namespace lumar {
 

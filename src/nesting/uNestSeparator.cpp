@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "nesting/uNestImproveSearch.h"
+#include "nesting/internal/uNestImproveSearch.h"
 
 namespace lumar {
 

@@ -1,10 +1,10 @@
-#include "nesting/uNestSheetPhase.h"
+#include "nesting/internal/uNestSheetPhase.h"
 
 #include <algorithm>
 
 #include "nesting/uNestAudit.h"
-#include "nesting/uNestImprove.h"
-#include "nesting/uNestRanking.h"
+#include "nesting/internal/uNestImprove.h"
+#include "nesting/internal/uNestRanking.h"
 #include "nesting/uNestSheets.h"
 
 namespace lumar {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "geometry/uPolygon.h"
-#include "nesting/uNestTolerances.h"
+#include "nesting/internal/uNestTolerances.h"
 
 namespace lumar {
 

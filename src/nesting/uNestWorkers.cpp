@@ -1,4 +1,4 @@
-#include "nesting/uNestWorkers.h"
+#include "nesting/internal/uNestWorkers.h"
 
 #include <algorithm>
 

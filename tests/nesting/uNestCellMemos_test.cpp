@@ -1,4 +1,4 @@
-#include "nesting/uNestCellMemos.h"
+#include "nesting/internal/uNestCellMemos.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "nesting/NestFixtures.h"
-#include "nesting/uNestLayout.h"
-#include "nesting/uNestShapes.h"
+#include "nesting/internal/uNestLayout.h"
+#include "nesting/internal/uNestShapes.h"
 
 namespace lumar {
 namespace {

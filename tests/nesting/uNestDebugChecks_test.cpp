@@ -6,11 +6,11 @@
 
 #include "geometry/GeometryFixtures.h"
 #include "nesting/NestFixtures.h"
-#include "nesting/uNestContacts.h"
-#include "nesting/uNestDebugChecks.h"
-#include "nesting/uNestLayout.h"
-#include "nesting/uNestSeparation.h"
-#include "nesting/uNestShapes.h"
+#include "nesting/internal/uNestContacts.h"
+#include "nesting/internal/uNestDebugChecks.h"
+#include "nesting/internal/uNestLayout.h"
+#include "nesting/internal/uNestSeparation.h"
+#include "nesting/internal/uNestShapes.h"
 
 namespace lumar {
 
@@ -23,15 +23,14 @@ struct TNestLayoutTestAccess {
 };
 
 struct TNestContactCacheTestAccess {
-  static std::vector<std::string> Keys(const TNestContactCache& Cache) {
-    std::vector<std::string> keys;
+  using TKey = TNestContactCache::TPairKey;
+  static std::vector<TKey> Keys(const TNestContactCache& Cache) {
+    std::vector<TKey> keys;
     for (const auto& [key, region] : Cache.FCache) keys.push_back(key);
     return keys;
   }
-  static TPathsD& Entry(TNestContactCache& Cache, const std::string& Key) { return Cache.FCache.at(Key); }
-  static std::string Mismatch(const TNestContactCache& Cache, const std::string& Key) {
-    return Cache.EntryMismatch(Key);
-  }
+  static TPathsD& Entry(TNestContactCache& Cache, const TKey& Key) { return Cache.FCache.at(Key); }
+  static std::string Mismatch(const TNestContactCache& Cache, const TKey& Key) { return Cache.EntryMismatch(Key); }
 };
 
 struct TSeparationTestAccess {
@@ -112,15 +111,14 @@ TEST(NestDebugChecks, LayoutCorruptionsAreNamed) {
 }
 
 TEST(NestDebugChecks, CachedContactRegionsMatchAFreshComputation) {
-  // Only a build with the checks records what each entry was computed from.
-  if constexpr (!nest_detail::kDebugChecks) GTEST_SKIP() << "built without LUMAR_DEBUG_CHECKS";
-  TNestContactCache cache(Parts(), Settings(), 0.5);
+  // An entry's key names what it was computed from, so this holds in any build.
+  TNestContactCache cache = testing::ContactCacheOf(Parts(), Settings(), 0.5);
   for (std::int32_t fixed = 0; fixed < 3; ++fixed)
     for (std::int32_t moving = 0; moving < 3; ++moving)
       for (std::int32_t angle = 0; angle < 4; ++angle) cache.PairPaths(fixed, angle, moving, 0);
-  const std::vector<std::string> keys = TCacheAccess::Keys(cache);
+  const std::vector<TCacheAccess::TKey> keys = TCacheAccess::Keys(cache);
   ASSERT_FALSE(keys.empty());
-  for (const std::string& key : keys) EXPECT_EQ(TCacheAccess::Mismatch(cache, key), "");
+  for (const TCacheAccess::TKey& key : keys) EXPECT_EQ(TCacheAccess::Mismatch(cache, key), "");
 
   TCacheAccess::Entry(cache, keys.front()).front().front().X += 1e-6;
   EXPECT_NE(TCacheAccess::Mismatch(cache, keys.front()).find("differs from a fresh computation"), std::string::npos);
@@ -186,14 +184,15 @@ TEST(NestDebugChecksDeathTest, CorruptionAbortsAtTheNextChange) {
   TAccess::Grid(layout).Remove(4, layout.Item(4).Bounds);
   EXPECT_DEATH(layout.Move(0, 0, TPointD{50, 50}), "Lumar debug check failed \\(layout\\): grid cell");
 
-  TNestContactCache cache(Parts(), Settings(), 0.5);
+  TNestContactCache cache = testing::ContactCacheOf(Parts(), Settings(), 0.5);
   cache.PairPaths(0, 0, 1, 0);
-  for (const std::string& key : TCacheAccess::Keys(cache)) TCacheAccess::Entry(cache, key).front().front().Y += 1e-3;
+  for (const TCacheAccess::TKey& key : TCacheAccess::Keys(cache))
+    TCacheAccess::Entry(cache, key).front().front().Y += 1e-3;
   EXPECT_DEATH(
       {
         for (int i = 0; i < 64; ++i) cache.PairPaths(0, 0, 1, 0);
       },
-      "Lumar debug check failed \\(contact cache\\): pair of parts 0 and 1");
+      "Lumar debug check failed \\(contact cache\\): pair of templates 0 and 1");
 
   TSeparation separation = Pile(shapes);
   ++TSeparationTestAccess::CollidingPairs(separation);

@@ -8,7 +8,8 @@
 #include "geometry/uClipper.h"
 #include "nesting/NestFixtures.h"
 #include "nesting/uNestEngine.h"
-#include "nesting/uNestRanking.h"
+#include "nesting/internal/uNestPass.h"
+#include "nesting/internal/uNestRanking.h"
 
 namespace lumar {
 namespace {

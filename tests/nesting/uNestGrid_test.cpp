@@ -3,7 +3,7 @@
 #include <random>
 
 #include "nesting/uNestAudit.h"
-#include "nesting/uNestGrid.h"
+#include "nesting/internal/uNestGrid.h"
 
 namespace lumar {
 namespace {

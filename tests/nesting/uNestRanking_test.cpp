@@ -1,6 +1,6 @@
 // The improvement phase's order of layouts and the greedy pass's score of positions.
 
-#include "nesting/uNestRanking.h"
+#include "nesting/internal/uNestRanking.h"
 
 #include <gtest/gtest.h>
 

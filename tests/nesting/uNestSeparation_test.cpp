@@ -3,9 +3,9 @@
 #include <random>
 
 #include "nesting/NestFixtures.h"
-#include "nesting/uNestOverlap.h"
-#include "nesting/uNestSeparation.h"
-#include "nesting/uNestShapes.h"
+#include "nesting/internal/uNestOverlap.h"
+#include "nesting/internal/uNestSeparation.h"
+#include "nesting/internal/uNestShapes.h"
 
 namespace lumar {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "geometry/uPolygonCollision.h"
 #include "nesting/NestFixtures.h"
-#include "nesting/uNestLayout.h"
-#include "nesting/uNestPoles.h"
-#include "nesting/uNestShapes.h"
+#include "nesting/internal/uNestLayout.h"
+#include "nesting/internal/uNestPoles.h"
+#include "nesting/internal/uNestShapes.h"
 
 namespace lumar {
 namespace {
@@ -45,6 +45,19 @@ TEST(NestShapes, PartsEqualToAMicrometreShareAFormButKeepTheirOwnVertices) {
       EXPECT_EQ(placed.Geometry.Contours[c].Polygon.Points[i].Y, expected.Contours[c].Polygon.Points[i].Y);
     }
   EXPECT_EQ(placed.Angle, 90);
+}
+
+// The contact cache's templates ignore holes: parts whose outer outlines agree to a
+// micrometre share an outline whatever their holes, in the order the parts come.
+TEST(NestShapes, FormsThatDifferOnlyInTheirHolesShareAnOutline) {
+  const std::vector<TNestPart> parts{PartOf({Box(10, 4)}), PartOf({Box(10 + 4e-6, 4)}),
+                                     PartOf({Box(10, 4), Box(2, 2, 1, 1)}),
+                                     PartOf({Box(10 + 4e-7, 4), Box(1, 1, 5, 1)})};
+  const TNestShapes shapes(parts, Settings(90, true), nullptr);
+  EXPECT_EQ(shapes.FormCount(), 4);
+  EXPECT_EQ(shapes.OutlineCount(), 2);
+  const std::vector<std::int32_t> expected{0, 1, 0, 0};
+  for (std::int32_t p = 0; p < 4; ++p) EXPECT_EQ(shapes.Outline(p), expected[static_cast<std::size_t>(p)]) << p;
 }
 
 TEST(NestShapes, CollisionRegionFollowsTheHoleSetting) {

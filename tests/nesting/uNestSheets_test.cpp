@@ -10,7 +10,7 @@
 #include "nesting/uNestAudit.h"
 #include "nesting/uNestCopies.h"
 #include "nesting/uNestEngine.h"
-#include "nesting/uNestRanking.h"
+#include "nesting/internal/uNestRanking.h"
 
 namespace lumar {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "nesting/uNestModels.h"
-#include "nesting/uNestPass.h"
+#include "nesting/internal/uNestPass.h"
 
 namespace lumar::nest_detail {
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "nesting/uNestImproveConfig.h"
-#include "nesting/uNestSearchStop.h"
-#include "nesting/uNestSeparation.h"
-#include "nesting/uNestWorkers.h"
+#include "nesting/internal/uNestImproveConfig.h"
+#include "nesting/internal/uNestSearchStop.h"
+#include "nesting/internal/uNestSeparation.h"
+#include "nesting/internal/uNestWorkers.h"
 
 namespace lumar {
 

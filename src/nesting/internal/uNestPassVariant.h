@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "nesting/uNestPass.h"
+#include "nesting/internal/uNestPass.h"
 
 namespace lumar::nest_detail {
 

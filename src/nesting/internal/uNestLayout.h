@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "nesting/uNestGrid.h"
-#include "nesting/uNestShapes.h"
+#include "nesting/internal/uNestGrid.h"
+#include "nesting/internal/uNestShapes.h"
 
 namespace lumar {
 

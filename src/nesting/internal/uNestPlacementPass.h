@@ -8,14 +8,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "nesting/uNestCellMemos.h"
-#include "nesting/uNestLayout.h"
+#include "nesting/internal/uNestCellMemos.h"
+#include "nesting/internal/uNestLayout.h"
+#include "nesting/internal/uNestPass.h"
+#include "nesting/internal/uNestPassVariant.h"
+#include "nesting/internal/uNestPassWork.h"
+#include "nesting/internal/uNestRotationSearch.h"
+#include "nesting/internal/uNestShapes.h"
 #include "nesting/uNestModels.h"
-#include "nesting/uNestPass.h"
-#include "nesting/uNestPassVariant.h"
-#include "nesting/uNestPassWork.h"
-#include "nesting/uNestRotationSearch.h"
-#include "nesting/uNestShapes.h"
 
 namespace lumar::nest_detail {
 

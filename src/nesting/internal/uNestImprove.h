@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "nesting/uNestModels.h"
-#include "nesting/uNestShapes.h"
+#include "nesting/internal/uNestShapes.h"
 
 namespace lumar {
 

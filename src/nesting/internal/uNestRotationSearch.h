@@ -11,9 +11,9 @@
 #include <limits>
 #include <vector>
 
-#include "nesting/uNestCellMemos.h"
-#include "nesting/uNestLayout.h"
-#include "nesting/uNestPassWork.h"
+#include "nesting/internal/uNestCellMemos.h"
+#include "nesting/internal/uNestLayout.h"
+#include "nesting/internal/uNestPassWork.h"
 
 namespace lumar {
 

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "nesting/uNestLayout.h"
+#include "nesting/internal/uNestLayout.h"
 
 namespace lumar::nest_detail {
 

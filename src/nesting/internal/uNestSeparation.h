@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "nesting/uNestImproveConfig.h"
-#include "nesting/uNestLayout.h"
-#include "nesting/uNestOverlap.h"
-#include "nesting/uNestRandom.h"
+#include "nesting/internal/uNestImproveConfig.h"
+#include "nesting/internal/uNestLayout.h"
+#include "nesting/internal/uNestOverlap.h"
+#include "nesting/internal/uNestRandom.h"
 
 namespace lumar {
 

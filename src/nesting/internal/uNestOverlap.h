@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "nesting/uNestPoles.h"
+#include "nesting/internal/uNestPoles.h"
 
 namespace lumar {
 
