@@ -110,16 +110,12 @@ void TPlacementPass::SeedRepair() {
     if (drop[index]) FPending.push_back(index);
 }
 
-TRotationResult TPlacementPass::Search(const TRotationQuery& Query) {
-  const TSearchContext context{FShapes, FSettings, FLayout, FMemos, FContacts, FWork, FGap, FBorder};
-  return SearchRotation(context, FScratch, Query);
-}
-
 TPlacementPass::TPartResult TPlacementPass::PlacePart(std::int32_t Part, std::size_t Position,
                                                       std::size_t PendingCount) {
   TPartResult result;
+  const TSearchContext context{FShapes, FSettings, FLayout, FMemos, FContacts, FWork, FGap, FBorder};
   const auto search = [&](const TRotationQuery& query) {
-    const TRotationResult found = Search(query);
+    const TRotationResult found = SearchRotation(context, FScratch, query);
     result.Best = found.Best;
     result.Limited = result.Limited || found.Limited;
   };

@@ -54,7 +54,6 @@ class TPlacementPass {
   // Starts an empty sheet: the layout and everything the cell searches remember of it.
   void OpenSheet();
   TPartResult PlacePart(std::int32_t Part, std::size_t Position, std::size_t PendingCount);
-  TRotationResult Search(const TRotationQuery& Query);
 
   const std::vector<TNestPart>& FParts;
   const TNestShapes& FShapes;
