@@ -36,11 +36,10 @@ void TRotationSearch::AddCandidate(const TSearchCell& Cell, double X, double Y) 
 
 void TRotationSearch::RecallFitting(const TSearchCell& Cell, const std::vector<TPointD>& Fitting) {
   const double reach = FGap + kNeighbourSlackMM;
-  const TNestLayout& layout = FLayout;
   for (const TPointD& p : Fitting) {
     bool near_new = false;
-    for (std::int32_t id = Cell.NewFrom; id < layout.Count() && !near_new; ++id) {
-      const TBoundsD& b = layout.Item(id).Bounds;
+    for (std::int32_t id = Cell.NewFrom; id < FLayout.Count() && !near_new; ++id) {
+      const TBoundsD& b = FLayout.Item(id).Bounds;
       near_new = p.X >= b.MinX - FWidth - reach && p.X <= b.MaxX + reach && p.Y >= b.MinY - FHeight - reach &&
                  p.Y <= b.MaxY + reach;
     }
@@ -55,10 +54,9 @@ void TRotationSearch::RecallFitting(const TSearchCell& Cell, const std::vector<T
 
 void TRotationSearch::NearCell(const TBoundsD& Box) {
   std::vector<std::int32_t>& near = FScratch.Near;
-  TNestLayout& layout = FLayout;
   near.clear();
-  layout.AnyNear(Box, 0, [&](std::int32_t id) {
-    const TBoundsD& b = layout.Item(id).Bounds;
+  FLayout.AnyNear(Box, 0, [&](std::int32_t id) {
+    const TBoundsD& b = FLayout.Item(id).Bounds;
     if (b.MaxX >= Box.MinX && b.MinX <= Box.MaxX && b.MaxY >= Box.MinY && b.MinY <= Box.MaxY) near.push_back(id);
     return false;
   });
@@ -81,17 +79,16 @@ void TRotationSearch::OfferAnchors(const TSearchCell& Cell) {
     AddCandidate(Cell, border, FMaxY);
     AddCandidate(Cell, FMaxX, FMaxY);
   }
-  const TNestLayout& layout = FLayout;
   for (const std::int32_t l : FScratch.Near) {
     if (!Cell.IsNew(l)) continue;
-    const TBoundsD& pb = layout.Item(l).Bounds;
+    const TBoundsD& pb = FLayout.Item(l).Bounds;
     AddCandidate(Cell, pb.MaxX + gap, border);
     AddCandidate(Cell, border, pb.MaxY + gap);
     AddCandidate(Cell, pb.MaxX + gap, pb.MinY);
     AddCandidate(Cell, pb.MinX, pb.MaxY + gap);
     if (!settings.AllowInsideHoles) continue;
-    const TPointD& t = layout.Item(l).Translation;
-    for (const TBoundsD& local : layout.ShapeOf(l).HoleBounds) {
+    const TPointD& t = FLayout.Item(l).Translation;
+    for (const TBoundsD& local : FLayout.ShapeOf(l).HoleBounds) {
       const TBoundsD hb{local.MinX + t.X, local.MinY + t.Y, local.MaxX + t.X, local.MaxY + t.Y, true};
       const double x = hb.MaxX - gap - FWidth;
       const double y = hb.MaxY - gap - FHeight;
@@ -111,31 +108,30 @@ void TRotationSearch::OfferVertexContacts(const TSearchCell& Cell) {
   const double h = FHeight;
   const double gap = FGap;
   const TBoundsD& box = Cell.Box;
-  TNestLayout& layout = FLayout;
   NearCell(TBoundsD{box.MinX - gap, box.MinY - gap, box.MaxX + w + gap, box.MaxY + h + gap, true});
   const std::vector<std::int32_t>& near = FScratch.Near;
   std::vector<std::int32_t>& neighbours = FScratch.Neighbours;
   for (const std::int32_t j : near) {
-    const TLayoutItem& placed = layout.Item(j);
+    const TLayoutItem& placed = FLayout.Item(j);
     const TBoundsD& pb = placed.Bounds;
     neighbours.clear();
     if (!Cell.IsNew(j) && near.back() < Cell.NewFrom) continue;
     const TBoundsD reach{pb.MinX - w, pb.MinY - h, pb.MaxX + w, pb.MaxY + h, true};
-    layout.AnyNear(reach, gap, [&](std::int32_t k) {
+    FLayout.AnyNear(reach, gap, [&](std::int32_t k) {
       neighbours.push_back(k);
       return false;
     });
     std::sort(neighbours.begin(), neighbours.end());
     for (const std::int32_t k : neighbours) {
       if (!Cell.IsNew(j) && !Cell.IsNew(k)) continue;
-      AddCandidate(Cell, pb.MaxX + gap, layout.Item(k).Bounds.MinY);
-      AddCandidate(Cell, layout.Item(k).Bounds.MinX, pb.MaxY + gap);
+      AddCandidate(Cell, pb.MaxX + gap, FLayout.Item(k).Bounds.MinY);
+      AddCandidate(Cell, FLayout.Item(k).Bounds.MinX, pb.MaxY + gap);
     }
     if (!Cell.IsNew(j)) continue;
     // Contacts with the outline of the placed part, and with those of its holes that could
     // hold the part; the part touches with its own outline.
     const TPointD& t = placed.Translation;
-    for (const TPolygonContour& ca : layout.ShapeOf(j).Solid().Contours) {
+    for (const TPolygonContour& ca : FLayout.ShapeOf(j).Solid().Contours) {
       if (ca.IsHole) {
         const TBoundsD hb = PolygonBounds(ca.Polygon);
         if (hb.MaxX - hb.MinX < w + 2 * gap || hb.MaxY - hb.MinY < h + 2 * gap) continue;
@@ -169,8 +165,6 @@ void TRotationSearch::OfferVertexContacts(const TSearchCell& Cell) {
 // vertices that new parts' regions can have made count.
 void TRotationSearch::OfferContactRegions(const TSearchCell& Cell) {
   TNestContactCache& contacts = *FContext.Contacts;
-  TPassWork& work = FWork;
-  const TNestLayout& layout = FLayout;
   const double w = FWidth;
   const double h = FHeight;
   const double reach = contacts.Gap() + kReachSlackMM;
@@ -183,13 +177,13 @@ void TRotationSearch::OfferContactRegions(const TSearchCell& Cell) {
   const TNestCancel deadline = [this, mark] {
     return FWork.Reached(kContactWork * (FContext.Contacts->Work() - mark), FQuery.WorkLimit);
   };
-  const std::vector<TPointD> points = contacts.Candidates(FQuery.Part, FQuery.Rotation, layout.BarePlacements(), near,
+  const std::vector<TPointD> points = contacts.Candidates(FQuery.Part, FQuery.Rotation, FLayout.BarePlacements(), near,
                                                           FB, FContext.Settings, deadline, box);
-  work.Add(kContactWork * (contacts.Work() - mark));
+  FWork.Add(kContactWork * (contacts.Work() - mark));
   for (const TPointD& p : points) {
     bool fresh = Cell.NewFrom == 0;
     for (auto it = near.rbegin(); !fresh && it != near.rend() && Cell.IsNew(*it); ++it) {
-      const TBoundsD& b = layout.Item(*it).Bounds;
+      const TBoundsD& b = FLayout.Item(*it).Bounds;
       fresh = p.X >= b.MinX - w - reach && p.X <= b.MaxX + reach && p.Y >= b.MinY - h - reach && p.Y <= b.MaxY + reach;
     }
     if (fresh) AddCandidate(Cell, p.X, p.Y);

@@ -70,21 +70,20 @@ void TRotationSearch::SearchCells() {
   memos.Follow(FLayout);
   const std::uint64_t key = TCellMemos::Key(FContext.Shapes.Form(FQuery.Part), FQuery.Rotation,
                                             FQuery.Source != TPositionSource::Anchors);
-  const double border = FBorder;
+  const double border = FBorder - GeometryEpsilon;  // the lowest bottom-left corner the range test accepts
   const TBestPosition& best = FResult.Best;
   for (std::int32_t row = 0; row < memos.Rows(); ++row) {
     const TCellMemos::TSpan rows = memos.RowSpan(row);
     if (rows.Low > FMaxY + GeometryEpsilon) break;
-    const double lowest_y = std::max(rows.Low, border - GeometryEpsilon);
-    if (best.Found && LowestScoreFrom(border - GeometryEpsilon, lowest_y) >= best.Score - kScoreTieTolerance) break;
+    const double lowest_y = std::max(rows.Low, border);
+    if (best.Found && LowestScoreFrom(border, lowest_y) >= best.Score - kScoreTieTolerance) break;
     // A row where nothing fitted, and no part has come near since.
     if (memos.RowDead(row, key)) continue;
     bool row_dead = true;
     for (std::int32_t column = 0; column < memos.Columns(); ++column) {
       const TCellMemos::TSpan columns = memos.ColumnSpan(column);
       if (columns.Low > FMaxX + GeometryEpsilon) break;
-      if (best.Found &&
-          LowestScoreFrom(std::max(columns.Low, border - GeometryEpsilon), lowest_y) >= best.Score - kScoreTieTolerance) {
+      if (best.Found && LowestScoreFrom(std::max(columns.Low, border), lowest_y) >= best.Score - kScoreTieTolerance) {
         row_dead = false;
         continue;
       }
@@ -127,19 +126,17 @@ void TRotationSearch::SearchCell(const TSearchCell& Cell, const TCellMemos::TMem
 }
 
 void TRotationSearch::GridSearch() {
-  const double border = FBorder;
   const double step = FContext.Settings.SearchStep;
-  TPassWork& work = FWork;
   const TBestPosition& best = FResult.Best;
-  for (double y = border; y <= FMaxY + GeometryEpsilon && !work.Stopped() && !best.Found; y += step) {
-    for (double x = border; x <= FMaxX + GeometryEpsilon && !work.Stopped() && !best.Found; x += step) {
-      if (work.Done() >= FQuery.WorkLimit) {
+  for (double y = FBorder; y <= FMaxY + GeometryEpsilon && !FWork.Stopped() && !best.Found; y += step) {
+    for (double x = FBorder; x <= FMaxX + GeometryEpsilon && !FWork.Stopped() && !best.Found; x += step) {
+      if (FWork.Done() >= FQuery.WorkLimit) {
         FResult.Limited = true;
         break;
       }
       TryPoint(TPointD{x, y}, false);
     }
-    if (work.Done() >= FQuery.WorkLimit) return;
+    if (FWork.Done() >= FQuery.WorkLimit) return;
   }
 }
 
@@ -171,10 +168,9 @@ void TRotationSearch::TryPoint(const TPointD& BottomLeft, bool KeepFitting) {
   RequireFinite(t.Y, "DY");
   RequirePoint(TPointD{bounds.MinX, bounds.MinY});
   RequirePoint(TPointD{bounds.MaxX, bounds.MaxY});
-  TNestLayout& layout = FLayout;
-  const std::uint64_t tests_before = layout.ExactTests();
-  const bool collides = layout.Collides(FShape, t, FGap);
-  FWork.Add(kTryWork + kTestWork * static_cast<double>(layout.ExactTests() - tests_before));
+  const std::uint64_t tests_before = FLayout.ExactTests();
+  const bool collides = FLayout.Collides(FShape, t, FGap);
+  FWork.Add(kTryWork + kTestWork * static_cast<double>(FLayout.ExactTests() - tests_before));
   if (collides) return;
   if (KeepFitting) FScratch.Fitting.push_back(BottomLeft);
   if (!better) return;
