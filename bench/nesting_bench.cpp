@@ -166,23 +166,25 @@ void BM_Candidates(benchmark::State& state) {
 }
 
 // One placement pass on the dense job: nineteen 64-vertex stars on 1350 × 2000, defaults.
-// Variant 6 with Cold = 1 builds its contact cache inside the timing, as the engine's first
-// contact run does; Cold = 0 reuses a cache that an earlier pass filled.
+// Variant: 0 fast, 2 contacts by box. A contact variant with Cold = 1 builds its contact cache
+// inside the timing, as the engine's first contact run does; Cold = 0 reuses a cache that an
+// earlier pass filled.
 void BM_PlacementPass(benchmark::State& state) {
-  const int variant = static_cast<int>(state.range(0));
+  const auto variant = static_cast<TPassVariant>(state.range(0));
+  const bool contacts = variant != TPassVariant::Fast;
   const bool cold = state.range(1) != 0;
   const auto parts = Copies(0, 19);
   const TNestSettings settings = DenseSettings();
   const TNestShapes shapes(parts, settings, nullptr);
   std::unique_ptr<TNestContactCache> cache;
-  if (variant >= 4 && !cold) {
+  if (contacts && !cold) {
     cache = std::make_unique<TNestContactCache>(parts, shapes, settings, kCacheTolerance);
     CalculateNestPass(parts, settings, {}, {}, variant, cache.get(), 0, TNestResult{}, {});
   }
   std::size_t placed = 0;
   double seconds = 0;
   for (auto _ : state) {
-    if (variant >= 4 && cold) cache = std::make_unique<TNestContactCache>(parts, shapes, settings, kCacheTolerance);
+    if (contacts && cold) cache = std::make_unique<TNestContactCache>(parts, shapes, settings, kCacheTolerance);
     const TNestResult r = CalculateNestPass(parts, settings, {}, {}, variant, cache.get(), 0, TNestResult{}, {});
     placed = r.Placements.size();
     seconds = r.ElapsedSeconds;
@@ -190,7 +192,7 @@ void BM_PlacementPass(benchmark::State& state) {
   state.counters["placed"] = static_cast<double>(placed);
   state.counters["pass_seconds"] = seconds;
   if (cache) state.counters["pairs_cached"] = cache->PairCount();
-  state.SetLabel("dense job, variant " + std::to_string(variant) + (variant >= 4 ? (cold ? ", cold cache" : ", warm cache") : ""));
+  state.SetLabel(std::string("dense job, ") + (contacts ? (cold ? "contacts, cold cache" : "contacts, warm cache") : "fast"));
 }
 
 BENCHMARK(BM_ContactCacheBuild)->ArgNames({"shape"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -216,8 +218,8 @@ BENCHMARK(BM_Candidates)
 BENCHMARK(BM_PlacementPass)
     ->ArgNames({"variant", "cold"})
     ->Args({0, 0})
-    ->Args({6, 1})
-    ->Args({6, 0})
+    ->Args({2, 1})
+    ->Args({2, 0})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

@@ -19,6 +19,7 @@ struct TNestLayoutTestAccess {
   static nest_detail::TPlacedGrid& Grid(TNestLayout& Layout) { return Layout.FGrid; }
   static TLayoutItem& Item(TNestLayout& Layout, std::int32_t Id) { return Layout.FItems[Id]; }
   static double& UsedWidth(TNestLayout& Layout) { return Layout.FUsedWidth; }
+  static TNestPlacement& BarePlacement(TNestLayout& Layout, std::int32_t Id) { return Layout.FBarePlacements[Id]; }
 };
 
 struct TNestContactCacheTestAccess {
@@ -97,6 +98,8 @@ TEST(NestDebugChecks, LayoutCorruptionsAreNamed) {
       {"item registered twice", [](TNestLayout& l) { TAccess::Grid(l).Add(5, l.Item(5).Bounds); }, "a rebuild holds"},
       {"stale bounds", [](TNestLayout& l) { TAccess::Item(l, 2).Bounds.MaxX += 0.5; }, "item 2 has bounds"},
       {"stale used width", [](TNestLayout& l) { TAccess::UsedWidth(l) += 1; }, "used extent"},
+      {"stale bare placement", [](TNestLayout& l) { TAccess::BarePlacement(l, 4).Translation.Y += 0.5; },
+       "item 4 has the bare placement"},
   };
   const TNestShapes shapes(Parts(), Settings(), nullptr);
   for (const TCase& c : cases) {

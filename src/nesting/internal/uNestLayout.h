@@ -31,6 +31,9 @@ class TNestLayout {
   void Move(std::int32_t Id, std::int32_t Rotation, const TPointD& Translation);
 
   std::int32_t Count() const { return static_cast<std::int32_t>(FItems.size()); }
+  // Advances by one with every change of the items (each Add and each Move), so a reader that
+  // remembers Count and Revision can tell whether the layout has only grown since.
+  std::uint64_t Revision() const { return FRevision; }
   const TLayoutItem& Item(std::int32_t Id) const { return FItems[Id]; }
   const TNestShape& ShapeOf(std::int32_t Id) const { return FShapes->Shape(FItems[Id].Part, FItems[Id].Rotation); }
   const TNestShapes& Shapes() const { return *FShapes; }
@@ -54,9 +57,13 @@ class TNestLayout {
 
   // Placements of all items, in item order, with their placed regions.
   std::vector<TNestPlacement> Placements() const;
+  // The same without the regions (part, angle and translation only), kept up to date by Add
+  // and Move: what the contact cache reads.
+  const std::vector<TNestPlacement>& BarePlacements() const { return FBarePlacements; }
 
   // The first difference between what Add and Move keep up to date (the items' bounds, the
-  // grid, the used extents) and the same rebuilt from the items' poses; empty when none.
+  // grid, the used extents, the bare placements) and the same rebuilt from the items' poses;
+  // empty when none.
   std::string IndexMismatch() const;
 
  private:
@@ -67,12 +74,18 @@ class TNestLayout {
 
   const TNestShapes* FShapes;
   std::vector<TLayoutItem> FItems;
+  std::vector<TNestPlacement> FBarePlacements;
   nest_detail::TPlacedGrid FGrid;
   mutable double FUsedWidth = 0;
   mutable double FUsedHeight = 0;
   mutable bool FUsedStale = false;
   std::uint64_t FExactTests = 0;
+  std::uint64_t FRevision = 0;
 };
+
+// The median of the parts' diameters, Fallback without parts: grids whose cells are about one
+// part across.
+double TypicalPartSize(const TNestShapes& Shapes, double Fallback);
 
 // Bounds of Shape moved by Translation.
 inline TBoundsD MovedBounds(const TNestShape& Shape, const TPointD& Translation) {
