@@ -16,6 +16,7 @@
 #include "nesting/internal/uNestContacts.h"
 #include "nesting/uNestModels.h"
 #include "nesting/internal/uNestPass.h"
+#include "nesting/internal/uNestShapes.h"
 #include "nesting/internal/uNestTolerances.h"
 
 namespace lumar::bench {
@@ -65,9 +66,10 @@ std::vector<TNestPlacement> GridPlacements(const std::vector<TNestPart>& parts, 
 void BM_ContactCacheBuild(benchmark::State& state) {
   const auto parts = Copies(static_cast<int>(state.range(0)), kCopies);
   const TNestSettings settings = DenseSettings();
+  const TNestShapes shapes(parts, settings, nullptr);  // built once per job, before any cache
   std::int32_t templates = 0;
   for (auto _ : state) {
-    TNestContactCache cache(parts, settings, kCacheTolerance);
+    TNestContactCache cache(parts, shapes, settings, kCacheTolerance);
     templates = cache.TemplateCount();
   }
   state.counters["copies"] = kCopies;
@@ -79,11 +81,12 @@ void BM_ContactCacheBuild(benchmark::State& state) {
 void BM_PairPathsMiss(benchmark::State& state) {
   const auto parts = Copies(static_cast<int>(state.range(0)), kCopies);
   const TNestSettings settings = DenseSettings();
+  const TNestShapes shapes(parts, settings, nullptr);
   std::size_t paths = 0;
   std::size_t vertices = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto cache = std::make_unique<TNestContactCache>(parts, settings, kCacheTolerance);
+    auto cache = std::make_unique<TNestContactCache>(parts, shapes, settings, kCacheTolerance);
     state.ResumeTiming();
     const TPathsD& region = cache->PairPaths(0, 0, 1, 0);
     paths = region.size();
@@ -95,7 +98,8 @@ void BM_PairPathsMiss(benchmark::State& state) {
   }
   state.counters["region_paths"] = static_cast<double>(paths);
   state.counters["region_vertices"] = static_cast<double>(vertices);
-  state.counters["template_pieces"] = static_cast<double>(TNestContactCache(parts, settings, kCacheTolerance).TemplatePieces(0).size());
+  state.counters["template_pieces"] =
+      static_cast<double>(TNestContactCache(parts, shapes, settings, kCacheTolerance).TemplatePieces(0).size());
   state.SetLabel(kShapeNames[state.range(0)]);
 }
 
@@ -108,7 +112,8 @@ void BM_PairPathsHit(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(1));
   const int fixed_angle = mode == 0 ? 0 : 1;
   const int moving_angle = mode == 1 ? 1 : 0;
-  TNestContactCache cache(parts, DenseSettings(), kCacheTolerance);
+  const TNestShapes shapes(parts, DenseSettings(), nullptr);
+  TNestContactCache cache(parts, shapes, DenseSettings(), kCacheTolerance);
   cache.PairPaths(0, 0, 1, 0);
   cache.PairPaths(0, 0, 1, 1);
   cache.PairPaths(1, fixed_angle, 0, moving_angle);  // warms the rotation buffer
@@ -142,14 +147,15 @@ void BM_Candidates(benchmark::State& state) {
   const bool warm = state.range(1) != 0;
   const auto parts = Copies(0, kCopies);
   const TNestSettings settings = DenseSettings();
+  const TNestShapes shapes(parts, settings, nullptr);
   const auto placed = GridPlacements(parts, placed_count);
   const TBoundsD bounds = RegionBounds(parts[placed_count].Geometry);
-  auto cache = std::make_unique<TNestContactCache>(parts, settings, kCacheTolerance);
+  auto cache = std::make_unique<TNestContactCache>(parts, shapes, settings, kCacheTolerance);
   std::size_t candidates = cache->Candidates(placed_count, 0, placed, bounds, settings, {}).size();
   for (auto _ : state) {
     if (!warm) {
       state.PauseTiming();
-      cache = std::make_unique<TNestContactCache>(parts, settings, kCacheTolerance);
+      cache = std::make_unique<TNestContactCache>(parts, shapes, settings, kCacheTolerance);
       state.ResumeTiming();
     }
     candidates = cache->Candidates(placed_count, 0, placed, bounds, settings, {}).size();
@@ -160,22 +166,25 @@ void BM_Candidates(benchmark::State& state) {
 }
 
 // One placement pass on the dense job: nineteen 64-vertex stars on 1350 × 2000, defaults.
-// Variant 6 with Cold = 1 builds its contact cache inside the timing, as the engine's first
-// contact run does; Cold = 0 reuses a cache that an earlier pass filled.
+// Variant: 0 fast, 2 contacts by box. A contact variant with Cold = 1 builds its contact cache
+// inside the timing, as the engine's first contact run does; Cold = 0 reuses a cache that an
+// earlier pass filled.
 void BM_PlacementPass(benchmark::State& state) {
-  const int variant = static_cast<int>(state.range(0));
+  const auto variant = static_cast<TPassVariant>(state.range(0));
+  const bool contacts = variant != TPassVariant::Fast;
   const bool cold = state.range(1) != 0;
   const auto parts = Copies(0, 19);
   const TNestSettings settings = DenseSettings();
+  const TNestShapes shapes(parts, settings, nullptr);
   std::unique_ptr<TNestContactCache> cache;
-  if (variant >= 4 && !cold) {
-    cache = std::make_unique<TNestContactCache>(parts, settings, kCacheTolerance);
+  if (contacts && !cold) {
+    cache = std::make_unique<TNestContactCache>(parts, shapes, settings, kCacheTolerance);
     CalculateNestPass(parts, settings, {}, {}, variant, cache.get(), 0, TNestResult{}, {});
   }
   std::size_t placed = 0;
   double seconds = 0;
   for (auto _ : state) {
-    if (variant >= 4 && cold) cache = std::make_unique<TNestContactCache>(parts, settings, kCacheTolerance);
+    if (contacts && cold) cache = std::make_unique<TNestContactCache>(parts, shapes, settings, kCacheTolerance);
     const TNestResult r = CalculateNestPass(parts, settings, {}, {}, variant, cache.get(), 0, TNestResult{}, {});
     placed = r.Placements.size();
     seconds = r.ElapsedSeconds;
@@ -183,7 +192,7 @@ void BM_PlacementPass(benchmark::State& state) {
   state.counters["placed"] = static_cast<double>(placed);
   state.counters["pass_seconds"] = seconds;
   if (cache) state.counters["pairs_cached"] = cache->PairCount();
-  state.SetLabel("dense job, variant " + std::to_string(variant) + (variant >= 4 ? (cold ? ", cold cache" : ", warm cache") : ""));
+  state.SetLabel(std::string("dense job, ") + (contacts ? (cold ? "contacts, cold cache" : "contacts, warm cache") : "fast"));
 }
 
 BENCHMARK(BM_ContactCacheBuild)->ArgNames({"shape"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -209,8 +218,8 @@ BENCHMARK(BM_Candidates)
 BENCHMARK(BM_PlacementPass)
     ->ArgNames({"variant", "cold"})
     ->Args({0, 0})
-    ->Args({6, 1})
-    ->Args({6, 0})
+    ->Args({2, 1})
+    ->Args({2, 0})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

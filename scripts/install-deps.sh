@@ -8,7 +8,6 @@ packages=(
   clang libclang-rt-14-dev
   libpolyclipping-dev
   libcgal-dev libgmp-dev libmpfr-dev
-  libssl-dev
   nlohmann-json3-dev
   duktape-dev
   qt6-base-dev

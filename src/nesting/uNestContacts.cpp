@@ -1,16 +1,13 @@
 #include "nesting/internal/uNestContacts.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <string_view>
-#include <unordered_set>
 
 #include "nesting/internal/uConvexNfp.h"
 #include "nesting/internal/uNestDebugChecks.h"
-#include "nesting/uNestCopies.h"
+#include "nesting/internal/uNestShapes.h"
 #include "nesting/internal/uNestTolerances.h"
 
 namespace lumar {
@@ -25,26 +22,11 @@ constexpr double kPairWork = 25;
 constexpr double kPairVertexWork = 0.66;
 constexpr double kDifferenceVertexWork = 0.14;
 
-// The integer nearest to 10·Value, exact halves to even (the default rounding mode), as
-// decimal text; a negative zero prints as "0".
-void AppendTenths(std::string& Text, double Value) {
-  const auto tenths = static_cast<long long>(std::nearbyint(10.0 * Value));
-  char buffer[24];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, tenths).ptr;
-  Text.append(buffer, end);
-}
-
 bool SamePaths(const TPathsD& A, const TPathsD& B) {
   return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](const TPathD& a, const TPathD& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](const TPointD& p, const TPointD& q) { return p.X == q.X && p.Y == q.Y; });
   });
-}
-
-void AppendInteger(std::string& Text, std::int32_t Value) {
-  char buffer[16];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, Value).ptr;
-  Text.append(buffer, end);
 }
 
 // The union of Paths[First, Last), halves first: overlapping piece sums merged a few at a time
@@ -83,69 +65,36 @@ void TransformInto(const TPathsD& Source, double Degrees, const TPointD& By, TPa
   }
 }
 
-}  // namespace
-
-std::string TemplateDescription(const TPolygonRegion& Geometry, double CandidateToleranceMM, TPathsD& Outline) {
-  std::string text;
-  Outline.clear();
+// The part's outer contours (holes left out), each simplified on the integer grid the
+// clipping library works on; contours left with fewer than three points are dropped.
+TPathsD TemplateOutline(const TPolygonRegion& Geometry, double CandidateToleranceMM) {
+  TPathsD outline;
   for (const TPolygonContour& contour : Geometry.Contours) {
     if (contour.Depth != 0) continue;
-    const TPathD& points = contour.Polygon.Points;
-    for (const TPointD& p : points) {
-      AppendTenths(text, p.X);
-      text += ',';
-      AppendTenths(text, p.Y);
-      text += ';';
-    }
-    // Simplify on the integer grid the clipping library works on.
-    TPathD simplified =
-        ScalePathD(SimplifyPath(ScalePath(points, kClipperScale), CandidateToleranceMM * kClipperScale, true),
-                   1.0 / kClipperScale);
-    if (simplified.size() >= 3) {
-      Outline.push_back(std::move(simplified));
-      text += '|';
-    }
+    TPathD simplified = ScalePathD(
+        SimplifyPath(ScalePath(contour.Polygon.Points, kClipperScale), CandidateToleranceMM * kClipperScale, true),
+        1.0 / kClipperScale);
+    if (simplified.size() >= 3) outline.push_back(std::move(simplified));
   }
-  return text;
+  return outline;
 }
 
-TNestContactCache::TNestContactCache(const std::vector<TNestPart>& Parts, const TNestSettings& Settings,
-                                     double CandidateToleranceMM) {
+}  // namespace
+
+TNestContactCache::TNestContactCache(const std::vector<TNestPart>& Parts, const TNestShapes& Shapes,
+                                     const TNestSettings& Settings, double CandidateToleranceMM) {
   RequireFinite(CandidateToleranceMM, "NFP aday toleransı");
   if (CandidateToleranceMM <= 0) throw EGeometryError("NFP aday toleransı pozitif olmalıdır.");
   FStep = Settings.RotationStep;
   FGap = ContactGap(Settings, CandidateToleranceMM);
-  FPaths.resize(Parts.size());
-  FKeys.resize(Parts.size());
-
-  std::unordered_map<std::string_view, std::size_t> first_with_key;
-  first_with_key.reserve(Parts.size());
-  TPathsD outline;
+  FTemplate.resize(Parts.size());
+  FPieces.reserve(static_cast<std::size_t>(Shapes.OutlineCount()));
+  // Outline ids count up in the order of the parts: a part with a new one is its first part.
   for (std::size_t p = 0; p < Parts.size(); ++p) {
-    FPaths[p].resize(1);
-    if (p > 0 && SameDrawing(Parts[p], Parts[p - 1])) {
-      FKeys[p] = FKeys[p - 1];
-      FPaths[p][0] = FPaths[p - 1][0];
-      continue;
-    }
-    FKeys[p] = Sha256Hex(TemplateDescription(Parts[p].Geometry, CandidateToleranceMM, outline));
-    const auto [it, is_new] = first_with_key.emplace(FKeys[p], p);
-    FPaths[p][0] = is_new ? PartitionConvex(outline) : FPaths[it->second][0];
+    FTemplate[p] = Shapes.Outline(static_cast<std::int32_t>(p));
+    if (FTemplate[p] == static_cast<std::int32_t>(FPieces.size()))
+      FPieces.push_back(PartitionConvex(TemplateOutline(Parts[p].Geometry, CandidateToleranceMM)));
   }
-}
-
-std::int32_t TNestContactCache::TemplateCount() const {
-  std::unordered_set<std::string_view> distinct(FKeys.begin(), FKeys.end());
-  return static_cast<std::int32_t>(distinct.size());
-}
-
-void TNestContactCache::BuildPairKey(const std::string& Fixed, const std::string& Moving, std::int32_t Delta) {
-  FPairKey.clear();
-  FPairKey.append(Fixed);
-  FPairKey += '/';
-  FPairKey.append(Moving);
-  FPairKey += ':';
-  AppendInteger(FPairKey, Delta);
 }
 
 const TPathsD& TNestContactCache::PairEntry(std::int32_t FixedPart, std::int32_t FixedAngle, std::int32_t MovingPart,
@@ -156,9 +105,9 @@ const TPathsD& TNestContactCache::PairEntry(std::int32_t FixedPart, std::int32_t
   if (exact) delta = ((delta % turn) + turn) % turn;
   Rotation = FixedAngle * FStep;
 
-  BuildPairKey(FKeys[FixedPart], FKeys[MovingPart], delta);
-  if (const auto it = FCache.find(FPairKey); it != FCache.end()) {
-    CheckSampledHit();
+  const TPairKey key{FTemplate[FixedPart], FTemplate[MovingPart], delta};
+  if (const auto it = FCache.find(key); it != FCache.end()) {
+    CheckSampledHit(key);
     return it->second;
   }
 
@@ -166,30 +115,23 @@ const TPathsD& TNestContactCache::PairEntry(std::int32_t FixedPart, std::int32_t
   // the origin, is this pair's region.
   std::int32_t reverse = -delta;
   if (exact) reverse = ((reverse % turn) + turn) % turn;
-  BuildPairKey(FKeys[MovingPart], FKeys[FixedPart], reverse);
-  if (const auto it = FCache.find(FPairKey); it != FCache.end()) {
-    CheckSampledHit();
+  const TPairKey reversed{key.Moving, key.Fixed, reverse};
+  if (const auto it = FCache.find(reversed); it != FCache.end()) {
+    CheckSampledHit(reversed);
     Rotation += delta * FStep + 180.0;
     return it->second;
   }
-  return ComputePair(FixedPart, MovingPart, delta);
-}
 
-const TPathsD& TNestContactCache::ComputePair(std::int32_t FixedPart, std::int32_t MovingPart, std::int32_t Delta) {
   std::size_t summed = 0;
-  TPathsD region = PairRegion(FixedPart, MovingPart, Delta, summed);
+  TPathsD region = PairRegion(key, summed);
   FWork += kPairWork + kPairVertexWork * static_cast<double>(summed);
-  BuildPairKey(FKeys[FixedPart], FKeys[MovingPart], Delta);
-  // Only the debug check recomputes an entry, from the parts it was made from.
-  if constexpr (nest_detail::kDebugChecks) FSources.emplace(FPairKey, TPairSource{FixedPart, MovingPart, Delta});
-  return FCache.emplace(FPairKey, std::move(region)).first->second;
+  return FCache.emplace(key, std::move(region)).first->second;
 }
 
-TPathsD TNestContactCache::PairRegion(std::int32_t FixedPart, std::int32_t MovingPart, std::int32_t Delta,
-                                      std::size_t& Summed) const {
-  const TPathsD& fixed = FPaths[FixedPart][0];
-  const TPathsD& moving = FPaths[MovingPart][0];
-  const double radians = Delta * FStep * std::numbers::pi / 180.0;
+TPathsD TNestContactCache::PairRegion(const TPairKey& Key, std::size_t& Summed) const {
+  const TPathsD& fixed = FPieces[static_cast<std::size_t>(Key.Fixed)];
+  const TPathsD& moving = FPieces[static_cast<std::size_t>(Key.Moving)];
+  const double radians = Key.Delta * FStep * std::numbers::pi / 180.0;
   const double c = std::cos(radians);
   const double s = std::sin(radians);
 
@@ -226,27 +168,26 @@ TPathsD TNestContactCache::PairRegion(std::int32_t FixedPart, std::int32_t Movin
   return InflatePaths(UnionInHalves(sums, 0, sums.size()), FGap, jtRound, etPolygon, 2.0, 6, kArcTolerance);
 }
 
-std::string TNestContactCache::EntryMismatch(const std::string& Key) const {
+std::string TNestContactCache::EntryMismatch(const TPairKey& Key) const {
+  const std::string pair = "pair of templates " + std::to_string(Key.Fixed) + " and " + std::to_string(Key.Moving) +
+                           " at relative angle index " + std::to_string(Key.Delta);
   const auto entry = FCache.find(Key);
-  const auto source = FSources.find(Key);
-  if (entry == FCache.end() || source == FSources.end()) return "no cached entry " + Key;
+  if (entry == FCache.end()) return pair + ": no cached entry";
   std::size_t summed = 0;
-  const TPathsD fresh = PairRegion(source->second.FixedPart, source->second.MovingPart, source->second.Delta, summed);
+  const TPathsD fresh = PairRegion(Key, summed);
   if (SamePaths(fresh, entry->second)) return {};
   std::size_t cached_points = 0, fresh_points = 0;
   for (const TPathD& path : entry->second) cached_points += path.size();
   for (const TPathD& path : fresh) fresh_points += path.size();
-  return "pair of parts " + std::to_string(source->second.FixedPart) + " and " +
-         std::to_string(source->second.MovingPart) + " at relative angle index " +
-         std::to_string(source->second.Delta) + ": the cached region (" + std::to_string(entry->second.size()) +
-         " paths, " + std::to_string(cached_points) + " points) differs from a fresh computation (" +
-         std::to_string(fresh.size()) + " paths, " + std::to_string(fresh_points) + " points)";
+  return pair + ": the cached region (" + std::to_string(entry->second.size()) + " paths, " +
+         std::to_string(cached_points) + " points) differs from a fresh computation (" + std::to_string(fresh.size()) +
+         " paths, " + std::to_string(fresh_points) + " points)";
 }
 
-void TNestContactCache::CheckSampledHit() {
+void TNestContactCache::CheckSampledHit(const TPairKey& Key) {
   if constexpr (nest_detail::kDebugChecks) {
     if (++FHits % kCheckedHitPeriod != 0) return;
-    if (const std::string mismatch = EntryMismatch(FPairKey); !mismatch.empty())
+    if (const std::string mismatch = EntryMismatch(Key); !mismatch.empty())
       nest_detail::DebugCheckFailed("contact cache", mismatch);
   }
 }

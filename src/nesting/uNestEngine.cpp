@@ -44,7 +44,7 @@ constexpr double kNoCap = std::numeric_limits<double>::infinity();
 // this run on.
 struct TRun {
   TNestPhase Phase;
-  int Variant;
+  TPassVariant Variant;
   int Repair;
   TBudgetRule Budget;
   double CacheTolerance;
@@ -56,13 +56,13 @@ struct TRun {
 // over, so it leaves half for the repair runs that keep the best layout and retry the rest, and
 // these share what remains, each at most 12 s. The fine completion works on a finer cache.
 constexpr TRun kSchedule[] = {
-    {npFastPlacement, 0, 0, {1, 3, 8, 0.01}, 0, false},
-    {npContourPlacement, 4, 0, {0.6, 1, kNoCap, 0}, kCoarseCandidateToleranceMM, true},
-    {npContourPlacement, 6, 0, {1, 2, kNoCap, 0}, kCoarseCandidateToleranceMM, false},
-    {npFineCompletion, 6, 1, {1, 4, 12, 0}, kFineCandidateToleranceMM, false},
-    {npLocalRepair, 6, 2, {1, 3, 12, 0}, kCoarseCandidateToleranceMM, false},
-    {npLocalRepair, 6, 3, {1, 2, 12, 0}, kCoarseCandidateToleranceMM, false},
-    {npLocalRepair, 6, 4, {1, 1, 12, 0}, kCoarseCandidateToleranceMM, false},
+    {npFastPlacement, TPassVariant::Fast, 0, {1, 3, 8, 0.01}, 0, false},
+    {npContourPlacement, TPassVariant::ContactsByArea, 0, {0.6, 1, kNoCap, 0}, kCoarseCandidateToleranceMM, true},
+    {npContourPlacement, TPassVariant::ContactsByBox, 0, {1, 2, kNoCap, 0}, kCoarseCandidateToleranceMM, false},
+    {npFineCompletion, TPassVariant::ContactsByBox, 1, {1, 4, 12, 0}, kFineCandidateToleranceMM, false},
+    {npLocalRepair, TPassVariant::ContactsByBox, 2, {1, 3, 12, 0}, kCoarseCandidateToleranceMM, false},
+    {npLocalRepair, TPassVariant::ContactsByBox, 3, {1, 2, 12, 0}, kCoarseCandidateToleranceMM, false},
+    {npLocalRepair, TPassVariant::ContactsByBox, 4, {1, 1, 12, 0}, kCoarseCandidateToleranceMM, false},
 };
 
 constexpr double kImproveReserve = 0.25;
@@ -136,7 +136,7 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
     TNestContactCache* active = nullptr;
     if (schedule.CacheTolerance > 0) {
       std::unique_ptr<TNestContactCache>& cache = contacts[schedule.CacheTolerance];
-      if (!cache) cache = std::make_unique<TNestContactCache>(Parts, Settings, schedule.CacheTolerance);
+      if (!cache) cache = std::make_unique<TNestContactCache>(Parts, shapes, Settings, schedule.CacheTolerance);
       active = cache.get();
     }
     if (PhaseProgress) PhaseProgress(schedule.Phase);
@@ -154,7 +154,7 @@ TNestResult CalculateNest(const std::vector<TNestPart>& Parts, const TNestSettin
         std::cout << "NFP templates: " << active->TemplateCount() << "; pairs: " << active->PairCount() << "\r\n" << std::flush;
     }
 
-    if (schedule.Variant == 0 || BetterRunLayout(current, result)) {
+    if (schedule.Variant == TPassVariant::Fast || BetterRunLayout(current, result)) {
       result = std::move(current);
       chosen_run_ran_out = result.TimeLimitReached;
     }

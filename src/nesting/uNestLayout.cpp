@@ -8,16 +8,23 @@
 
 namespace lumar {
 
-namespace {
-
-// The median of the parts' larger bounds side: a grid cell about one part across.
-double TypicalPartSize(const TNestShapes& shapes, double sheet_width) {
+double TypicalPartSize(const TNestShapes& Shapes, double Fallback) {
   std::vector<double> sizes;
-  sizes.reserve(static_cast<std::size_t>(shapes.PartCount()));
-  for (std::int32_t part = 0; part < shapes.PartCount(); ++part) sizes.push_back(shapes.Diameter(part));
-  if (sizes.empty()) return sheet_width;
+  sizes.reserve(static_cast<std::size_t>(Shapes.PartCount()));
+  for (std::int32_t part = 0; part < Shapes.PartCount(); ++part) sizes.push_back(Shapes.Diameter(part));
+  if (sizes.empty()) return Fallback;
   std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
   return sizes[sizes.size() / 2];
+}
+
+namespace {
+
+TNestPlacement BarePlacement(const TNestShapes& shapes, const TLayoutItem& item) {
+  TNestPlacement placement;
+  placement.PartIndex = item.Part;
+  placement.Angle = shapes.AngleOf(item.Rotation);
+  placement.Translation = item.Translation;
+  return placement;
 }
 
 }  // namespace
@@ -31,7 +38,9 @@ std::int32_t TNestLayout::Add(std::int32_t Part, std::int32_t Rotation, const TP
   const auto id = static_cast<std::int32_t>(FItems.size());
   const TBoundsD bounds = MovedBounds(shape, Translation);
   FItems.push_back(TLayoutItem{Part, Rotation, Translation, bounds});
+  FBarePlacements.push_back(BarePlacement(*FShapes, FItems.back()));
   FGrid.Add(id, bounds);
+  ++FRevision;
   if (!FUsedStale) {
     FUsedWidth = std::max(FUsedWidth, bounds.MaxX);
     FUsedHeight = std::max(FUsedHeight, bounds.MaxY);
@@ -43,7 +52,7 @@ std::int32_t TNestLayout::Add(std::int32_t Part, std::int32_t Rotation, const TP
 void TNestLayout::Move(std::int32_t Id, std::int32_t Rotation, const TPointD& Translation) {
   TLayoutItem& item = FItems[Id];
   if (item.Placed) FGrid.Remove(Id, item.Bounds);
-  Place(Id, Rotation, Translation, true);
+  Place(Id, Rotation, Translation);
   FUsedStale = true;
   CheckAfterChange();
 }
@@ -53,17 +62,20 @@ void TNestLayout::Remove(std::int32_t Id) {
   if (!item.Placed) return;
   FGrid.Remove(Id, item.Bounds);
   item.Placed = false;
+  ++FRevision;
   FUsedStale = true;
   CheckAfterChange();
 }
 
-void TNestLayout::Place(std::int32_t Id, std::int32_t Rotation, const TPointD& Translation, bool Placed) {
+void TNestLayout::Place(std::int32_t Id, std::int32_t Rotation, const TPointD& Translation) {
   TLayoutItem& item = FItems[Id];
   item.Rotation = Rotation;
   item.Translation = Translation;
   item.Bounds = MovedBounds(FShapes->Shape(item.Part, Rotation), Translation);
-  item.Placed = Placed;
-  if (Placed) FGrid.Add(Id, item.Bounds);
+  item.Placed = true;
+  FBarePlacements[Id] = BarePlacement(*FShapes, item);
+  FGrid.Add(Id, item.Bounds);
+  ++FRevision;
 }
 
 TLayoutSnapshot TNestLayout::Snapshot() const {
@@ -84,11 +96,14 @@ void TNestLayout::Restore(const TLayoutSnapshot& Snapshot, std::vector<std::int3
   while (Count() > wanted) {
     if (FItems.back().Placed) FGrid.Remove(Count() - 1, FItems.back().Bounds);
     FItems.pop_back();
+    FBarePlacements.pop_back();
+    ++FRevision;
   }
   for (std::int32_t id = 0; id < wanted; ++id) {
     const TLayoutItem& target = Snapshot.Items[id];
     if (id == Count()) {
       FItems.push_back(target);
+      FBarePlacements.push_back(BarePlacement(*FShapes, target));
       if (target.Placed) FGrid.Add(id, target.Bounds);
     } else {
       TLayoutItem& item = FItems[id];
@@ -97,8 +112,10 @@ void TNestLayout::Restore(const TLayoutSnapshot& Snapshot, std::vector<std::int3
         continue;
       if (item.Placed) FGrid.Remove(id, item.Bounds);
       item = target;
+      FBarePlacements[id] = BarePlacement(*FShapes, item);
       if (item.Placed) FGrid.Add(id, item.Bounds);
     }
+    ++FRevision;
     if (Changed) Changed->push_back(id);
   }
   FUsedWidth = Snapshot.UsedWidth;
@@ -176,6 +193,15 @@ std::string TNestLayout::IndexMismatch() const {
       out << "item " << id << " has bounds (" << item.Bounds.MinX << ", " << item.Bounds.MinY << ")-("
           << item.Bounds.MaxX << ", " << item.Bounds.MaxY << "), its pose gives (" << bounds.MinX << ", "
           << bounds.MinY << ")-(" << bounds.MaxX << ", " << bounds.MaxY << ")";
+      return out.str();
+    }
+    if (const TNestPlacement& bare = FBarePlacements[id]; bare.PartIndex != item.Part ||
+        bare.Angle != FShapes->AngleOf(item.Rotation) || bare.Translation.X != item.Translation.X ||
+        bare.Translation.Y != item.Translation.Y) {
+      out << "item " << id << " has the bare placement of part " << bare.PartIndex << " at " << bare.Angle
+          << "° and (" << bare.Translation.X << ", " << bare.Translation.Y << "), its pose is part " << item.Part
+          << " at " << FShapes->AngleOf(item.Rotation) << "° and (" << item.Translation.X << ", "
+          << item.Translation.Y << ")";
       return out.str();
     }
     if (!item.Placed) continue;

@@ -48,6 +48,29 @@ bool SameForm(const TPolygonRegion& a, const TPolygonRegion& b) {
   return true;
 }
 
+// Ids for regions, one per group of regions that agree to a micrometre, counted from 0 in
+// the order in which the groups first appear. Keeps pointers to the first region of each group.
+class TSameRegionIds {
+ public:
+  // The id of Region's group; a region that starts a new group gets Count() as it was before.
+  std::int32_t IdOf(const TPolygonRegion& Region) {
+    const std::uint64_t hash = RegionHash(Region);
+    const auto [first, last] = FByHash.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+      if (SameForm(*FFirst[static_cast<std::size_t>(it->second)], Region)) return it->second;
+    }
+    const auto id = static_cast<std::int32_t>(FFirst.size());
+    FFirst.push_back(&Region);
+    FByHash.emplace(hash, id);
+    return id;
+  }
+  std::int32_t Count() const { return static_cast<std::int32_t>(FFirst.size()); }
+
+ private:
+  std::unordered_multimap<std::uint64_t, std::int32_t> FByHash;
+  std::vector<const TPolygonRegion*> FFirst;
+};
+
 double OutlineHullArea(const TPolygonRegion& envelope) {
   TPathD points;
   for (const TPolygonContour& contour : envelope.Contours)
@@ -68,7 +91,9 @@ TNestShapes::TNestShapes(const std::vector<TNestPart>& Parts, const TNestSetting
     for (std::int32_t r = 0; r < FRotationCount; ++r)
       FAllowed[rule].push_back(RotationAllowed(static_cast<TPartRotations>(rule), AngleOf(r)));
   for (const TNestPart& part : Parts) FRules.push_back(part.Rotations);
-  std::unordered_multimap<std::uint64_t, std::int32_t> forms_by_hash;
+  // FParts is not resized below: the ids keep pointers to its regions.
+  TSameRegionIds forms;
+  TSameRegionIds outlines;
   for (std::size_t i = 0; i < Parts.size(); ++i) {
     if (Cancel && Cancel()) throw ENestCancelled(NestCancelledText);
     TPartRegions& regions = FParts[i];
@@ -80,23 +105,19 @@ TNestShapes::TNestShapes(const std::vector<TNestPart>& Parts, const TNestSetting
     }
     regions.Local = BuildRegion(RegionPolygons(Parts[i].Geometry));
     if (regions.Local.Contours.empty()) throw EGeometryError("Boş parça yerleştirilemez.");
-    const std::uint64_t hash = RegionHash(regions.Local);
-    std::int32_t form = -1;
-    const auto [first, last] = forms_by_hash.equal_range(hash);
-    for (auto it = first; it != last && form < 0; ++it)
-      if (SameForm(FParts[FForms[it->second].FirstPart].Local, regions.Local)) form = it->second;
     regions.Envelope = SolidEnvelope(regions.Local);
-    if (form < 0) {
-      form = static_cast<std::int32_t>(FForms.size());
+    const std::int32_t form = forms.IdOf(regions.Local);
+    if (form == static_cast<std::int32_t>(FForms.size())) {
       TForm& f = FForms.emplace_back();
       f.FirstPart = static_cast<std::int32_t>(i);
+      f.Outline = outlines.IdOf(regions.Envelope);
       f.HullArea = OutlineHullArea(regions.Envelope);
       const TBoundsD b = RegionBounds(regions.Local);
       f.Diameter = std::max(b.MaxX - b.MinX, b.MaxY - b.MinY);
-      forms_by_hash.emplace(hash, form);
     }
     FForm[i] = form;
   }
+  FOutlineCount = outlines.Count();
   FSlots = std::vector<TSlot>(FForms.size() * static_cast<std::size_t>(FRotationCount));
 }
 

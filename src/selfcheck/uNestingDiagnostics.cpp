@@ -11,6 +11,7 @@
 #include "geometry/uPolygonValidation.h"
 #include "nesting/internal/uConvexNfp.h"
 #include "nesting/internal/uNestContacts.h"
+#include "nesting/internal/uNestShapes.h"
 #include "nesting/uNestEngine.h"
 #include "selfcheck/uCheckLog.h"
 
@@ -228,7 +229,8 @@ class TNestingChecks {
     s.Clearance = 0.1;
     s.FlattenTolerance = 0.01;
     const std::vector<TNestPart> parts{Part(kL), Part(Rect(3, 3))};
-    TNestContactCache cache(parts, s, 0.5);
+    const TNestShapes shapes(parts, s, nullptr);
+    TNestContactCache cache(parts, shapes, s, 0.5);
 
     const auto placed = [&](std::int32_t index, double angle, TPointD t) {
       TNestPlacement p;

@@ -7,6 +7,8 @@
 #include "geometry/GeometryFixtures.h"
 #include "geometry/uPolygon.h"
 #include "geometry/uPolygonValidation.h"
+#include "nesting/internal/uNestContacts.h"
+#include "nesting/internal/uNestShapes.h"
 #include "nesting/uNestModels.h"
 
 namespace lumar::testing {
@@ -31,6 +33,12 @@ inline TNestSettings SmallSheet(double w, double h) {
   s.SearchStep = 1;
   s.TimeLimitSeconds = 5;
   return s;
+}
+
+// A contact cache of the parts, keyed on the forms of their shape library.
+inline TNestContactCache ContactCacheOf(const std::vector<TNestPart>& parts, const TNestSettings& settings,
+                                        double tolerance) {
+  return TNestContactCache(parts, TNestShapes(parts, settings, nullptr), settings, tolerance);
 }
 
 }  // namespace lumar::testing

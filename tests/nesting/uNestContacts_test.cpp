@@ -79,7 +79,7 @@ class ContactCacheTest : public ::testing::Test {
  protected:
   TNestSettings settings = ContactSettings();
   std::vector<TNestPart> parts = {testing::PartOf({testing::kLShape}), testing::PartOf({Rect(0, 0, 3, 3)})};
-  TNestContactCache cache{parts, settings, kTolerance};
+  TNestContactCache cache = testing::ContactCacheOf(parts, settings, kTolerance);
 
   std::vector<TPointD> NotchCandidates(const std::vector<TNestPlacement>& placed) {
     return cache.Candidates(1, 0, placed, TurnedBounds(parts[1], 0), settings, nullptr);
@@ -116,7 +116,7 @@ TEST_F(ContactCacheTest, ServesTheReversedPairByReflection) {
   EXPECT_FALSE(ValidPlacements(candidates, parts[0].Geometry, bounds, placed, settings.Clearance).empty());
 
   // The reflected entry describes the same region as one computed for this order directly.
-  TNestContactCache direct(parts, settings, kTolerance);
+  TNestContactCache direct = testing::ContactCacheOf(parts, settings, kTolerance);
   const TPathsD computed = direct.PairPaths(1, 0, 0, 0);
   const TPathsD reflected = cache.PairPaths(1, 0, 0, 0);
   EXPECT_EQ(cache.PairCount(), 1);
@@ -168,7 +168,7 @@ TEST(ContactCache, StepThatDoesNotDivideTheTurnKeepsSignedRelativeAngles) {
   TNestSettings settings = ContactSettings();
   settings.RotationStep = 70;
   const std::vector<TNestPart> parts = {testing::PartOf({testing::kLShape}), testing::PartOf({Rect(0, 0, 3, 3)})};
-  TNestContactCache cache(parts, settings, kTolerance);
+  TNestContactCache cache = testing::ContactCacheOf(parts, settings, kTolerance);
   ExpectVerticesAtTheGap(cache, parts, settings,
                          {{0, 0, 1, 0}, {0, 3, 1, 3}, {0, 3, 1, 0}, {1, 0, 0, 3}, {0, 5, 0, 0}, {0, 0, 0, 1},
                           {0, 1, 0, 0}, {0, 0, 0, 5}, {1, 5, 1, 0}});
@@ -222,7 +222,7 @@ TEST(ContactCache, PartWiderThanTheSheetGetsNoCandidates) {
   const TNestSettings settings = ContactSettings();
   // 10.2 less twice the border (0) and the flattening tolerance (0.01) leaves 10.18.
   const std::vector<TNestPart> parts = {testing::PartOf({Rect(0, 0, 10.19, 1)})};
-  TNestContactCache cache(parts, settings, kTolerance);
+  TNestContactCache cache = testing::ContactCacheOf(parts, settings, kTolerance);
   EXPECT_TRUE(cache.Candidates(0, 0, {}, TurnedBounds(parts[0], 0), settings, nullptr).empty());
   EXPECT_EQ(cache.Candidates(0, 1, {}, TurnedBounds(parts[0], 90), settings, nullptr).size(), 0u);
 }
@@ -231,52 +231,58 @@ TEST(ContactCache, HolesDoNotSplitTemplates) {
   const std::vector<TNestPart> parts = {testing::PartOf({Rect(0, 0, 10, 10), Rect(2, 2, 6, 6)}),
                                         testing::PartOf({Rect(0, 0, 10, 10), Rect(1, 1, 2, 2), Rect(5, 5, 3, 3)}),
                                         testing::PartOf({Rect(0, 0, 10, 10)}), testing::PartOf({testing::kLShape})};
-  TNestContactCache cache(parts, ContactSettings(), kTolerance);
+  TNestContactCache cache = testing::ContactCacheOf(parts, ContactSettings(), kTolerance);
   EXPECT_EQ(cache.TemplateCount(), 2);
-  EXPECT_EQ(cache.TemplateKey(0), cache.TemplateKey(1));
-  EXPECT_EQ(cache.TemplateKey(0), cache.TemplateKey(2));
-  EXPECT_NE(cache.TemplateKey(0), cache.TemplateKey(3));
+  EXPECT_EQ(cache.Template(0), cache.Template(1));
+  EXPECT_EQ(cache.Template(0), cache.Template(2));
+  EXPECT_NE(cache.Template(0), cache.Template(3));
 }
 
-TEST(ContactCache, KeysRoundOutlinesToTenthsWithHalvesToEven) {
+// Parts share a template when their outlines agree to a micrometre, as the shape library's
+// forms do; 4 µm, far below the candidate tolerance, already makes a template of its own.
+// Copies of one template turned by the same relative angle are all served by one entry,
+// whichever of them is fixed and at whatever absolute angle.
+TEST(ContactCache, PartsShareATemplateWhenTheirOutlinesAgreeToAMicrometre) {
   struct TCase {
-    double ShiftA, ShiftB;
+    double Shift;  // of the second square in its own coordinates, mm
     bool Same;
   };
-  const std::vector<TCase> cases = {
-      {0, 0.04, true},   {0, -0.04, true},    // -0.4 rounds to zero, written "0"
-      {0, 0.06, false},  {0, -0.06, false},   //
-      {0.2, 0.25, true}, {0.25, 0.3, false},  // 2.5 and 32.5 go down to the even 2 and 32
-      {0.75, 0.8, true}, {0.7, 0.75, false},  // 7.5 and 37.5 go up to the even 8 and 38
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.ShiftA << " vs " << c.ShiftB);
-    const std::vector<TNestPart> parts = {testing::PartOf({Rect(c.ShiftA, c.ShiftA, 3, 3)}),
-                                          testing::PartOf({Rect(c.ShiftB, c.ShiftB, 3, 3)})};
-    TNestContactCache cache(parts, ContactSettings(), kTolerance);
-    EXPECT_EQ(cache.TemplateKey(0) == cache.TemplateKey(1), c.Same);
+  for (const TCase c : {TCase{0, true}, TCase{4e-7, true}, TCase{-4e-7, true}, TCase{4e-6, false},
+                        TCase{0.004, false}, TCase{0.06, false}}) {
+    SCOPED_TRACE(::testing::Message() << "shift " << c.Shift);
+    const std::vector<TNestPart> parts = {testing::PartOf({Rect(0, 0, 3, 3)}),
+                                          testing::PartOf({Rect(c.Shift, c.Shift, 3, 3)})};
+    TNestContactCache cache = testing::ContactCacheOf(parts, ContactSettings(), kTolerance);
+    EXPECT_EQ(cache.Template(0) == cache.Template(1), c.Same);
     EXPECT_EQ(cache.TemplateCount(), c.Same ? 1 : 2);
+
+    // Relative angle 1 step from part 0 to part 1, then from 1 to 0, then the reverse (-1).
+    cache.PairPaths(0, 0, 1, 1);
+    cache.PairPaths(1, 1, 0, 2);
+    cache.PairPaths(1, 3, 0, 2);
+    EXPECT_EQ(cache.PairCount(), c.Same ? 1 : 2);
   }
 }
 
-TEST(ContactCache, KeyIsTheSha256OfTheOutlineText) {
-  const TNestPart square = testing::PartOf({Rect(0, 0, 3, 3)});
-  TPathsD outline;
-  const std::string text = TemplateDescription(square.Geometry, kTolerance, outline);
-  EXPECT_EQ(text, "0,0;30,0;30,30;0,30;|");
-  EXPECT_EQ(outline.size(), 1u);
-  const std::string expected = "f7537fa999aed7c04e91102c56d65be02685ba38ac023c210e9b177d308e97f0";
-  EXPECT_EQ(Sha256Hex(text), expected);
-  TNestContactCache cache({square}, ContactSettings(), kTolerance);
-  EXPECT_EQ(cache.TemplateKey(0), expected);
+// Squares of 2.96 and 3.04 mm agree to a tenth of a millimetre. A template shared between
+// them would put every contact with the larger one 0.08 mm too close; each has its own, so
+// every vertex of every pair region is a contact at the gap with the real parts.
+TEST(ContactCache, PartsThatDifferBelowATenthOfAMillimetreGetTheirOwnContacts) {
+  const std::vector<TNestPart> parts = {testing::PartOf({Rect(0, 0, 2.96, 2.96)}),
+                                        testing::PartOf({Rect(0, 0, 3.04, 3.04)})};
+  const TNestSettings settings = ContactSettings();
+  TNestContactCache cache = testing::ContactCacheOf(parts, settings, kTolerance);
+  EXPECT_EQ(cache.TemplateCount(), 2);
+  ExpectVerticesAtTheGap(cache, parts, settings, {{1, 0, 0, 0}, {0, 0, 1, 0}, {1, 0, 1, 1}, {1, 1, 0, 0}});
 }
 
-TEST(ContactCache, OutlineTextSkipsHolesAndBarsOnlyKeptContours) {
-  TPathsD outline;
-  // The hole is left out; the thin strip simplifies below three points and gets no bar.
-  const TNestPart part = testing::PartOf({Rect(0, 0, 3, 3), Rect(1, 1, 1, 1), Rect(10, 0, 10, 0.2)});
-  EXPECT_EQ(TemplateDescription(part.Geometry, kTolerance, outline), "0,0;30,0;30,30;0,30;|100,0;200,0;200,2;100,2;");
-  EXPECT_EQ(outline.size(), 1u);
+TEST(ContactCache, TemplateLeavesOutHolesAndContoursSimplifiedBelowThreePoints) {
+  // The hole is left out; the thin strip simplifies below three points.
+  const std::vector<TNestPart> parts = {
+      testing::PartOf({Rect(0, 0, 3, 3), Rect(1, 1, 1, 1), Rect(10, 0, 10, 0.2)})};
+  TNestContactCache cache = testing::ContactCacheOf(parts, ContactSettings(), kTolerance);
+  ASSERT_EQ(cache.TemplatePieces(0).size(), 1u);
+  EXPECT_NEAR(std::fabs(Area(cache.TemplatePieces(0))), 9, 1e-9);
 }
 
 // A C shape whose tooth reaches above the line that simplification draws across a shallow bump
@@ -290,7 +296,7 @@ TEST(ContactCache, UnpartitionableOutlineUsesTheGeneralSum) {
   const std::vector<TNestPart> parts = {testing::PartOf({c_shape}), testing::PartOf({Rect(0, 0, 1, 1)}),
                                         testing::PartOf({Rect(0, 0, 3, 3)}), testing::PartOf({testing::kLShape})};
   const TNestSettings settings = ContactSettings();
-  TNestContactCache cache(parts, settings, kTolerance);
+  TNestContactCache cache = testing::ContactCacheOf(parts, settings, kTolerance);
   ASSERT_EQ(cache.TemplatePieces(0).size(), 1u);
   ASSERT_FALSE(ConvexPath(cache.TemplatePieces(0)[0]));
 
@@ -320,7 +326,7 @@ TEST(ContactCache, RejectsInvalidCandidateTolerance) {
   };
   const std::vector<TNestPart> parts = {testing::PartOf({Rect(0, 0, 3, 3)})};
   for (const TCase& c : cases) {
-    EXPECT_EQ(testing::GeometryErrorOf([&] { TNestContactCache cache(parts, ContactSettings(), c.Tolerance); }),
+    EXPECT_EQ(testing::GeometryErrorOf([&] { testing::ContactCacheOf(parts, ContactSettings(), c.Tolerance); }),
               c.Message)
         << c.Tolerance;
   }

@@ -85,7 +85,7 @@ TEST(NestCopies, CopiesShareTheirShapesAndContactTemplatesAndAllArePlacedAndAudi
   const TNestShapes shapes(job, settings, {});
   EXPECT_EQ(shapes.FormCount(), 2);
   for (std::int32_t i = 0; i < 12; ++i) EXPECT_EQ(shapes.Form(i), i < 5 ? 0 : 1) << i;
-  const TNestContactCache contacts(job, settings, 0.5);
+  const TNestContactCache contacts(job, shapes, settings, 0.5);
   EXPECT_EQ(contacts.TemplateCount(), 2);
 
   const TNestResult result = CalculateNest(job, settings, {}, {}, {});

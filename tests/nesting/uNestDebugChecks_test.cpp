@@ -19,18 +19,18 @@ struct TNestLayoutTestAccess {
   static nest_detail::TPlacedGrid& Grid(TNestLayout& Layout) { return Layout.FGrid; }
   static TLayoutItem& Item(TNestLayout& Layout, std::int32_t Id) { return Layout.FItems[Id]; }
   static double& UsedWidth(TNestLayout& Layout) { return Layout.FUsedWidth; }
+  static TNestPlacement& BarePlacement(TNestLayout& Layout, std::int32_t Id) { return Layout.FBarePlacements[Id]; }
 };
 
 struct TNestContactCacheTestAccess {
-  static std::vector<std::string> Keys(const TNestContactCache& Cache) {
-    std::vector<std::string> keys;
+  using TKey = TNestContactCache::TPairKey;
+  static std::vector<TKey> Keys(const TNestContactCache& Cache) {
+    std::vector<TKey> keys;
     for (const auto& [key, region] : Cache.FCache) keys.push_back(key);
     return keys;
   }
-  static TPathsD& Entry(TNestContactCache& Cache, const std::string& Key) { return Cache.FCache.at(Key); }
-  static std::string Mismatch(const TNestContactCache& Cache, const std::string& Key) {
-    return Cache.EntryMismatch(Key);
-  }
+  static TPathsD& Entry(TNestContactCache& Cache, const TKey& Key) { return Cache.FCache.at(Key); }
+  static std::string Mismatch(const TNestContactCache& Cache, const TKey& Key) { return Cache.EntryMismatch(Key); }
 };
 
 struct TSeparationTestAccess {
@@ -98,6 +98,8 @@ TEST(NestDebugChecks, LayoutCorruptionsAreNamed) {
       {"item registered twice", [](TNestLayout& l) { TAccess::Grid(l).Add(5, l.Item(5).Bounds); }, "a rebuild holds"},
       {"stale bounds", [](TNestLayout& l) { TAccess::Item(l, 2).Bounds.MaxX += 0.5; }, "item 2 has bounds"},
       {"stale used width", [](TNestLayout& l) { TAccess::UsedWidth(l) += 1; }, "used extent"},
+      {"stale bare placement", [](TNestLayout& l) { TAccess::BarePlacement(l, 4).Translation.Y += 0.5; },
+       "item 4 has the bare placement"},
   };
   const TNestShapes shapes(Parts(), Settings(), nullptr);
   for (const TCase& c : cases) {
@@ -133,15 +135,14 @@ TEST(NestDebugChecks, SnapshotDifferencesAreNamed) {
 }
 
 TEST(NestDebugChecks, CachedContactRegionsMatchAFreshComputation) {
-  // Only a build with the checks records what each entry was computed from.
-  if constexpr (!nest_detail::kDebugChecks) GTEST_SKIP() << "built without LUMAR_DEBUG_CHECKS";
-  TNestContactCache cache(Parts(), Settings(), 0.5);
+  // An entry's key names what it was computed from, so this holds in any build.
+  TNestContactCache cache = testing::ContactCacheOf(Parts(), Settings(), 0.5);
   for (std::int32_t fixed = 0; fixed < 3; ++fixed)
     for (std::int32_t moving = 0; moving < 3; ++moving)
       for (std::int32_t angle = 0; angle < 4; ++angle) cache.PairPaths(fixed, angle, moving, 0);
-  const std::vector<std::string> keys = TCacheAccess::Keys(cache);
+  const std::vector<TCacheAccess::TKey> keys = TCacheAccess::Keys(cache);
   ASSERT_FALSE(keys.empty());
-  for (const std::string& key : keys) EXPECT_EQ(TCacheAccess::Mismatch(cache, key), "");
+  for (const TCacheAccess::TKey& key : keys) EXPECT_EQ(TCacheAccess::Mismatch(cache, key), "");
 
   TCacheAccess::Entry(cache, keys.front()).front().front().X += 1e-6;
   EXPECT_NE(TCacheAccess::Mismatch(cache, keys.front()).find("differs from a fresh computation"), std::string::npos);
@@ -209,14 +210,15 @@ TEST(NestDebugChecksDeathTest, CorruptionAbortsAtTheNextChange) {
   const TLayoutSnapshot snapshot = layout.Snapshot();
   EXPECT_DEATH(layout.Restore(snapshot), "Lumar debug check failed \\(layout\\): grid cell");
 
-  TNestContactCache cache(Parts(), Settings(), 0.5);
+  TNestContactCache cache = testing::ContactCacheOf(Parts(), Settings(), 0.5);
   cache.PairPaths(0, 0, 1, 0);
-  for (const std::string& key : TCacheAccess::Keys(cache)) TCacheAccess::Entry(cache, key).front().front().Y += 1e-3;
+  for (const TCacheAccess::TKey& key : TCacheAccess::Keys(cache))
+    TCacheAccess::Entry(cache, key).front().front().Y += 1e-3;
   EXPECT_DEATH(
       {
         for (int i = 0; i < 64; ++i) cache.PairPaths(0, 0, 1, 0);
       },
-      "Lumar debug check failed \\(contact cache\\): pair of parts 0 and 1");
+      "Lumar debug check failed \\(contact cache\\): pair of templates 0 and 1");
 
   TSeparation separation = Pile(shapes);
   ++TSeparationTestAccess::CollidingPairs(separation);

@@ -226,14 +226,14 @@ TEST(NestDriver, ResultSaysWhetherTimeOrAPartsBudgetLeftPartsOut) {
 
 // The fast run places larger parts first: by gross area (holes filled) when parts may go into
 // holes, so a frame comes before what could fill it, and by net area otherwise.
-TEST(NestPass, VariantZeroOrdersByGrossAreaWithHolesAllowedAndNetAreaWithout) {
+TEST(NestPass, FastVariantOrdersByGrossAreaWithHolesAllowedAndNetAreaWithout) {
   // Net areas 116, 400 and 144; gross areas 900, 400 and 144.
   const std::vector<TNestPart> parts{PartOf({Box(30, 30), Box(28, 28, 1, 1)}), PartOf({Box(20, 20)}),
                                      PartOf({Box(12, 12)})};
   for (const bool holes : {true, false}) {
     TNestSettings s = testing::SmallSheet(60, 60);
     s.AllowInsideHoles = holes;
-    const TNestResult r = CalculateNestPass(parts, s, nullptr, nullptr, 0, nullptr, 0, TNestResult{}, nullptr);
+    const TNestResult r = CalculateNestPass(parts, s, nullptr, nullptr, TPassVariant::Fast, nullptr, 0, TNestResult{}, nullptr);
     std::vector<std::int32_t> order;
     for (const TNestPlacement& p : r.Placements) order.push_back(p.PartIndex);
     EXPECT_EQ(order, holes ? (std::vector<std::int32_t>{0, 1, 2}) : (std::vector<std::int32_t>{1, 2, 0})) << holes;
@@ -245,7 +245,8 @@ TEST(NestPass, ProgressAndValidationPhase) {
   const std::vector<TNestPart> parts(4, PartOf({Box(5, 5)}));
   std::vector<std::pair<int, int>> progress;
   int validations = 0;
-  CalculateNestPass(parts, s, nullptr, [&](int i, int n) { progress.emplace_back(i, n); }, 0, nullptr, 0, TNestResult{},
+  CalculateNestPass(parts, s, nullptr, [&](int i, int n) { progress.emplace_back(i, n); }, TPassVariant::Fast, nullptr, 0,
+                    TNestResult{},
                     [&](TNestPhase p) { validations += p == npValidation; });
   EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
   EXPECT_EQ(validations, 1);
@@ -285,7 +286,7 @@ TEST(NestPass, RepairLevelsTakeOffTheirOwnPlacements) {
                                             [&](int, int n) {
                                               if (first_sweep < 0) first_sweep = n;
                                             },
-                                            0, nullptr, c.level, seed, nullptr);
+                                            TPassVariant::Fast, nullptr, c.level, seed, nullptr);
     EXPECT_EQ(first_sweep, static_cast<int>(c.unplaced.size() + 10 - c.kept.size()));
     ASSERT_EQ(r.Placements.size(), job.size());
     for (std::size_t k = 0; k < c.kept.size(); ++k) {

@@ -153,6 +153,42 @@ TEST(NestLayout, RestoreEqualsARebuildOfTheSnapshot) {
   }
 }
 
+// A reader that remembers Count and Revision takes the layout for only grown exactly when
+// nothing but additions happened: Remove and Restore count as changes like Move does.
+TEST(NestLayout, RevisionTellsRemovesAndRestoresFromAdditions) {
+  const TNestShapes shapes(Parts(), Settings(), nullptr);
+  TNestLayout layout(shapes, 60, 60);
+  for (int i = 0; i < 5; ++i) layout.Add(i % 4, 0, TPointD{10.0 * i, 5});
+  const auto only_grown = [&](std::int32_t count, std::uint64_t revision) {
+    return layout.Count() >= count && layout.Revision() - revision == static_cast<std::uint64_t>(layout.Count() - count);
+  };
+  const TLayoutSnapshot five = layout.Snapshot();
+  std::int32_t count = layout.Count();
+  std::uint64_t revision = layout.Revision();
+  layout.Remove(2);
+  EXPECT_FALSE(only_grown(count, revision)) << "remove";
+
+  layout.Restore(five);
+  count = layout.Count();
+  revision = layout.Revision();
+  TNestLayout grown = layout;
+  grown.Add(1, 0, TPointD{40, 40});
+  grown.Add(2, 0, TPointD{20, 40});
+  layout.Restore(grown.Snapshot());
+  EXPECT_TRUE(only_grown(count, revision)) << "restore that only adds";
+
+  count = layout.Count();
+  revision = layout.Revision();
+  layout.Restore(five);
+  EXPECT_FALSE(only_grown(count, revision)) << "restore that drops";
+  count = layout.Count();
+  revision = layout.Revision();
+  TNestLayout moved = layout;
+  moved.Move(0, 1, TPointD{30, 30});
+  layout.Restore(moved.Snapshot());
+  EXPECT_FALSE(only_grown(count, revision)) << "restore that moves";
+}
+
 // The collision tracker after a restore holds the collisions a fresh build of the snapshot
 // finds, value for value, whatever moved, left or came in between.
 TEST(Separation, RestoreEqualsAFreshBuildOfTheSnapshot) {

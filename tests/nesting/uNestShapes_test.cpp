@@ -47,6 +47,19 @@ TEST(NestShapes, PartsEqualToAMicrometreShareAFormButKeepTheirOwnVertices) {
   EXPECT_EQ(placed.Angle, 90);
 }
 
+// The contact cache's templates ignore holes: parts whose outer outlines agree to a
+// micrometre share an outline whatever their holes, in the order the parts come.
+TEST(NestShapes, FormsThatDifferOnlyInTheirHolesShareAnOutline) {
+  const std::vector<TNestPart> parts{PartOf({Box(10, 4)}), PartOf({Box(10 + 4e-6, 4)}),
+                                     PartOf({Box(10, 4), Box(2, 2, 1, 1)}),
+                                     PartOf({Box(10 + 4e-7, 4), Box(1, 1, 5, 1)})};
+  const TNestShapes shapes(parts, Settings(90, true), nullptr);
+  EXPECT_EQ(shapes.FormCount(), 4);
+  EXPECT_EQ(shapes.OutlineCount(), 2);
+  const std::vector<std::int32_t> expected{0, 1, 0, 0};
+  for (std::int32_t p = 0; p < 4; ++p) EXPECT_EQ(shapes.Outline(p), expected[static_cast<std::size_t>(p)]) << p;
+}
+
 TEST(NestShapes, CollisionRegionFollowsTheHoleSetting) {
   const std::vector<TNestPart> parts{PartOf({Box(20, 20), Box(16, 16, 2, 2)})};
   EXPECT_EQ(TNestShapes(parts, Settings(90, true), nullptr).Shape(0, 0).Solid().Contours.size(), 2u);

@@ -2,7 +2,8 @@
 
 // No-fit contact positions for one nesting job. Each part is reduced to a template: its outer
 // outline (holes ignored), simplified by the candidate tolerance and split into convex pieces.
-// Parts with the same outline to 0.1 mm share a template. The forbidden region of a template
+// Parts share a template when the shape library gives them the same outline (equal to a
+// micrometre), built from the first of them. The forbidden region of a template
 // pair (where the moving part's origin may not go, grown by the gap) is computed once per
 // relative angle and cached; other absolute angles rotate the cached region and the reversed
 // pair reflects it through the origin.
@@ -17,24 +18,27 @@
 
 #include "geometry/uClipper.h"
 #include "nesting/uNestModels.h"
-#include "nesting/internal/uSha256.h"
 
 namespace lumar {
 
+class TNestShapes;
+
 class TNestContactCache {
  public:
-  // Builds the templates of all parts. CandidateToleranceMM (simplification of the outlines,
-  // also added twice to the gap) must be finite and positive, else EGeometryError.
-  TNestContactCache(const std::vector<TNestPart>& Parts, const TNestSettings& Settings, double CandidateToleranceMM);
+  // Builds the templates of all parts; Shapes is the shape library of the same Parts.
+  // CandidateToleranceMM (simplification of the outlines, also added twice to the gap) must be
+  // finite and positive, else EGeometryError.
+  TNestContactCache(const std::vector<TNestPart>& Parts, const TNestShapes& Shapes, const TNestSettings& Settings,
+                    double CandidateToleranceMM);
 
-  // Number of distinct template keys among the parts.
-  std::int32_t TemplateCount() const;
+  // Number of distinct templates among the parts.
+  std::int32_t TemplateCount() const { return static_cast<std::int32_t>(FPieces.size()); }
   // Number of cached pair regions.
   std::int32_t PairCount() const { return static_cast<std::int32_t>(FCache.size()); }
-  // Lower-case hex SHA-256 of the part's outline description.
-  const std::string& TemplateKey(std::int32_t PartIndex) const { return FKeys[PartIndex]; }
+  // The part's template, from 0 to TemplateCount() - 1.
+  std::int32_t Template(std::int32_t PartIndex) const { return FTemplate[PartIndex]; }
   // The part's convex template pieces at angle 0, in its own coordinates.
-  const TPathsD& TemplatePieces(std::int32_t PartIndex) const { return FPaths[PartIndex][0]; }
+  const TPathsD& TemplatePieces(std::int32_t PartIndex) const { return FPieces[FTemplate[PartIndex]]; }
 
   // Bottom-left corners (sheet coordinates, mm) at which part PartIndex, turned by
   // AngleIndex·RotationStep, touches the placed parts or the sheet border: the vertices of the
@@ -72,11 +76,19 @@ class TNestContactCache {
  private:
   friend struct TNestContactCacheTestAccess;  // lets tests corrupt an entry to see the check fire
 
-  // Where a cached entry came from: the parts whose templates were summed, and their angle.
-  struct TPairSource {
-    std::int32_t FixedPart = 0;
-    std::int32_t MovingPart = 0;
+  // A cached entry: the fixed and the moving template and the relative angle index between them.
+  struct TPairKey {
+    std::int32_t Fixed = 0;
+    std::int32_t Moving = 0;
     std::int32_t Delta = 0;
+    bool operator==(const TPairKey&) const = default;
+  };
+  struct TPairKeyHash {
+    std::size_t operator()(const TPairKey& Key) const {
+      const auto templates = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(Key.Fixed)) << 32) |
+                             static_cast<std::uint32_t>(Key.Moving);
+      return static_cast<std::size_t>((templates * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint32_t>(Key.Delta));
+    }
   };
   // One cache hit in this many has its entry recomputed in builds with debug checks.
   static constexpr std::uint64_t kCheckedHitPeriod = 16;
@@ -85,15 +97,13 @@ class TNestContactCache {
   // the pair's region at these absolute angles. Computes and caches the entry on a miss.
   const TPathsD& PairEntry(std::int32_t FixedPart, std::int32_t FixedAngle, std::int32_t MovingPart,
                            std::int32_t MovingAngle, double& Rotation);
-  const TPathsD& ComputePair(std::int32_t FixedPart, std::int32_t MovingPart, std::int32_t Delta);
   // The forbidden region of the pair, computed afresh; Summed: vertices of its piece sums.
-  TPathsD PairRegion(std::int32_t FixedPart, std::int32_t MovingPart, std::int32_t Delta, std::size_t& Summed) const;
+  TPathsD PairRegion(const TPairKey& Key, std::size_t& Summed) const;
   // The first difference between the entry cached under Key and a fresh computation of it;
   // empty when none.
-  std::string EntryMismatch(const std::string& Key) const;
-  // Recomputes one hit in kCheckedHitPeriod (the entry under FPairKey) when debug checks are on.
-  void CheckSampledHit();
-  void BuildPairKey(const std::string& Fixed, const std::string& Moving, std::int32_t Delta);
+  std::string EntryMismatch(const TPairKey& Key) const;
+  // Recomputes one hit in kCheckedHitPeriod when debug checks are on.
+  void CheckSampledHit(const TPairKey& Key);
   // Vertices of the feasible rectangle (cut to Window, in bottom-left corners) less the
   // forbidden regions of the placements that Each visits.
   template <typename EachPlacement>
@@ -101,21 +111,15 @@ class TNestContactCache {
                                     EachPlacement Each, const TBoundsD& Bounds, const TNestSettings& Settings,
                                     const TNestCancel& Expired, const TBoundsD& Window);
 
-  std::vector<std::vector<TPathsD>> FPaths;         // FPaths[P][0]: part P's convex pieces at angle 0
-  std::vector<std::string> FKeys;                   // template key per part
-  std::unordered_map<std::string, TPathsD> FCache;  // pair key → forbidden region, unrotated
-  std::unordered_map<std::string, TPairSource> FSources;  // pair key → what its entry was computed from (debug checks only)
-  double FStep = 0;                                 // RotationStep of the job, degrees
-  double FGap = 0;                                  // growth of the forbidden regions, mm
+  std::vector<std::int32_t> FTemplate;  // template per part
+  std::vector<TPathsD> FPieces;         // FPieces[T]: template T's convex pieces at angle 0
+  std::unordered_map<TPairKey, TPathsD, TPairKeyHash> FCache;  // forbidden regions, unrotated
+  double FStep = 0;                     // RotationStep of the job, degrees
+  double FGap = 0;                      // growth of the forbidden regions, mm
 
-  std::string FPairKey;  // scratch for building pair keys without reallocating
   TPathsD FRotated;      // PairPaths' result when the cached entry had to be turned
   double FWork = 0;
   std::uint64_t FHits = 0;  // cache hits, for sampling the debug checks
 };
 
-// The description text of a part's outer outline that its template key hashes, and the
-// simplified outline paths (contours of Depth 0 keeping at least three points). Exposed for
-// tests and diagnostics.
-std::string TemplateDescription(const TPolygonRegion& Geometry, double CandidateToleranceMM, TPathsD& Outline);
 }  // namespace lumar

@@ -56,6 +56,10 @@ class TNestLayout {
 
   // Every item, placed or taken off.
   std::int32_t Count() const { return static_cast<std::int32_t>(FItems.size()); }
+  // Advances by one with every change of the items (each Add and each Move, each Remove, and
+  // each item Restore changes, adds or drops), so a reader that remembers Count and Revision
+  // can tell whether the layout has only grown since.
+  std::uint64_t Revision() const { return FRevision; }
   const TLayoutItem& Item(std::int32_t Id) const { return FItems[Id]; }
   const TNestShape& ShapeOf(std::int32_t Id) const { return FShapes->Shape(FItems[Id].Part, FItems[Id].Rotation); }
   const TNestShapes& Shapes() const { return *FShapes; }
@@ -79,10 +83,14 @@ class TNestLayout {
 
   // Placements of the placed items, in item order, with their placed regions.
   std::vector<TNestPlacement> Placements() const;
+  // The same without the regions (part, angle and translation only), kept up to date by Add
+  // and Move: what the contact cache reads. One per item: an item Remove took off keeps its
+  // entry (the placement pass, which reads them, never takes items off).
+  const std::vector<TNestPlacement>& BarePlacements() const { return FBarePlacements; }
 
   // The first difference between what Add, Move, Remove and Restore keep up to date (the
-  // items' bounds, the grid, the used extents) and the same rebuilt from the items' poses;
-  // empty when none.
+  // items' bounds, the grid, the used extents, the bare placements) and the same rebuilt from
+  // the items' poses; empty when none.
   std::string IndexMismatch() const;
   // The first difference between the items (and used extents) and Snapshot's; empty when none.
   std::string SnapshotMismatch(const TLayoutSnapshot& Snapshot) const;
@@ -91,18 +99,24 @@ class TNestLayout {
   friend struct TNestLayoutTestAccess;  // lets tests corrupt the layout to see the check fire
 
   void RefreshUsed() const;
-  // Puts an item that is off the grid at a pose (and on the grid when Placed).
-  void Place(std::int32_t Id, std::int32_t Rotation, const TPointD& Translation, bool Placed);
+  // Puts an item that is off the grid at a pose, on the grid.
+  void Place(std::int32_t Id, std::int32_t Rotation, const TPointD& Translation);
   void CheckAfterChange() const;
 
   const TNestShapes* FShapes;
   std::vector<TLayoutItem> FItems;
+  std::vector<TNestPlacement> FBarePlacements;
   nest_detail::TPlacedGrid FGrid;
   mutable double FUsedWidth = 0;
   mutable double FUsedHeight = 0;
   mutable bool FUsedStale = false;
   std::uint64_t FExactTests = 0;
+  std::uint64_t FRevision = 0;
 };
+
+// The median of the parts' diameters, Fallback without parts: grids whose cells are about one
+// part across.
+double TypicalPartSize(const TNestShapes& Shapes, double Fallback);
 
 // Bounds of Shape moved by Translation.
 inline TBoundsD MovedBounds(const TNestShape& Shape, const TPointD& Translation) {

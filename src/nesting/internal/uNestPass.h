@@ -8,8 +8,10 @@
 // vertex of the contact regions adds to the pass's work, and a nominal rate turns it into
 // "seconds", so the same job makes the same layout on any machine and under any load. The
 // job's clock only stops a pass at the job's time limit.
-// The pass's state and candidate search are in uNestPlacementPass.h, inside the library.
+// The pass is in uNestPlacementPass.h and its search at one rotation in uNestRotationSearch.h,
+// inside the library.
 
+#include <cstdint>
 #include <vector>
 
 #include "nesting/uNestModels.h"
@@ -30,18 +32,28 @@ struct TPassClock {
   double Work = 0;
 };
 
-// Variant 0 (fast: anchors, vertex contacts, grid), 4 or 6 (contact cache). RepairPass 0 (no
-// seed) or 1..4 (start from Seed with some placements taken off). Settings.TimeLimitSeconds
-// is this pass's own budget, in nominal seconds of work and at most that many seconds.
+// The order in which a pass places the parts and where it looks for their positions.
+// Every variant places larger parts first, by its own measure of size.
+enum class TPassVariant : std::uint8_t {
+  Fast,            // anchors, vertex contacts and a grid, each part's detail search under a small
+                   // budget; by area (gross when parts may go into holes)
+  ContactsByArea,  // positions from the contact cache, any part may use the whole budget; by net
+                   // area, shuffled by up to ±25 %
+  ContactsByBox,   // the same, by the area of the bounds, shuffled by up to ±10 %
+};
+
+// RepairPass 0 (no seed) or 1..4 (start from Seed with some placements taken off); Contacts
+// is needed by the variants that use the contact cache. Settings.TimeLimitSeconds is this
+// pass's own budget, in nominal seconds of work and at most that many seconds.
 TNestResult CalculateNestPass(const std::vector<TNestPart>& Parts, const TNestSettings& Settings,
-                              const TNestCancel& Cancel, const TNestProgress& Progress, int Variant,
+                              const TNestCancel& Cancel, const TNestProgress& Progress, TPassVariant Variant,
                               TNestContactCache* Contacts, int RepairPass, const TNestResult& Seed,
                               const TNestPhaseProgress& PhaseProgress);
 // The same pass on a job's shape library (built once for all runs of the job from the same
 // parts and with the same rotation step and hole setting), under the job's clock.
 TNestResult CalculateNestPass(const std::vector<TNestPart>& Parts, const TNestShapes& Shapes,
                               const TNestSettings& Settings, const TNestCancel& Cancel, const TNestProgress& Progress,
-                              int Variant, TNestContactCache* Contacts, int RepairPass, const TNestResult& Seed,
-                              const TNestPhaseProgress& PhaseProgress, TPassClock& Clock);
+                              TPassVariant Variant, TNestContactCache* Contacts, int RepairPass,
+                              const TNestResult& Seed, const TNestPhaseProgress& PhaseProgress, TPassClock& Clock);
 
 }  // namespace lumar

@@ -5,7 +5,8 @@
 // (copies of one drawing differ in the last bits once they have been moved to their own
 // origin), so many copies of a shape cost one edge index per rotation. A form's edges are
 // its first part's; the difference is far inside the margin the search keeps over the audit's
-// gap. Units: mm, degrees.
+// gap. Forms whose outer outlines (holes left out) agree the same way share an outline, which
+// is what the contact cache keys its templates on. Units: mm, degrees.
 
 #include <cstdint>
 #include <deque>
@@ -69,6 +70,10 @@ class TNestShapes {
   // Parts with the same form have the same region to a micrometre.
   std::int32_t Form(std::int32_t Part) const { return FForm[Part]; }
   std::int32_t FormCount() const { return static_cast<std::int32_t>(FForms.size()); }
+  // Parts with the same outline have the same solid envelope to a micrometre; ids count from
+  // 0 in the order of the parts.
+  std::int32_t Outline(std::int32_t Part) const { return FForms[FForm[Part]].Outline; }
+  std::int32_t OutlineCount() const { return FOutlineCount; }
   // Area of the convex hull of the part's outline (mm²) and the larger side of its bounds.
   double HullArea(std::int32_t Part) const { return FForms[FForm[Part]].HullArea; }
   double Diameter(std::int32_t Part) const { return FForms[FForm[Part]].Diameter; }
@@ -91,6 +96,7 @@ class TNestShapes {
   };
   struct TForm {
     std::int32_t FirstPart = 0;
+    std::int32_t Outline = 0;
     double HullArea = 0;
     double Diameter = 0;
     std::once_flag PolesOnce;
@@ -109,6 +115,7 @@ class TNestShapes {
   bool FHoles = true;
   double FStep = 90;
   std::int32_t FRotationCount = 1;
+  std::int32_t FOutlineCount = 0;
   std::vector<std::int32_t> FForm;     // per part
   std::vector<std::uint8_t> FRules;    // per part: its TPartRotations
   std::vector<bool> FAllowed[kPartRotationsCount];  // per rule and rotation index
