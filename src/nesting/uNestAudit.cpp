@@ -32,10 +32,6 @@ bool MatchesItsPart(const TNestPart& part, const TNestPlacement& placement) {
 
 }  // namespace
 
-bool DisjointBounds(const TBoundsD& A, const TBoundsD& B, double Gap) {
-  return B.MinX > A.MaxX + Gap || A.MinX > B.MaxX + Gap || B.MinY > A.MaxY + Gap || A.MinY > B.MaxY + Gap;
-}
-
 void ValidateNestResult(const std::vector<TNestPart>& Parts, const TNestResult& R) {
   const TNestSettings& s = R.Settings;
   ValidateNestSettings(s);

@@ -7,7 +7,9 @@
 namespace lumar {
 
 // True when the boxes are more than Gap apart along X or Y (strict); Valid is not consulted.
-bool DisjointBounds(const TBoundsD& A, const TBoundsD& B, double Gap);
+inline bool DisjointBounds(const TBoundsD& A, const TBoundsD& B, double Gap) {
+  return B.MinX > A.MaxX + Gap || A.MinX > B.MaxX + Gap || B.MinY > A.MaxY + Gap || A.MinY > B.MaxY + Gap;
+}
 
 // Independent check of a finished layout against its parts and R.Settings: settings, every
 // part exactly once (placed or unplaced), placed material rebuilt, equal (to 1e-6 mm) to the

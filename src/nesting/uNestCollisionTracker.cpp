@@ -11,22 +11,40 @@
 
 namespace lumar {
 
+template <typename Skip>
+void TSeparation::FindContacts(std::int32_t Id, Skip skip) {
+  if (!FLayout.Item(Id).Placed) return;
+  const TPose pose = PoseOf(Id);
+  const TBoundsD box = FLayout.Item(Id).Bounds;
+  FLayout.AnyNear(box, FGap, [&](std::int32_t other) {
+    if (other == Id || skip(other) || DisjointBounds(box, FLayout.Item(other).Bounds, FGap)) return false;
+    const double overlap = PairOverlap(Id, pose, other, PoseOf(other));
+    if (overlap > 0) AddContact(Id, other, overlap);
+    return false;
+  });
+}
+
 TSeparation::TSeparation(const TNestShapes& Shapes, const TNestSettings& Settings, double Gap,
                          const std::vector<std::int32_t>& Parts, const std::vector<TPose>& Poses,
                          const TMoveConfig& Move)
-    : FShapes(Shapes), FMove(Move), FGap(Gap), FLayout(Shapes, Settings.SheetWidth, Settings.SheetHeight) {
+    : FShapes(Shapes),
+      FMove(Move),
+      FGap(Gap),
+      FLayout(Shapes, Settings.SheetWidth, Settings.SheetHeight),
+      FEntries(static_cast<std::size_t>(Shapes.PartCount()) * Shapes.RotationCount()) {
   for (std::size_t i = 0; i < Parts.size(); ++i) FLayout.Add(Parts[i], Poses[i].Rotation, Poses[i].Translation);
   FContacts.resize(Parts.size());
-  for (std::int32_t id = 0; id < FLayout.Count(); ++id) {
-    const TPose pose = PoseOf(id);
-    const TBoundsD box = FLayout.Item(id).Bounds;
-    FLayout.AnyNear(box, FGap, [&](std::int32_t other) {
-      if (other <= id || DisjointBounds(box, FLayout.Item(other).Bounds, FGap)) return false;
-      const double overlap = PairOverlap(id, pose, other, PoseOf(other));
-      if (overlap > 0) AddContact(id, other, overlap);
-      return false;
-    });
-  }
+  for (std::int32_t id = 0; id < FLayout.Count(); ++id) FindContacts(id, [&](std::int32_t other) { return other < id; });
+}
+
+TSeparation::TSeparation(const TNestShapes& Shapes, const TNestSettings& Settings, double Gap,
+                         const TLayoutSnapshot& Snapshot, const TMoveConfig& Move)
+    : FShapes(Shapes),
+      FMove(Move),
+      FGap(Gap),
+      FLayout(Shapes, Settings.SheetWidth, Settings.SheetHeight),
+      FEntries(static_cast<std::size_t>(Shapes.PartCount()) * Shapes.RotationCount()) {
+  Restore(Snapshot);
 }
 
 TPose TSeparation::PoseOf(std::int32_t Id) const {
@@ -40,8 +58,9 @@ std::vector<TPose> TSeparation::Poses() const {
   return poses;
 }
 
-TOverlapShape TSeparation::OverlapShape(std::int32_t Part, std::int32_t Rotation) const {
-  return TOverlapShape{&FShapes.Poles(Part, Rotation), FShapes.HullArea(Part), FShapes.Diameter(Part)};
+void TSeparation::FillEntry(TShapeEntry& Entry, std::int32_t Part, std::int32_t Rotation) const {
+  Entry.Overlap = TOverlapShape{&FShapes.Poles(Part, Rotation), FShapes.HullArea(Part), FShapes.Diameter(Part)};
+  Entry.Shape = &FShapes.Shape(Part, Rotation);
 }
 
 double TSeparation::PairOverlap(std::int32_t A, const TPose& PoseA, std::int32_t B, const TPose& PoseB,
@@ -49,15 +68,15 @@ double TSeparation::PairOverlap(std::int32_t A, const TPose& PoseA, std::int32_t
   if (A > B) return PairOverlap(B, PoseB, A, PoseA, Limit);
   const std::int32_t part_a = FLayout.Item(A).Part;
   const std::int32_t part_b = FLayout.Item(B).Part;
-  const TOverlapShape overlap_a = OverlapShape(part_a, PoseA.Rotation);
-  const TOverlapShape overlap_b = OverlapShape(part_b, PoseB.Rotation);
+  const TShapeEntry& entry_a = Entry(part_a, PoseA.Rotation);
+  const TShapeEntry& entry_b = Entry(part_b, PoseB.Rotation);
+  const TOverlapShape& overlap_a = entry_a.Overlap;
+  const TOverlapShape& overlap_b = entry_b.Overlap;
   const bool deep = PolesOverlap(*overlap_a.Poles, *overlap_b.Poles,
                                  static_cast<float>(PoseB.Translation.X - PoseA.Translation.X),
                                  static_cast<float>(PoseB.Translation.Y - PoseA.Translation.Y));
   if (!deep) {
-    const TNestShape& a = FShapes.Shape(part_a, PoseA.Rotation);
-    const TNestShape& b = FShapes.Shape(part_b, PoseB.Rotation);
-    if (!ShapesCollide(a, PoseA.Translation, b, PoseB.Translation, FGap)) return 0;
+    if (!ShapesCollide(*entry_a.Shape, PoseA.Translation, *entry_b.Shape, PoseB.Translation, FGap)) return 0;
   }
   return OverlapMeasure(overlap_a, PoseA.Translation, overlap_b, PoseB.Translation, FGap, Limit);
 }
@@ -83,14 +102,7 @@ void TSeparation::DropContacts(std::int32_t Id) {
 }
 
 void TSeparation::FindContacts(std::int32_t Id) {
-  const TPose pose = PoseOf(Id);
-  const TBoundsD box = FLayout.Item(Id).Bounds;
-  FLayout.AnyNear(box, FGap, [&](std::int32_t other) {
-    if (other == Id || DisjointBounds(box, FLayout.Item(other).Bounds, FGap)) return false;
-    const double overlap = PairOverlap(Id, pose, other, PoseOf(other));
-    if (overlap > 0) AddContact(Id, other, overlap);
-    return false;
-  });
+  FindContacts(Id, [](std::int32_t) { return false; });
 }
 
 void TSeparation::SetPose(std::int32_t Id, const TPose& Pose) {
@@ -111,8 +123,8 @@ std::string TSeparation::ContactsMismatch(std::int32_t Id) {
   const TPose pose = PoseOf(Id);
   const TBoundsD box = FLayout.Item(Id).Bounds;
   std::vector<TContact> fresh;
-  for (std::int32_t other = 0; other < Count(); ++other) {
-    if (other == Id || DisjointBounds(box, FLayout.Item(other).Bounds, FGap)) continue;
+  for (std::int32_t other = 0; other < Count() && FLayout.Item(Id).Placed; ++other) {
+    if (other == Id || !FLayout.Item(other).Placed || DisjointBounds(box, FLayout.Item(other).Bounds, FGap)) continue;
     const double overlap = PairOverlap(Id, pose, other, PoseOf(other));
     if (overlap > 0) fresh.push_back(TContact{other, overlap});
   }
@@ -160,6 +172,30 @@ void TSeparation::SetPoses(const std::vector<TPose>& Poses) {
   }
 }
 
+void TSeparation::Restore(const TLayoutSnapshot& Snapshot) {
+  for (auto id = static_cast<std::int32_t>(Snapshot.Items.size()); id < Count(); ++id) DropContacts(id);
+  FChanged.clear();
+  FLayout.Restore(Snapshot, &FChanged);
+  FContacts.resize(static_cast<std::size_t>(Count()));
+  FIsChanged.assign(static_cast<std::size_t>(Count()), 0);
+  for (const std::int32_t id : FChanged) {
+    DropContacts(id);
+    FIsChanged[id] = 1;
+  }
+  // A pair of changed items is found from its lower item only.
+  for (const std::int32_t id : FChanged)
+    FindContacts(id, [&](std::int32_t other) { return other < id && FIsChanged[other]; });
+  for (std::size_t i = 0; i < FChanged.size(); ++i) CheckAfterMove();
+}
+
+std::int32_t TSeparation::AddItem(std::int32_t Part, const TPose& Pose) {
+  const std::int32_t id = FLayout.Add(Part, Pose.Rotation, Pose.Translation);
+  FContacts.resize(static_cast<std::size_t>(Count()));
+  FindContacts(id);
+  CheckAfterMove();
+  return id;
+}
+
 double TSeparation::Loss() const {
   double loss = 0;
   for (std::int32_t id = 0; id < Count(); ++id)
@@ -178,21 +214,26 @@ double TSeparation::WeightedLoss(const TPairWeights& Weights) const {
 
 std::vector<TPairWeights::TCollision> TSeparation::Collisions() const {
   std::vector<TPairWeights::TCollision> collisions;
-  collisions.reserve(static_cast<std::size_t>(FCollidingPairs));
+  Collisions(collisions);
+  return collisions;
+}
+
+void TSeparation::Collisions(std::vector<TPairWeights::TCollision>& Into) const {
+  Into.clear();
+  Into.reserve(static_cast<std::size_t>(FCollidingPairs));
   for (std::int32_t id = 0; id < Count(); ++id)
     for (const TContact& c : FContacts[id])
-      if (c.Other > id) collisions.push_back(TPairWeights::TCollision{id, c.Other, c.Overlap});
-  return collisions;
+      if (c.Other > id) Into.push_back(TPairWeights::TCollision{id, c.Other, c.Overlap});
 }
 
 std::vector<std::int32_t> TSeparation::ItemsInside(std::int32_t Id) {
   const TLayoutItem& holder = FLayout.Item(Id);
-  const TNestShape& shape = FShapes.Shape(holder.Part, holder.Rotation);
+  const TNestShape& shape = ShapeOf(holder.Part, holder.Rotation);
   std::vector<std::int32_t> inside;
   FLayout.AnyNear(holder.Bounds, 0, [&](std::int32_t other) {
     if (other == Id) return false;
     const TLayoutItem& item = FLayout.Item(other);
-    const TPoleSet& poles = FShapes.Poles(item.Part, item.Rotation);
+    const TPoleSet& poles = *Entry(item.Part, item.Rotation).Overlap.Poles;
     if (poles.X.empty()) return false;
     const TPointD centre{poles.X[0] + item.Translation.X - holder.Translation.X,
                          poles.Y[0] + item.Translation.Y - holder.Translation.Y};
@@ -209,7 +250,7 @@ std::vector<std::int32_t> TSeparation::ItemsInside(std::int32_t Id) {
 
 double TSeparation::Evaluate(std::int32_t Id, const TPose& Pose, const TPairWeights& Weights, double Bound) {
   ++FEvaluations;
-  const TNestShape& shape = FShapes.Shape(FLayout.Item(Id).Part, Pose.Rotation);
+  const TNestShape& shape = ShapeOf(FLayout.Item(Id).Part, Pose.Rotation);
   const TBoundsD box = MovedBounds(shape, Pose.Translation);
   double total = 0;
   FLayout.AnyNear(box, FGap, [&](std::int32_t other) {

@@ -10,7 +10,7 @@ namespace lumar {
 
 TSeparation::TSample TSeparation::Descend(std::int32_t Id, TSample Start, double StepShare, double LimitShare,
                                           TNestRandom& Random, const TPairWeights& Weights, const TStrip& Strip) {
-  const TNestShape& shape = FShapes.Shape(FLayout.Item(Id).Part, Start.Pose.Rotation);
+  const TNestShape& shape = ShapeOf(FLayout.Item(Id).Part, Start.Pose.Rotation);
   const double side = SmallerSide(shape.Bounds);
   double sx = StepShare * side;
   double sy = sx;

@@ -70,10 +70,12 @@ TImproveSearch::TImproveSearch(const TImproveConfig& Config, const std::vector<T
   const double border = FlattenedBorder(Settings);
   FStrip = TStrip{border, Settings.SheetWidth - border, border, Settings.SheetHeight - border};
   FStartTime = FClock();
+  TNestLayout start(Shapes, Settings.SheetWidth, Settings.SheetHeight);
   for (const TNestPlacement& p : Start.Placements) {
     FBestParts.push_back(p.PartIndex);
-    FBestPoses.push_back(TPose{Shapes.RotationOf(p.Angle), p.Translation});
+    start.Add(p.PartIndex, Shapes.RotationOf(p.Angle), p.Translation);
   }
+  start.Snapshot(FBestItems);
   FUnplaced = Start.Unplaced;
   Measure(Start, FBestLength, FBestWidth);
   FLowerBound = LowerBound();
@@ -144,13 +146,13 @@ bool TImproveSearch::Stopped() {
   return FStop.Check(FIterations);
 }
 
-// Every worker starts over from the same items at the same poses.
-void TImproveSearch::Rebuild(const std::vector<std::int32_t>& Parts, const std::vector<TPose>& Poses) {
-  FItemParts = Parts;
+void TImproveSearch::Rebuild(const TLayoutSnapshot& Snapshot) {
+  FItemParts.clear();
+  for (const TLayoutItem& item : Snapshot.Items) FItemParts.push_back(item.Part);
   FWorkers.resize(FConfig.Workers);
   FLogs.assign(FConfig.Workers, {});
   FPool.Run(FConfig.Workers, [&](int w) {
-    FWorkers[w] = std::make_unique<TSeparation>(FShapes, FSettings, FGap, Parts, Poses, FConfig.Move);
+    FWorkers[w] = std::make_unique<TSeparation>(FShapes, FSettings, FGap, Snapshot, FConfig.Move);
   });
   FWeights.Clear();
 }
@@ -159,12 +161,16 @@ void TImproveSearch::SetAllPoses(const std::vector<TPose>& Poses) {
   FPool.Run(FConfig.Workers, [&](int w) { FWorkers[w]->SetPoses(Poses); });
 }
 
+void TImproveSearch::RestoreAll(const TLayoutSnapshot& Snapshot) {
+  FPool.Run(FConfig.Workers, [&](int w) { FWorkers[w]->Restore(Snapshot); });
+}
+
 void TImproveSearch::ResetToBest() {
   FStrip.Top = std::max(FBestLength, FStrip.MinY);
   if (FItemParts != FBestParts) {
-    Rebuild(FBestParts, FBestPoses);
+    Rebuild(FBestItems);
   } else {
-    SetAllPoses(FBestPoses);
+    RestoreAll(FBestItems);
     FWeights.Clear();
   }
 }
@@ -195,7 +201,7 @@ bool TImproveSearch::Record() {
   }
   FBest = std::move(candidate);
   FBestParts = FItemParts;
-  FBestPoses = master.Poses();
+  master.Layout().Snapshot(FBestItems);
   FUnplaced = FBest.Unplaced;
   Measure(FBest, FBestLength, FBestWidth);
   ++FImprovements;
@@ -233,18 +239,16 @@ void TImproveSearch::InsertUnplaced() {
         continue;
       }
       any = true;
-      std::vector<std::int32_t> parts = FBestParts;
-      std::vector<TPose> poses = FBestPoses;
-      parts.push_back(part);
-      poses.push_back(pose);
-      Rebuild(parts, poses);
+      Rebuild(FBestItems);
+      FItemParts.push_back(part);
+      FPool.Run(FConfig.Workers, [&](int w) { FWorkers[w]->AddItem(part, pose); });
       if (Separate(FConfig.ExploreSeparation)) Record();
       if (Stopped()) return;
     }
     if (!any) break;
   }
   FStrip = full;
-  if (FItemParts != FBestParts) Rebuild(FBestParts, FBestPoses);
+  if (FItemParts != FBestParts) Rebuild(FBestItems);
 }
 
 TNestResult ImproveLayout(const std::vector<TNestPart>& Parts, const TNestShapes& Shapes,

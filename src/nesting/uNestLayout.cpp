@@ -51,15 +51,81 @@ std::int32_t TNestLayout::Add(std::int32_t Part, std::int32_t Rotation, const TP
 
 void TNestLayout::Move(std::int32_t Id, std::int32_t Rotation, const TPointD& Translation) {
   TLayoutItem& item = FItems[Id];
+  if (item.Placed) FGrid.Remove(Id, item.Bounds);
+  Place(Id, Rotation, Translation);
+  FUsedStale = true;
+  CheckAfterChange();
+}
+
+void TNestLayout::Remove(std::int32_t Id) {
+  TLayoutItem& item = FItems[Id];
+  if (!item.Placed) return;
   FGrid.Remove(Id, item.Bounds);
-  item.Rotation = Rotation;
-  item.Translation = Translation;
-  item.Bounds = MovedBounds(FShapes->Shape(item.Part, Rotation), Translation);
-  FBarePlacements[Id] = BarePlacement(*FShapes, item);
-  FGrid.Add(Id, item.Bounds);
+  item.Placed = false;
   ++FRevision;
   FUsedStale = true;
   CheckAfterChange();
+}
+
+void TNestLayout::Place(std::int32_t Id, std::int32_t Rotation, const TPointD& Translation) {
+  TLayoutItem& item = FItems[Id];
+  item.Rotation = Rotation;
+  item.Translation = Translation;
+  item.Bounds = MovedBounds(FShapes->Shape(item.Part, Rotation), Translation);
+  item.Placed = true;
+  FBarePlacements[Id] = BarePlacement(*FShapes, item);
+  FGrid.Add(Id, item.Bounds);
+  ++FRevision;
+}
+
+TLayoutSnapshot TNestLayout::Snapshot() const {
+  TLayoutSnapshot snapshot;
+  Snapshot(snapshot);
+  return snapshot;
+}
+
+void TNestLayout::Snapshot(TLayoutSnapshot& Into) const {
+  RefreshUsed();
+  Into.Items.assign(FItems.begin(), FItems.end());
+  Into.UsedWidth = FUsedWidth;
+  Into.UsedHeight = FUsedHeight;
+}
+
+void TNestLayout::Restore(const TLayoutSnapshot& Snapshot, std::vector<std::int32_t>* Changed) {
+  const auto wanted = static_cast<std::int32_t>(Snapshot.Items.size());
+  while (Count() > wanted) {
+    if (FItems.back().Placed) FGrid.Remove(Count() - 1, FItems.back().Bounds);
+    FItems.pop_back();
+    FBarePlacements.pop_back();
+    ++FRevision;
+  }
+  for (std::int32_t id = 0; id < wanted; ++id) {
+    const TLayoutItem& target = Snapshot.Items[id];
+    if (id == Count()) {
+      FItems.push_back(target);
+      FBarePlacements.push_back(BarePlacement(*FShapes, target));
+      if (target.Placed) FGrid.Add(id, target.Bounds);
+    } else {
+      TLayoutItem& item = FItems[id];
+      if (item.Part == target.Part && item.Rotation == target.Rotation && item.Placed == target.Placed &&
+          item.Translation.X == target.Translation.X && item.Translation.Y == target.Translation.Y)
+        continue;
+      if (item.Placed) FGrid.Remove(id, item.Bounds);
+      item = target;
+      FBarePlacements[id] = BarePlacement(*FShapes, item);
+      if (item.Placed) FGrid.Add(id, item.Bounds);
+    }
+    ++FRevision;
+    if (Changed) Changed->push_back(id);
+  }
+  FUsedWidth = Snapshot.UsedWidth;
+  FUsedHeight = Snapshot.UsedHeight;
+  FUsedStale = false;
+  CheckAfterChange();
+  if constexpr (nest_detail::kDebugChecks) {
+    if (const std::string mismatch = SnapshotMismatch(Snapshot); !mismatch.empty())
+      nest_detail::DebugCheckFailed("layout", mismatch);
+  }
 }
 
 bool TNestLayout::Collides(const TNestShape& Shape, const TPointD& Translation, double Gap, std::int32_t Skip) {
@@ -90,6 +156,7 @@ void TNestLayout::RefreshUsed() const {
   FUsedWidth = 0;
   FUsedHeight = 0;
   for (const TLayoutItem& item : FItems) {
+    if (!item.Placed) continue;
     FUsedWidth = std::max(FUsedWidth, item.Bounds.MaxX);
     FUsedHeight = std::max(FUsedHeight, item.Bounds.MaxY);
   }
@@ -110,7 +177,7 @@ std::vector<TNestPlacement> TNestLayout::Placements() const {
   std::vector<TNestPlacement> placements;
   placements.reserve(FItems.size());
   for (const TLayoutItem& item : FItems)
-    placements.push_back(FShapes->Placement(item.Part, item.Rotation, item.Translation));
+    if (item.Placed) placements.push_back(FShapes->Placement(item.Part, item.Rotation, item.Translation));
   return placements;
 }
 
@@ -137,6 +204,7 @@ std::string TNestLayout::IndexMismatch() const {
           << item.Translation.Y << ")";
       return out.str();
     }
+    if (!item.Placed) continue;
     rebuilt.Add(id, bounds);
     used_width = std::max(used_width, bounds.MaxX);
     used_height = std::max(used_height, bounds.MaxY);
@@ -156,6 +224,33 @@ std::string TNestLayout::IndexMismatch() const {
   if (!FUsedStale && (FUsedWidth != used_width || FUsedHeight != used_height)) {
     out << "used extent " << FUsedWidth << " x " << FUsedHeight << ", the items reach " << used_width << " x "
         << used_height;
+    return out.str();
+  }
+  return {};
+}
+
+std::string TNestLayout::SnapshotMismatch(const TLayoutSnapshot& Snapshot) const {
+  std::ostringstream out;
+  if (Snapshot.Items.size() != FItems.size()) {
+    out << Count() << " items, the snapshot holds " << Snapshot.Items.size();
+    return out.str();
+  }
+  for (std::int32_t id = 0; id < Count(); ++id) {
+    const TLayoutItem& item = FItems[id];
+    const TLayoutItem& kept = Snapshot.Items[id];
+    if (item.Part != kept.Part || item.Rotation != kept.Rotation || item.Placed != kept.Placed ||
+        item.Translation.X != kept.Translation.X || item.Translation.Y != kept.Translation.Y) {
+      out << "item " << id << " is part " << item.Part << " at rotation " << item.Rotation << " and ("
+          << item.Translation.X << ", " << item.Translation.Y << ")" << (item.Placed ? "" : " off the sheet")
+          << ", the snapshot has part " << kept.Part << " at rotation " << kept.Rotation << " and ("
+          << kept.Translation.X << ", " << kept.Translation.Y << ")" << (kept.Placed ? "" : " off the sheet");
+      return out.str();
+    }
+  }
+  RefreshUsed();
+  if (FUsedWidth != Snapshot.UsedWidth || FUsedHeight != Snapshot.UsedHeight) {
+    out << "used extent " << FUsedWidth << " x " << FUsedHeight << ", the snapshot's " << Snapshot.UsedWidth << " x "
+        << Snapshot.UsedHeight;
     return out.str();
   }
   return {};

@@ -39,10 +39,10 @@ bool TSeparation::RandomPose(std::int32_t Part, TNestRandom& Random, const TStri
   const auto first = static_cast<std::int32_t>(Random.Below(static_cast<std::uint32_t>(count)));
   std::int32_t rotation = -1;
   for (std::int32_t k = 0; k < count && rotation < 0; ++k)
-    if (FShapes.Allows(Part, (first + k) % count) && FitsStrip(FShapes.Shape(Part, (first + k) % count), Strip))
+    if (FShapes.Allows(Part, (first + k) % count) && FitsStrip(ShapeOf(Part, (first + k) % count), Strip))
       rotation = (first + k) % count;
   if (rotation < 0) return false;
-  const TNestShape& shape = FShapes.Shape(Part, rotation);
+  const TNestShape& shape = ShapeOf(Part, rotation);
   const TBoundsD& b = shape.Bounds;
   TPointD t;
   if (Around) {
@@ -62,7 +62,7 @@ bool TSeparation::MoveItem(std::int32_t Id, TNestRandom& Random, const TPairWeig
   const std::int32_t part = FLayout.Item(Id).Part;
   const TPose current = PoseOf(Id);
   const double current_value = Evaluate(Id, current, Weights, kInfinity);
-  const double distinct = FMove.DistinctShare * SmallerSide(FShapes.Shape(part, current.Rotation).Bounds);
+  const double distinct = FMove.DistinctShare * SmallerSide(ShapeOf(part, current.Rotation).Bounds);
 
   FBest.clear();
   const auto bound = [&] { return FBest.size() < FMove.KeptSamples ? kInfinity : FBest.back().Value; };
@@ -92,8 +92,8 @@ bool TSeparation::MoveItem(std::int32_t Id, TNestRandom& Random, const TPairWeig
   for (int i = 0; i < FMove.ContainerSamples; ++i)
     if (RandomPose(part, Random, Strip, nullptr, pose)) report(TSample{pose, Evaluate(Id, pose, Weights, bound())});
 
-  const std::vector<TSample> starts = FBest;
-  for (const TSample& start : starts) report(Descend(Id, start, FMove.DescentStep, FMove.DescentLimit, Random, Weights, Strip));
+  FStarts.assign(FBest.begin(), FBest.end());
+  for (const TSample& start : FStarts) report(Descend(Id, start, FMove.DescentStep, FMove.DescentLimit, Random, Weights, Strip));
   const TSample final_sample = Descend(Id, FBest.front(), FMove.FinalStep, FMove.FinalLimit, Random, Weights, Strip);
   if (!(final_sample.Value < current_value)) return false;
   Log.push_back(TItemMove{Id, current, final_sample.Pose});

@@ -50,7 +50,7 @@ bool TImproveSearch::Separate(const TSeparationConfig& Config) {
   TSeparation& master = Master();
   if (master.Feasible()) return true;
   double min_loss = master.Loss();
-  std::vector<TPose> min_poses = master.Poses();
+  master.Layout().Snapshot(FLeastOverlap);
   for (int strikes = 0; strikes < Config.StrikeLimit;) {
     const double initial = master.Loss();
     for (int no_improvement = 0; no_improvement < Config.NoImprovementLimit;) {
@@ -60,14 +60,15 @@ bool TImproveSearch::Separate(const TSeparationConfig& Config) {
       if (loss < min_loss) {
         if (loss < 0.98 * min_loss) no_improvement = 0;
         min_loss = loss;
-        min_poses = master.Poses();
+        master.Layout().Snapshot(FLeastOverlap);
       } else {
         ++no_improvement;
       }
-      FWeights.Update(master.Collisions());
+      master.Collisions(FCollisions);
+      FWeights.Update(FCollisions);
     }
     strikes = initial * 0.98 <= min_loss ? strikes + 1 : 0;
-    SetAllPoses(min_poses);
+    RestoreAll(FLeastOverlap);
   }
   return false;
 }

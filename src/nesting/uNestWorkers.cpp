@@ -1,8 +1,26 @@
 #include "nesting/internal/uNestWorkers.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace lumar {
+
+namespace {
+
+constexpr auto kSpinTime = std::chrono::microseconds(200);
+
+}  // namespace
+
+template <typename Ready>
+bool TWorkerPool::SpinUntil(Ready ready) {
+  const auto end = std::chrono::steady_clock::now() + kSpinTime;
+  for (int i = 0;; ++i) {
+    if (ready()) return true;
+    // Yielding lets the thread being waited for run when both share one core.
+    std::this_thread::yield();
+    if (i % 16 == 15 && std::chrono::steady_clock::now() >= end) return false;
+  }
+}
 
 TWorkerPool::TWorkerPool(int Threads, int MaxThreads) {
   int wanted = Threads > 0 ? Threads : static_cast<int>(std::thread::hardware_concurrency());
@@ -38,16 +56,18 @@ void TWorkerPool::Work() {
     }
     std::lock_guard<std::mutex> lock(FMutex);
     if (error && !FError) FError = error;
-    if (++FFinished == FCount) FDone.notify_all();
+    if (FFinished.fetch_add(1, std::memory_order_acq_rel) + 1 == FCount) FDone.notify_all();
   }
 }
 
 void TWorkerPool::Serve() {
   std::uint64_t seen = 0;
   for (;;) {
+    const auto woken = [&] { return FStop.load(std::memory_order_acquire) || FGeneration.load(std::memory_order_acquire) != seen; };
+    SpinUntil(woken);
     {
       std::unique_lock<std::mutex> lock(FMutex);
-      FWake.wait(lock, [&] { return FStop || FGeneration != seen; });
+      FWake.wait(lock, woken);
       if (FStop) return;
       seen = FGeneration;
     }
@@ -68,8 +88,10 @@ void TWorkerPool::Run(int Count, const std::function<void(int)>& Task) {
   }
   FWake.notify_all();
   Work();
+  const auto finished = [&] { return FFinished.load(std::memory_order_acquire) == Count; };
+  SpinUntil(finished);
   std::unique_lock<std::mutex> lock(FMutex);
-  FDone.wait(lock, [&] { return FFinished == FCount; });
+  FDone.wait(lock, finished);
   FTask = nullptr;
   if (FError) std::rethrow_exception(FError);
 }

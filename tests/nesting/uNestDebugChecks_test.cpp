@@ -110,6 +110,30 @@ TEST(NestDebugChecks, LayoutCorruptionsAreNamed) {
   }
 }
 
+// A restored layout is compared with its snapshot too; each kind of difference is named.
+TEST(NestDebugChecks, SnapshotDifferencesAreNamed) {
+  struct TCase {
+    const char* Name;
+    void (*Change)(TLayoutSnapshot&);
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {"item moved", [](TLayoutSnapshot& s) { s.Items[3].Translation.X += 1; }, "item 3 is part"},
+      {"item taken off", [](TLayoutSnapshot& s) { s.Items[4].Placed = false; }, "off the sheet"},
+      {"item missing", [](TLayoutSnapshot& s) { s.Items.pop_back(); }, "20 items, the snapshot holds 19"},
+      {"used extent", [](TLayoutSnapshot& s) { s.UsedHeight += 1; }, "the snapshot's"},
+  };
+  const TNestShapes shapes(Parts(), Settings(), nullptr);
+  const TNestLayout layout = MovedLayout(shapes);
+  EXPECT_EQ(layout.SnapshotMismatch(layout.Snapshot()), "");
+  for (const TCase& c : cases) {
+    TLayoutSnapshot snapshot = layout.Snapshot();
+    c.Change(snapshot);
+    EXPECT_NE(layout.SnapshotMismatch(snapshot).find(c.Expected), std::string::npos)
+        << c.Name << ": " << layout.SnapshotMismatch(snapshot);
+  }
+}
+
 TEST(NestDebugChecks, CachedContactRegionsMatchAFreshComputation) {
   // An entry's key names what it was computed from, so this holds in any build.
   TNestContactCache cache = testing::ContactCacheOf(Parts(), Settings(), 0.5);
@@ -183,6 +207,8 @@ TEST(NestDebugChecksDeathTest, CorruptionAbortsAtTheNextChange) {
   TNestLayout layout = MovedLayout(shapes);
   TAccess::Grid(layout).Remove(4, layout.Item(4).Bounds);
   EXPECT_DEATH(layout.Move(0, 0, TPointD{50, 50}), "Lumar debug check failed \\(layout\\): grid cell");
+  const TLayoutSnapshot snapshot = layout.Snapshot();
+  EXPECT_DEATH(layout.Restore(snapshot), "Lumar debug check failed \\(layout\\): grid cell");
 
   TNestContactCache cache = testing::ContactCacheOf(Parts(), Settings(), 0.5);
   cache.PairPaths(0, 0, 1, 0);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <map>
 #include <random>
 
 #include "nesting/NestFixtures.h"
@@ -55,6 +58,58 @@ TEST(PairWeights, CollidingPairsGrowTheOthersDecayBackToOne) {
   for (int round = 0; round < 40; ++round) weights.Update({});
   EXPECT_EQ(weights.Size(), 0u);
   EXPECT_EQ(weights.Weight(1, 3), 1);
+}
+
+// Against a plain map following the same rule, over hundreds of pairs (the table grows and
+// drops entries many times) and item ids up to the largest.
+TEST(PairWeights, ManyPairsFollowTheRuleOfAPlainMap) {
+  std::mt19937 random(29);
+  std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
+  for (int i = 0; i < 400; ++i) {
+    const auto a = static_cast<std::int32_t>(random() % 1000);
+    const auto b = i % 50 == 0 ? std::numeric_limits<std::int32_t>::max() - i : static_cast<std::int32_t>(random() % 1000);
+    if (a != b) pairs.emplace_back(a, b);
+  }
+  std::map<std::pair<std::int32_t, std::int32_t>, double> model;
+  const auto ordered = [](std::int32_t a, std::int32_t b) { return std::make_pair(std::min(a, b), std::max(a, b)); };
+  TPairWeights weights;
+  for (int round = 0; round < 120; ++round) {
+    std::vector<TPairWeights::TCollision> collisions;
+    // Many pairs at first, then fewer, so weights pile up and then decay away.
+    const std::size_t active = round < 60 ? pairs.size() / 2 : 5;
+    for (std::size_t k = 0; k < active; ++k) {
+      const auto& pair = pairs[(random() % pairs.size())];
+      if (std::any_of(collisions.begin(), collisions.end(), [&](const TPairWeights::TCollision& c) {
+            return ordered(c.A, c.B) == ordered(pair.first, pair.second);
+          }))
+        continue;
+      collisions.push_back({pair.first, pair.second, 1.0 + static_cast<double>(random() % 100)});
+    }
+    weights.Update(collisions);
+    double largest = 0;
+    for (const auto& c : collisions) largest = std::max(largest, c.Overlap);
+    for (const auto& c : collisions) {
+      double& w = model.try_emplace(ordered(c.A, c.B), 1.0).first->second;
+      w = w * (1.2 + (2.0 - 1.2) * (c.Overlap / largest)) / 0.95;
+    }
+    for (auto it = model.begin(); it != model.end();) {
+      it->second *= 0.95;
+      it = it->second <= 1 ? model.erase(it) : std::next(it);
+    }
+    ASSERT_EQ(weights.Size(), model.size()) << round;
+    for (const auto& [pair, weight] : model) {
+      ASSERT_EQ(weights.Weight(pair.first, pair.second), weight) << round;
+      ASSERT_EQ(weights.Weight(pair.second, pair.first), weight) << round;
+    }
+    for (const auto& pair : pairs) {
+      if (!model.count(ordered(pair.first, pair.second))) {
+        ASSERT_EQ(weights.Weight(pair.first, pair.second), 1) << round;
+      }
+    }
+  }
+  weights.Clear();
+  EXPECT_EQ(weights.Size(), 0u);
+  EXPECT_EQ(weights.Weight(pairs[0].first, pairs[0].second), 1);
 }
 
 struct SeparationFixture {

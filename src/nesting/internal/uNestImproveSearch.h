@@ -31,8 +31,10 @@ class TImproveSearch {
   // Reports the status now and then and checks every stop condition; true once stopped.
   bool Stopped();
   TSeparation& Master() { return *FWorkers[0]; }
-  void Rebuild(const std::vector<std::int32_t>& Parts, const std::vector<TPose>& Poses);
+  // Every worker starts over from a fresh layout of Snapshot's items.
+  void Rebuild(const TLayoutSnapshot& Snapshot);
   void SetAllPoses(const std::vector<TPose>& Poses);
+  void RestoreAll(const TLayoutSnapshot& Snapshot);
   void ResetToBest();
   bool Record();
   void InsertUnplaced();
@@ -68,10 +70,12 @@ class TImproveSearch {
   std::vector<std::vector<TItemMove>> FLogs;
   std::vector<std::int32_t> FItemParts;  // the part of each item of the workers' layouts
   TPairWeights FWeights;
+  std::vector<TPairWeights::TCollision> FCollisions;  // scratch of Separate
 
   TNestResult FBest;
-  std::vector<std::int32_t> FBestParts;
-  std::vector<TPose> FBestPoses;
+  std::vector<std::int32_t> FBestParts;  // the part of each item of FBestItems
+  TLayoutSnapshot FBestItems;
+  TLayoutSnapshot FLeastOverlap;  // scratch of Separate: the least overlapping layout so far
   std::vector<std::int32_t> FUnplaced;  // of the best layout, in the order the job reported them
   double FBestLength = 0;
   double FBestWidth = 0;

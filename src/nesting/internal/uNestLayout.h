@@ -19,6 +19,16 @@ struct TLayoutItem {
   std::int32_t Rotation = 0;  // index into the job's rotations
   TPointD Translation;        // applied after the rotation
   TBoundsD Bounds;            // bounds of the collision region on the sheet
+  bool Placed = true;         // false once Remove took the item off the sheet
+};
+
+// The items of a layout at one moment, as plain values: cheap to keep and to copy, and what
+// TNestLayout::Restore brings a layout back to. Taking one into an existing snapshot reuses
+// its storage.
+struct TLayoutSnapshot {
+  std::vector<TLayoutItem> Items;
+  double UsedWidth = 0;
+  double UsedHeight = 0;
 };
 
 // Copyable: copies share the shape library, which must outlive them.
@@ -28,11 +38,27 @@ class TNestLayout {
 
   // Items are numbered in the order they were added.
   std::int32_t Add(std::int32_t Part, std::int32_t Rotation, const TPointD& Translation);
+  // Moving an item that Remove took off puts it back on the sheet.
   void Move(std::int32_t Id, std::int32_t Rotation, const TPointD& Translation);
+  // Takes an item off the sheet: it keeps its id and its last pose, but no query, placement
+  // or used extent sees it until Move puts it back.
+  void Remove(std::int32_t Id);
 
+  // Snapshot keeps every item's part, pose and whether it is placed, and the used extents.
+  TLayoutSnapshot Snapshot() const;
+  void Snapshot(TLayoutSnapshot& Into) const;
+  // Brings the layout back to Snapshot, which must come from a layout over the same shape
+  // library and sheet: each item that differs moves (or is taken off, or put back), in
+  // ascending id, items past the snapshot's count are dropped and missing ones added. The
+  // work follows the items that differ, past one comparison per item. Appends the ids of
+  // the items it changed to Changed when given.
+  void Restore(const TLayoutSnapshot& Snapshot, std::vector<std::int32_t>* Changed = nullptr);
+
+  // Every item, placed or taken off.
   std::int32_t Count() const { return static_cast<std::int32_t>(FItems.size()); }
-  // Advances by one with every change of the items (each Add and each Move), so a reader that
-  // remembers Count and Revision can tell whether the layout has only grown since.
+  // Advances by one with every change of the items (each Add and each Move, each Remove, and
+  // each item Restore changes, adds or drops), so a reader that remembers Count and Revision
+  // can tell whether the layout has only grown since.
   std::uint64_t Revision() const { return FRevision; }
   const TLayoutItem& Item(std::int32_t Id) const { return FItems[Id]; }
   const TNestShape& ShapeOf(std::int32_t Id) const { return FShapes->Shape(FItems[Id].Part, FItems[Id].Rotation); }
@@ -51,25 +77,30 @@ class TNestLayout {
   // of the work done.
   std::uint64_t ExactTests() const { return FExactTests; }
 
-  // Largest MaxX and MaxY over the items' bounds; 0 for an empty layout.
+  // Largest MaxX and MaxY over the placed items' bounds; 0 for an empty layout.
   double UsedWidth() const;
   double UsedHeight() const;
 
-  // Placements of all items, in item order, with their placed regions.
+  // Placements of the placed items, in item order, with their placed regions.
   std::vector<TNestPlacement> Placements() const;
   // The same without the regions (part, angle and translation only), kept up to date by Add
-  // and Move: what the contact cache reads.
+  // and Move: what the contact cache reads. One per item: an item Remove took off keeps its
+  // entry (the placement pass, which reads them, never takes items off).
   const std::vector<TNestPlacement>& BarePlacements() const { return FBarePlacements; }
 
-  // The first difference between what Add and Move keep up to date (the items' bounds, the
-  // grid, the used extents, the bare placements) and the same rebuilt from the items' poses;
-  // empty when none.
+  // The first difference between what Add, Move, Remove and Restore keep up to date (the
+  // items' bounds, the grid, the used extents, the bare placements) and the same rebuilt from
+  // the items' poses; empty when none.
   std::string IndexMismatch() const;
+  // The first difference between the items (and used extents) and Snapshot's; empty when none.
+  std::string SnapshotMismatch(const TLayoutSnapshot& Snapshot) const;
 
  private:
   friend struct TNestLayoutTestAccess;  // lets tests corrupt the layout to see the check fire
 
   void RefreshUsed() const;
+  // Puts an item that is off the grid at a pose, on the grid.
+  void Place(std::int32_t Id, std::int32_t Rotation, const TPointD& Translation);
   void CheckAfterChange() const;
 
   const TNestShapes* FShapes;

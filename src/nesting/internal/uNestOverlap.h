@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
 #include <vector>
 
 #include "nesting/internal/uNestPoles.h"
@@ -50,9 +49,13 @@ inline constexpr std::size_t MaxMeasuredPoles = 16;
 class TPairWeights {
  public:
   double Weight(std::int32_t A, std::int32_t B) const {
-    if (FWeights.empty()) return 1;
-    const auto it = FWeights.find(Key(A, B));
-    return it == FWeights.end() ? 1 : it->second;
+    if (FCount == 0) return 1;
+    const std::uint64_t key = Key(A, B);
+    for (std::size_t slot = Slot(key);; slot = (slot + 1) & FMask) {
+      const TEntry& entry = FEntries[slot];
+      if (entry.Key == key) return entry.Weight;
+      if (entry.Key == kEmpty) return 1;
+    }
   }
 
   // One round: every colliding pair (A, B, overlap) grows by 1.2 .. 2 times, the more the
@@ -63,17 +66,35 @@ class TPairWeights {
     double Overlap;
   };
   void Update(const std::vector<TCollision>& Collisions);
-  void Clear() { FWeights.clear(); }
-  std::size_t Size() const { return FWeights.size(); }
+  void Clear();
+  std::size_t Size() const { return FCount; }
 
  private:
+  // An open-addressing table: Weight is asked for every neighbour of every pose the search
+  // tries, so it is one multiplication and a probe or two.
+  struct TEntry {
+    std::uint64_t Key;
+    double Weight;
+  };
+  static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};  // no pair of item ids gives it
+
   static std::uint64_t Key(std::int32_t A, std::int32_t B) {
     const auto lo = static_cast<std::uint32_t>(A < B ? A : B);
     const auto hi = static_cast<std::uint32_t>(A < B ? B : A);
     return (static_cast<std::uint64_t>(lo) << 32) | hi;
   }
+  std::size_t Slot(std::uint64_t Key) const {
+    return static_cast<std::size_t>((Key * 0x9E3779B97F4A7C15ull) >> FShift) & FMask;
+  }
+  // The weight of the pair, inserted at 1 when absent.
+  double& At(std::uint64_t Key);
+  void Resize(std::size_t Capacity);
 
-  std::unordered_map<std::uint64_t, double> FWeights;
+  std::vector<TEntry> FEntries;
+  std::vector<TEntry> FKept;  // scratch of Update
+  std::size_t FMask = 0;
+  int FShift = 63;
+  std::size_t FCount = 0;
 };
 
 }  // namespace lumar

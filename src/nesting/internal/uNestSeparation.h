@@ -57,6 +57,9 @@ class TSeparation {
   TSeparation(const TNestShapes& Shapes, const TNestSettings& Settings, double Gap,
               const std::vector<std::int32_t>& Parts, const std::vector<TPose>& Poses,
               const TMoveConfig& Move = TMoveConfig{});
+  // The items of Snapshot, numbered as there.
+  TSeparation(const TNestShapes& Shapes, const TNestSettings& Settings, double Gap, const TLayoutSnapshot& Snapshot,
+              const TMoveConfig& Move = TMoveConfig{});
 
   std::int32_t Count() const { return FLayout.Count(); }
   const TNestLayout& Layout() const { return FLayout; }
@@ -67,6 +70,11 @@ class TSeparation {
   void SetPose(std::int32_t Id, const TPose& Pose);
   // Sets every pose that differs from Poses.
   void SetPoses(const std::vector<TPose>& Poses);
+  // Brings the layout back to Snapshot (see TNestLayout::Restore) and the collisions of the
+  // items that changed up to date.
+  void Restore(const TLayoutSnapshot& Snapshot);
+  // Adds an item of Part at Pose with the next id.
+  std::int32_t AddItem(std::int32_t Part, const TPose& Pose);
 
   bool Feasible() const { return FCollidingPairs == 0; }
   std::int32_t CollidingPairs() const { return FCollidingPairs; }
@@ -75,6 +83,8 @@ class TSeparation {
   double Loss() const;
   double WeightedLoss(const TPairWeights& Weights) const;
   std::vector<TPairWeights::TCollision> Collisions() const;
+  // The same into Into, reusing its storage.
+  void Collisions(std::vector<TPairWeights::TCollision>& Into) const;
   // Items other than Id whose largest pole's centre lies within Id's outline (in its
   // material or one of its holes): the parts that sit in it or overlap it deeply.
   std::vector<std::int32_t> ItemsInside(std::int32_t Id);
@@ -115,9 +125,24 @@ class TSeparation {
   // collide; infinity once it is sure to exceed Limit.
   double PairOverlap(std::int32_t A, const TPose& PoseA, std::int32_t B, const TPose& PoseB,
                      double Limit = std::numeric_limits<double>::infinity());
-  TOverlapShape OverlapShape(std::int32_t Part, std::int32_t Rotation) const;
+  // What the search asks of a part at a rotation, looked up in the shape library once per
+  // worker (its accessors synchronise on every call).
+  struct TShapeEntry {
+    const TNestShape* Shape = nullptr;
+    TOverlapShape Overlap;
+  };
+  const TShapeEntry& Entry(std::int32_t Part, std::int32_t Rotation) const {
+    TShapeEntry& entry = FEntries[static_cast<std::size_t>(Part) * FShapes.RotationCount() + Rotation];
+    if (!entry.Shape) FillEntry(entry, Part, Rotation);
+    return entry;
+  }
+  const TNestShape& ShapeOf(std::int32_t Part, std::int32_t Rotation) const { return *Entry(Part, Rotation).Shape; }
+  void FillEntry(TShapeEntry& Entry, std::int32_t Part, std::int32_t Rotation) const;
   void AddContact(std::int32_t A, std::int32_t B, double Overlap);
   void DropContacts(std::int32_t Id);
+  // Adds Id's collisions with every placed item, leaving out those Skip answers true for.
+  template <typename Skip>
+  void FindContacts(std::int32_t Id, Skip skip);
   void FindContacts(std::int32_t Id);
   // With debug checks on, checks one item's collisions after each move, the items in turn.
   void CheckAfterMove();
@@ -130,12 +155,16 @@ class TSeparation {
   const TMoveConfig FMove;
   double FGap;
   TNestLayout FLayout;
+  mutable std::vector<TShapeEntry> FEntries;  // part × rotation, filled on first use
   std::vector<std::vector<TContact>> FContacts;  // per item, ordered by Other
   std::int32_t FCollidingPairs = 0;
   std::uint64_t FEvaluations = 0;
   std::int32_t FNextChecked = 0;  // the item the next debug check looks at
   std::vector<std::int32_t> FOrder;  // scratch
   std::vector<TSample> FBest;        // scratch: the few best samples of one search
+  std::vector<TSample> FStarts;      // scratch: the samples one search refines
+  std::vector<std::int32_t> FChanged;  // scratch: the items a restore changed
+  std::vector<char> FIsChanged;        // scratch: per item, whether the restore changed it
 };
 
 }  // namespace lumar

@@ -3,8 +3,12 @@
 // A small fixed pool of threads for the improvement phase. The calling thread works too, so a
 // pool of one thread runs everything on the caller. Which thread runs which task is left to
 // chance; tasks must therefore not depend on each other, and results must not depend on the
-// thread that computed them.
+// thread that computed them. Rounds of the search are short (well under a millisecond), so
+// an idle thread, and the caller waiting for the others, keeps checking for a moment (yielding
+// its core each time) before it sleeps: waking a sleeping thread costs about as much as a
+// small task.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -32,6 +36,9 @@ class TWorkerPool {
  private:
   void Serve();
   void Work();
+  // Spins for a moment until Ready() holds; returns whether it did.
+  template <typename Ready>
+  static bool SpinUntil(Ready ready);
 
   std::vector<std::thread> FThreads;
   std::mutex FMutex;
@@ -40,9 +47,9 @@ class TWorkerPool {
   const std::function<void(int)>* FTask = nullptr;
   int FCount = 0;
   int FNext = 0;
-  int FFinished = 0;
-  std::uint64_t FGeneration = 0;
-  bool FStop = false;
+  std::atomic<int> FFinished{0};
+  std::atomic<std::uint64_t> FGeneration{0};
+  std::atomic<bool> FStop{false};
   std::exception_ptr FError;
 };
 
