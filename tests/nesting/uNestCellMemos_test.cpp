@@ -62,7 +62,9 @@ TEST(NestCellMemos, AdditionsAwayKeepThemAdditionsNearMarkThemAnyOtherChangeForg
     memos.Follow(layout);
     const TCellMemos::TMemo* memo = memos.Find(cell, key);
     EXPECT_EQ(memo != nullptr, c.Kept);
-    if (memo) EXPECT_EQ(memos.Current(cell, *memo), c.Current);
+    if (memo) {
+      EXPECT_EQ(memos.Current(cell, *memo), c.Current);
+    }
     EXPECT_EQ(memos.RowDead(0, key), c.RowDead);
   }
 }
