@@ -10,13 +10,14 @@
 //
 // Instance coordinates are taken as mm, times --scale. Without --scale an instance narrower
 // than a real sheet (1000 mm) takes its unit as the smallest power of ten of mm that makes it
-// that wide: the engine keeps a fixed 0.02 mm between parts (clearance plus flattening
-// tolerance, even at --gap 0), which on a 40-unit strip of 1-unit notches would forbid the
-// exact fits the published layouts use. --gap and --border are mm of the scaled layout. Each item is one part (outer polygon
-// plus holes through BuildRegion), shifted so its bounds start at (0, 0), whose Copies are its
-// demand (times --copies K, or --demand-factor K); ExpandCopies makes the job's parts. --sheets
-// lets the job fill up to N sheets of the sheet's size ("auto": 1000); the line then gives the
-// sheets used, each one's usage and the last one's used length.
+// that wide: the engine keeps a fixed 0.02 mm between parts (twice the flattening tolerance,
+// even at --gap 0), which on a 40-unit strip of parts a few units across forbids the exact
+// fits the published layouts use. --gap and --border are mm of the scaled layout.
+// Each item is one part (outer polygon plus holes through BuildRegion), shifted so its bounds
+// start at (0, 0), whose Copies are its demand (times --copies K, or --demand-factor K);
+// ExpandCopies makes the job's parts. --sheets lets the job fill up to N sheets of the sheet's
+// size ("auto": 1000); the line then gives the sheets used, each one's usage and the last
+// one's used length.
 // When the instance would not fit the settings' limits the whole instance is scaled down
 // uniformly; "scale" in the output says by how much.
 
