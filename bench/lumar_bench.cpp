@@ -8,11 +8,16 @@
 //               [--dump LAYOUT.json]
 //   lumar_bench --dense-stars [same options]
 //
-// Instance coordinates are taken as mm, times --scale. Each item is one part (outer polygon
-// plus holes through BuildRegion), shifted so its bounds start at (0, 0), whose Copies are its
-// demand (times --copies K, or --demand-factor K); ExpandCopies makes the job's parts. --sheets
-// lets the job fill up to N sheets of the sheet's size ("auto": 1000); the line then gives the
-// sheets used, each one's usage and the last one's used length.
+// Instance coordinates are taken as mm, times --scale. Without --scale an instance narrower
+// than a real sheet (1000 mm) takes its unit as the smallest power of ten of mm that makes it
+// that wide: the engine keeps a fixed 0.02 mm between parts (twice the flattening tolerance,
+// even at --gap 0), which on a 40-unit strip of parts a few units across forbids the exact
+// fits the published layouts use. --gap and --border are mm of the scaled layout.
+// Each item is one part (outer polygon plus holes through BuildRegion), shifted so its bounds
+// start at (0, 0), whose Copies are its demand (times --copies K, or --demand-factor K);
+// ExpandCopies makes the job's parts. --sheets lets the job fill up to N sheets of the sheet's
+// size ("auto": 1000); the line then gives the sheets used, each one's usage and the last
+// one's used length.
 // When the instance would not fit the settings' limits the whole instance is scaled down
 // uniformly; "scale" in the output says by how much.
 
@@ -43,6 +48,12 @@ namespace {
 using json = nlohmann::ordered_json;
 
 constexpr double kSheetLimit = 100000;  // mm, the settings' largest sheet side
+constexpr double kRealSheetWidth = 1000;  // mm, the narrowest strip an instance is scaled to
+
+// The smallest power of ten that makes Width at least a real sheet's width.
+double UnitScale(double Width) {
+  return std::pow(10.0, std::max(0.0, std::ceil(std::log10(kRealSheetWidth / Width))));
+}
 
 struct TOptions {
   std::string Instance;
@@ -59,7 +70,7 @@ struct TOptions {
   int Threads = 0;
   int DemandFactor = 1;  // every item's demand times this
   int SheetLimit = 1;
-  double Scale = 1;      // instance units to mm, before any scaling down to the sheet limit
+  std::optional<double> Scale;  // instance units to mm, before any scaling down to the sheet limit
   std::string Dump;
 };
 
@@ -109,7 +120,7 @@ TOptions ParseOptions(int argc, char** argv) {
     else if (a == "--demand-factor" || a == "--copies") o.DemandFactor = static_cast<int>(NumberArgument(a, value()));
     else if (a == "--scale") {
       o.Scale = NumberArgument(a, value());
-      if (!(o.Scale > 0)) Usage("--scale must be positive");
+      if (!(*o.Scale > 0)) Usage("--scale must be positive");
     }
     else if (a == "--sheets") {
       const std::string v = value();
@@ -192,7 +203,7 @@ TJob LoadInstance(const TOptions& o) {
   const double width = o.SheetWidth.value_or(job.StripWidth);
   // Room for a strip three times as long as the parts' total area needs, and for the
   // largest part twice over; never less than the width would need at 67 % density.
-  double scale = o.Scale;
+  double scale = o.Scale.value_or(UnitScale(width));
   scale = std::min(scale, kSheetLimit / width);
   scale = std::min(scale, kSheetLimit / (1.5 * total_area / width));
   scale = std::min(scale, kSheetLimit / (1.0 * largest_side));
