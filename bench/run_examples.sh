@@ -2,7 +2,9 @@
 # Nests the example drawings at a real job's gap and border with `lumar nest` for several time
 # limits and prints their densities: the parts' area (from "Kullanım" over the sheet) over
 # the usable width times the used height above the border ("boy"). Runs with and without
-# parts in holes, so the table shows what the holes gain.
+# parts in holes, so the table shows what the holes gain. The jobs may open a second sheet
+# (--sheets 2) only because then lumar nest prints each sheet's used length; a run that
+# needs it, or leaves a part out, counts as an error.
 #
 #   bench/run_examples.sh [SECONDS ...]        (default 10 30 60)
 #
@@ -53,7 +55,7 @@ run_one() {
   local extra=()
   if [ "$holes" = no-holes ]; then extra=(--no-holes); fi
   ${pin:+taskset -c "$pin"} "$lumar" nest "$repo/$file" --width "$width" --height "$height" --gap "$gap" \
-    --border "$border" --seconds "$s" --threads "$threads" --seed "$seed" "${extra[@]}" -o "$out.svg" > "$out.log" 2>&1 || true
+    --border "$border" --seconds "$s" --threads "$threads" --seed "$seed" --sheets 2 "${extra[@]}" -o "$out.svg" > "$out.log" 2>&1 || true
   echo "$name $width $height $border $s $holes" > "$out.job"
 }
 
@@ -66,15 +68,16 @@ runs = {}
 for job in sorted(glob.glob(os.path.join(out_dir, "*.job"))):
     name, width, height, border, s, holes = open(job).read().split()
     log = open(job[:-4] + ".log", encoding="utf-8").read()
-    m = re.search(r"(\d+) / (\d+) parça · Kullanım ([\d.,]+)% · boy ([\d.,]+) mm · ([\d.,]+) sn(.*)", log)
+    summary = re.search(r"(\d+) / (\d+) parça · 1 levha ·", log)
+    m = re.search(r"^Levha 1: \d+ parça · Kullanım ([\d.,]+)% · boy ([\d.,]+) mm$", log, re.M)
     key = (name, s, holes)
-    if not m or m.group(1) != m.group(2):
+    if not summary or not m or summary.group(1) != summary.group(2):
         runs.setdefault(key, []).append(None)  # an error, or parts left out
         continue
     number = lambda t: float(t.replace(",", "."))
     width, height, border = float(width), float(height), float(border)
-    area = number(m.group(3)) / 100 * width * height
-    runs.setdefault(key, []).append(100 * area / ((width - 2 * border) * (number(m.group(4)) - border)))
+    area = number(m.group(1)) / 100 * width * height
+    runs.setdefault(key, []).append(100 * area / ((width - 2 * border) * (number(m.group(2)) - border)))
 rows = {}
 for key, values in runs.items():
     if None in values:
