@@ -3,7 +3,7 @@
 # without dialogs, in a fresh Wine prefix inside build-windows/, without network where the
 # system allows:
 #   1. platform_tests.exe: the Win32 layer (registry views, version resources, events and
-#      the message queue, GUIDs and ProgIDs, UTF-16 text, decimal separator, SHA-256) and the
+#      the message queue, GUIDs and ProgIDs, UTF-16 text, decimal separator) and the
 #      shared platform tests;
 #   2. IllustratorStandIn.exe registered as Illustrator 29 (regedit); lumar.exe --self-test,
 #      whose discovery must list it and whose log must end in SUCCESS;
