@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 #include "geometry/uClipper.h"
@@ -117,12 +118,18 @@ TNestShapes::TNestShapes(const std::vector<TNestPart>& Parts, const TNestSetting
     }
     FForm[i] = form;
   }
+  // A part in a hole covers at least its own net area of it, so a smaller hole stays empty;
+  // filled, its edges cost the searches nothing.
+  double smallest = std::numeric_limits<double>::infinity();
+  for (const TPartRegions& regions : FParts) smallest = std::min(smallest, RegionArea(regions.Local));
+  for (TPartRegions& regions : FParts)
+    regions.Collision = FHoles ? FilledHolesBelow(regions.Local, smallest) : regions.Envelope;
   FOutlineCount = outlines.Count();
   FSlots = std::vector<TSlot>(FForms.size() * static_cast<std::size_t>(FRotationCount));
 }
 
 const TPolygonRegion& TNestShapes::Collision(std::int32_t Part) const {
-  return FHoles ? FParts[Part].Local : FParts[Part].Envelope;
+  return FParts[Part].Collision;
 }
 
 std::int32_t TNestShapes::RotationOf(double Angle) const {
