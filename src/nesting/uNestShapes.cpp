@@ -95,10 +95,12 @@ TNestShapes::TNestShapes(const std::vector<TNestPart>& Parts, const TNestSetting
   // FParts is not resized below: the ids keep pointers to its regions.
   TSameRegionIds forms;
   TSameRegionIds outlines;
+  std::vector<bool> copies(Parts.size(), false);  // the part is a copy of the one before
   for (std::size_t i = 0; i < Parts.size(); ++i) {
     if (Cancel && Cancel()) throw ENestCancelled(NestCancelledText);
     TPartRegions& regions = FParts[i];
-    if (i > 0 && SameDrawing(Parts[i], Parts[i - 1])) {
+    copies[i] = i > 0 && SameDrawing(Parts[i], Parts[i - 1]);
+    if (copies[i]) {
       // A copy of the part before: its regions and form, without rebuilding them.
       regions = FParts[i - 1];
       FForm[i] = FForm[i - 1];
@@ -122,8 +124,11 @@ TNestShapes::TNestShapes(const std::vector<TNestPart>& Parts, const TNestSetting
   // filled, its edges cost the searches nothing.
   double smallest = std::numeric_limits<double>::infinity();
   for (const TPartRegions& regions : FParts) smallest = std::min(smallest, RegionArea(regions.Local));
-  for (TPartRegions& regions : FParts)
-    regions.Collision = FHoles ? FilledHolesBelow(regions.Local, smallest) : regions.Envelope;
+  for (std::size_t i = 0; i < FParts.size(); ++i) {
+    TPartRegions& regions = FParts[i];
+    if (copies[i]) regions.Collision = FParts[i - 1].Collision;
+    else regions.Collision = FHoles ? FilledHolesBelow(regions.Local, smallest) : regions.Envelope;
+  }
   FOutlineCount = outlines.Count();
   FSlots = std::vector<TSlot>(FForms.size() * static_cast<std::size_t>(FRotationCount));
 }
