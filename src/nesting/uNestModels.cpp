@@ -94,6 +94,19 @@ TPolygonRegion SolidEnvelope(const TPolygonRegion& R) {
   return BuildRegion(outer);
 }
 
+TPolygonRegion FilledHolesBelow(const TPolygonRegion& R, double MinArea) {
+  auto inside_small_hole = [&](std::size_t c) {
+    for (std::int32_t k = static_cast<std::int32_t>(c); k >= 0; k = R.Contours[k].ParentIndex)
+      if (R.Contours[k].IsHole && std::fabs(SignedPolygonArea(R.Contours[k].Polygon)) < MinArea) return true;
+    return false;
+  };
+  std::vector<TPolygonD> kept;
+  for (std::size_t c = 0; c < R.Contours.size(); ++c)
+    if (!inside_small_hole(c)) kept.push_back(R.Contours[c].Polygon);
+  if (kept.size() == R.Contours.size()) return R;
+  return BuildRegion(kept);
+}
+
 TEngineOptions& EngineOptions() {
   static TEngineOptions options;
   return options;

@@ -158,6 +158,8 @@ TPolygonRegion TransformRegion(const TPolygonRegion& R, double Angle, const TPoi
 TBoundsD RegionBounds(const TPolygonRegion& R);
 // The outermost contours alone, rebuilt: holes and everything inside them dropped.
 TPolygonRegion SolidEnvelope(const TPolygonRegion& R);
+// R with its holes of less than MinArea mm² filled (what lies inside them dropped), rebuilt.
+TPolygonRegion FilledHolesBelow(const TPolygonRegion& R, double MinArea);
 
 // Engine-wide switches set once by the program start.
 struct TEngineOptions {

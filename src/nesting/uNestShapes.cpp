@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 #include "geometry/uClipper.h"
@@ -94,10 +95,12 @@ TNestShapes::TNestShapes(const std::vector<TNestPart>& Parts, const TNestSetting
   // FParts is not resized below: the ids keep pointers to its regions.
   TSameRegionIds forms;
   TSameRegionIds outlines;
+  std::vector<bool> copies(Parts.size(), false);  // the part is a copy of the one before
   for (std::size_t i = 0; i < Parts.size(); ++i) {
     if (Cancel && Cancel()) throw ENestCancelled(NestCancelledText);
     TPartRegions& regions = FParts[i];
-    if (i > 0 && SameDrawing(Parts[i], Parts[i - 1])) {
+    copies[i] = i > 0 && SameDrawing(Parts[i], Parts[i - 1]);
+    if (copies[i]) {
       // A copy of the part before: its regions and form, without rebuilding them.
       regions = FParts[i - 1];
       FForm[i] = FForm[i - 1];
@@ -117,12 +120,21 @@ TNestShapes::TNestShapes(const std::vector<TNestPart>& Parts, const TNestSetting
     }
     FForm[i] = form;
   }
+  // A part in a hole covers at least its own net area of it, so a smaller hole stays empty;
+  // filled, its edges cost the searches nothing.
+  double smallest = std::numeric_limits<double>::infinity();
+  for (const TPartRegions& regions : FParts) smallest = std::min(smallest, RegionArea(regions.Local));
+  for (std::size_t i = 0; i < FParts.size(); ++i) {
+    TPartRegions& regions = FParts[i];
+    if (copies[i]) regions.Collision = FParts[i - 1].Collision;
+    else regions.Collision = FHoles ? FilledHolesBelow(regions.Local, smallest) : regions.Envelope;
+  }
   FOutlineCount = outlines.Count();
   FSlots = std::vector<TSlot>(FForms.size() * static_cast<std::size_t>(FRotationCount));
 }
 
 const TPolygonRegion& TNestShapes::Collision(std::int32_t Part) const {
-  return FHoles ? FParts[Part].Local : FParts[Part].Envelope;
+  return FParts[Part].Collision;
 }
 
 std::int32_t TNestShapes::RotationOf(double Angle) const {

@@ -173,7 +173,9 @@ def main():
     to_mm = check_nested_svg.root_to_mm(check_nested_svg.ET.fromstring(text))
     per_mm = 1 / to_mm[0]
     (x0, y0, x1, y1), (u0, v0, u1, v1) = copies[0][2], copies[1][2]
-    onto = ((u0 + u1 - x0 - x1) / 2 * per_mm, (v0 + v1 - y0 - y1) / 2 * per_mm)
+    # The first copy moved onto the second's centre, a quarter of its width aside, so their
+    # outlines cross even when the two are equal (coincident, they would read as nested).
+    onto = ((u0 + u1 - x0 - x1) / 2 * per_mm + (x1 - x0) / 4 * per_mm, (v0 + v1 - y0 - y1) / 2 * per_mm)
     # A copy moved 0.1 mm left of another's bounds, centres level, where that stays on the sheet
     # (the other copy is higher and the room to its left is inside every copy's reach): the
     # gasket drawing's round parts then come 0.1 mm apart, far below the gap, without touching.

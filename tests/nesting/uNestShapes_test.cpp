@@ -72,6 +72,24 @@ TEST(NestShapes, CollisionRegionFollowsTheHoleSetting) {
   EXPECT_EQ(shapes.RotationOf(270.0000001), 3);
 }
 
+// A hole smaller than the net area of every part of the job can hold none of them: the
+// collision region fills it (and drops an island in it), so its edges cost the searches
+// nothing, while a hole that may hold the smallest part stays open.
+TEST(NestShapes, HolesTooSmallForAnyPartAreFilledForCollisions) {
+  const TNestPart frame = PartOf({Box(40, 40), Box(12, 12, 2, 2), Box(4, 4, 30, 30), Box(2, 2, 31, 31)});
+  const TNestPart square = PartOf({Box(11, 11)});  // net area 121: fits the 144 hole only
+  const TNestShapes shapes({frame, square}, Settings(90, true), nullptr);
+  const TNestShape& shape = shapes.Shape(0, 0);
+  ASSERT_EQ(shape.HoleBounds.size(), 1u);
+  EXPECT_NEAR(shape.HoleBounds[0].MinX, 2, 1e-12);
+  EXPECT_EQ(shape.Solid().Contours.size(), 2u);
+  EXPECT_EQ(shapes.Placement(0, 0, TPointD{0, 0}).CollisionGeometry.Contours.size(), 2u);
+  EXPECT_EQ(shapes.Placement(0, 0, TPointD{0, 0}).Geometry.Contours.size(), 4u);
+  EXPECT_FALSE(ShapesCollide(shape, TPointD{0, 0}, shapes.Shape(1, 0), TPointD{2.5, 2.5}, 0.1));
+  // Without the square the large hole is below the frame's own net area and is filled too.
+  EXPECT_EQ(TNestShapes({frame}, Settings(90, true), nullptr).Shape(0, 0).Solid().Contours.size(), 1u);
+}
+
 TEST(NestShapes, EmptyPartAndCancelAreRefused) {
   EXPECT_EQ(testing::ErrorOf<EGeometryError>([] { TNestShapes({TNestPart{}}, Settings(90, true), nullptr); }),
             "Boş parça yerleştirilemez.");

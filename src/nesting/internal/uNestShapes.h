@@ -58,8 +58,9 @@ class TNestShapes {
   // The rotation index of an angle the job produced (a multiple of the step).
   std::int32_t RotationOf(double Angle) const;
 
-  // The part's region rebuilt, its solid envelope and its collision region (the region
-  // itself when holes are allowed, else the envelope), all at angle 0.
+  // The part's region rebuilt, its solid envelope and its collision region (the region with
+  // its holes too small for any part of the job filled when holes are allowed, else the
+  // envelope), all at angle 0.
   const TPolygonRegion& Local(std::int32_t Part) const { return FParts[Part].Local; }
   const TPolygonRegion& Envelope(std::int32_t Part) const { return FParts[Part].Envelope; }
   const TPolygonRegion& Collision(std::int32_t Part) const;
@@ -93,6 +94,7 @@ class TNestShapes {
   struct TPartRegions {
     TPolygonRegion Local;
     TPolygonRegion Envelope;
+    TPolygonRegion Collision;
   };
   struct TForm {
     std::int32_t FirstPart = 0;
