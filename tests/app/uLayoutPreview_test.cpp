@@ -21,8 +21,6 @@ TNestResult Sheet(double Width, double Height, int TotalCount) {
   return testing::SheetLayout(Width, Height, TotalCount);
 }
 
-TPolygonContour Square(double X, double Y, double Size, bool Hole) { return testing::SquareContour(X, Y, Size, Hole); }
-
 TNestPlacement Placed(std::vector<TPolygonContour> Contours) {
   TNestPlacement placement;
   placement.Geometry.Contours = std::move(Contours);

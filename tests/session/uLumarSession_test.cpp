@@ -273,7 +273,9 @@ TEST_F(SessionTest, AdetSetsEachPartsCopiesForTheNestAndTheExport) {
   PressAndWait(laNest, kBusyCancellable);
   EXPECT_EQ(Session->Layout().TotalCount, 14);
   for (const TNestPlacement& p : Session->Layout().Placements)
-    if (p.PartIndex == 3) EXPECT_EQ(p.Angle, 0);  // the second part's only copy, after three of the first
+    if (p.PartIndex == 3) {
+      EXPECT_EQ(p.Angle, 0);  // the second part's only copy, after three of the first
+    }
   EXPECT_EQ(Session->SummaryText().rfind(std::to_string(Session->Layout().Placements.size()) + " / 14 parça", 0), 0u)
       << Session->SummaryText();
   PressAndWait(laExport, kBusyFixed);
