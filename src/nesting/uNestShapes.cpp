@@ -122,19 +122,21 @@ TNestShapes::TNestShapes(const std::vector<TNestPart>& Parts, const TNestSetting
   }
   // A part in a hole covers at least its own net area of it, so a smaller hole stays empty;
   // filled, its edges cost the searches nothing.
-  double smallest = std::numeric_limits<double>::infinity();
-  for (const TPartRegions& regions : FParts) smallest = std::min(smallest, RegionArea(regions.Local));
-  for (std::size_t i = 0; i < FParts.size(); ++i) {
-    TPartRegions& regions = FParts[i];
-    if (copies[i]) regions.Collision = FParts[i - 1].Collision;
-    else regions.Collision = FHoles ? FilledHolesBelow(regions.Local, smallest) : regions.Envelope;
+  if (FHoles) {
+    double smallest = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < FParts.size(); ++i)
+      if (!copies[i]) smallest = std::min(smallest, RegionArea(FParts[i].Local));
+    for (std::size_t i = 0; i < FParts.size(); ++i) {
+      TPartRegions& regions = FParts[i];
+      regions.Collision = copies[i] ? FParts[i - 1].Collision : FilledHolesBelow(regions.Local, smallest);
+    }
   }
   FOutlineCount = outlines.Count();
   FSlots = std::vector<TSlot>(FForms.size() * static_cast<std::size_t>(FRotationCount));
 }
 
 const TPolygonRegion& TNestShapes::Collision(std::int32_t Part) const {
-  return FParts[Part].Collision;
+  return FHoles ? FParts[Part].Collision : FParts[Part].Envelope;
 }
 
 std::int32_t TNestShapes::RotationOf(double Angle) const {

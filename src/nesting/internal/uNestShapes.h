@@ -94,7 +94,7 @@ class TNestShapes {
   struct TPartRegions {
     TPolygonRegion Local;
     TPolygonRegion Envelope;
-    TPolygonRegion Collision;
+    TPolygonRegion Collision;  // only when holes are allowed
   };
   struct TForm {
     std::int32_t FirstPart = 0;
