@@ -95,6 +95,7 @@ TNestResult TImproveSearch::Run() {
                                                    : std::numeric_limits<std::int64_t>::max();
     Explore(explore_end_time, explore_end_iteration);
     if (!FStop.Stopped()) Compress(explore_end_time, explore_end_iteration);
+    if (FStop.Reason() != isCancelled && !AtLowerBound()) SettleBest();
   }
   TNestResult result = FBest;
   result.Improvement.Stop = FStop.Reason();
@@ -207,6 +208,17 @@ bool TImproveSearch::Record() {
   ++FImprovements;
   if (FOptions.OnBetterLayout) FOptions.OnBetterLayout(FBest);
   return true;
+}
+
+// The sampled moves leave parts a little apart: settling the best layout closes that slack,
+// and the settled layout is kept when it is shorter. It runs once, after the search, in
+// milliseconds.
+void TImproveSearch::SettleBest() {
+  ResetToBest();
+  TSeparation& master = Master();
+  if (!master.Settle(FStrip)) return;
+  SetAllPoses(master.Poses());
+  Record();
 }
 
 // Adds the unplaced parts one at a time, largest first, on the whole sheet.

@@ -249,5 +249,33 @@ TEST(Separation, MovesNeverWorsenAnItemAndKeepItInTheStrip) {
   }
 }
 
+// Squares left apart settle into the strip's corner, each stopping where the next one blocks
+// it; a layout with collisions is left alone.
+TEST(Separation, SettlingClosesTheSlackAndKeepsTheLayoutFree) {
+  const std::vector<TNestPart> parts{PartOf({Box(10, 10)})};
+  const TNestSettings settings = Sheet();
+  const TNestShapes shapes(parts, settings, nullptr);
+  const TStrip strip{0, 60, 0, 60};
+  TSeparation state(shapes, settings, kGap, {0, 0, 0},
+                    {TPose{0, {5, 3}}, TPose{0, {5, 17}}, TPose{0, {22, 30}}});
+  ASSERT_TRUE(state.Feasible());
+  EXPECT_TRUE(state.Settle(strip));
+  EXPECT_TRUE(state.Feasible());
+  const struct {
+    double X, Y;
+  } expected[] = {{0, 0}, {0, 10 + kGap}, {10 + kGap, 0}};
+  for (std::int32_t id = 0; id < 3; ++id) {
+    const TBoundsD& b = state.Layout().Item(id).Bounds;
+    EXPECT_NEAR(b.MinX, expected[id].X, 2e-4) << id;
+    EXPECT_NEAR(b.MinY, expected[id].Y, 2e-4) << id;
+  }
+  EXPECT_FALSE(state.Settle(strip));
+
+  TSeparation colliding(shapes, settings, kGap, {0, 0}, {TPose{0, {5, 5}}, TPose{0, {8, 8}}});
+  EXPECT_FALSE(colliding.Settle(strip));
+  EXPECT_EQ(colliding.PoseOf(0).Translation.X, 5);
+  EXPECT_EQ(colliding.PoseOf(1).Translation.Y, 8);
+}
+
 }  // namespace
 }  // namespace lumar

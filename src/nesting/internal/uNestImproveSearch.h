@@ -2,7 +2,8 @@
 
 // The improvement phase's state and its steps, one file each: the driver that keeps the best
 // audited layout (uNestImprove.cpp), the separator that pushes overlapping parts apart
-// (uNestSeparator.cpp), exploration (uNestExplore.cpp) and compression (uNestCompress.cpp).
+// (uNestSeparator.cpp), exploration (uNestExplore.cpp) and compression (uNestCompress.cpp);
+// the best layout is settled at the end (uNestSettle.cpp).
 // The workers' layouts, their collisions and the moves of single parts live in TSeparation.
 
 #include <cstdint>
@@ -37,6 +38,7 @@ class TImproveSearch {
   void RestoreAll(const TLayoutSnapshot& Snapshot);
   void ResetToBest();
   bool Record();
+  void SettleBest();
   void InsertUnplaced();
 
   // Separator (uNestSeparator.cpp).

@@ -5,7 +5,8 @@
 // always stay inside the strip; only collisions between parts are allowed, and measured.
 // Units: mm. One object per thread; the shape library and the weights are shared read-only.
 // The collision tracker is in uNestCollisionTracker.cpp, the sampler of a part's moves in
-// uNestSampler.cpp and their refinement in uNestCoordinateDescent.cpp.
+// uNestSampler.cpp, their refinement in uNestCoordinateDescent.cpp and the settling of a
+// separated layout in uNestSettle.cpp.
 
 #include <algorithm>
 #include <atomic>
@@ -103,6 +104,10 @@ class TSeparation {
   bool MoveItem(std::int32_t Id, TNestRandom& Random, const TPairWeights& Weights, const TStrip& Strip,
                 std::vector<TItemMove>& Log);
 
+  // Slides every item of a layout without collisions down, then left, as far as it stays
+  // free (uNestSettle.cpp); false when nothing moved or the layout has collisions.
+  bool Settle(const TStrip& Strip);
+
   std::uint64_t Evaluations() const { return FEvaluations; }
 
   // The first difference between the collisions kept for item Id (and the count of colliding
@@ -147,6 +152,9 @@ class TSeparation {
   // With debug checks on, checks one item's collisions after each move, the items in turn.
   void CheckAfterMove();
 
+  // Moves item Id towards the strip's low side along x (Axis 0) or y (1), to a free place
+  // found by halving; true when it moved.
+  bool SlideFree(std::int32_t Id, int Axis, const TStrip& Strip);
   bool RandomPose(std::int32_t Part, TNestRandom& Random, const TStrip& Strip, const TBoundsD* Around, TPose& Pose);
   TSample Descend(std::int32_t Id, TSample Start, double StepShare, double LimitShare, TNestRandom& Random,
                   const TPairWeights& Weights, const TStrip& Strip);
