@@ -95,7 +95,7 @@ TNestResult TImproveSearch::Run() {
                                                    : std::numeric_limits<std::int64_t>::max();
     Explore(explore_end_time, explore_end_iteration);
     if (!FStop.Stopped()) Compress(explore_end_time, explore_end_iteration);
-    if (FStop.Reason() != isCancelled && !AtLowerBound()) SettleBest();
+    if (FConfig.SettleAtEnd && FStop.Reason() != isCancelled && !AtLowerBound()) SettleBest();
   }
   TNestResult result = FBest;
   result.Improvement.Stop = FStop.Reason();
@@ -212,7 +212,7 @@ bool TImproveSearch::Record() {
 
 // The sampled moves leave parts a little apart: settling the best layout closes that slack,
 // and the settled layout is kept when it is shorter. It runs once, after the search, in
-// milliseconds.
+// milliseconds (about 20 for 500 parts).
 void TImproveSearch::SettleBest() {
   ResetToBest();
   TSeparation& master = Master();
@@ -265,8 +265,9 @@ void TImproveSearch::InsertUnplaced() {
 
 TNestResult ImproveLayout(const std::vector<TNestPart>& Parts, const TNestShapes& Shapes,
                           const TNestSettings& Settings, const TNestResult& Start, const TNestJobOptions& Options,
-                          const TNestClock& Clock, const TNestCancel& Cancel) {
+                          const TNestClock& Clock, const TNestCancel& Cancel, TImproveEnd End) {
   TImproveConfig config;
+  config.SettleAtEnd = End == TImproveEnd::Answer;
   TImproveSearch search(config, Parts, Shapes, Settings, Start, Options, Clock, Cancel);
   TNestResult result = search.Run();
   result.Improvement.StartUsage = Start.UsagePercent;

@@ -90,7 +90,8 @@ TNestResult ImproveSheets(const std::vector<TNestPart>& Parts, const TNestSettin
                 : 0;
 
   // One single-sheet phase on Sheet with the parts of From left over, until Deadline.
-  const auto improve = [&](std::int32_t Sheet, std::int32_t From, double Deadline, std::int64_t Rounds) {
+  const auto improve = [&](std::int32_t Sheet, std::int32_t From, double Deadline, std::int64_t Rounds,
+                           TImproveEnd End) {
     TNestSettings single = Settings;
     single.SheetLimit = 1;
     single.TimeLimitSeconds = std::clamp(Deadline, 1.0, Settings.TimeLimitSeconds);
@@ -117,7 +118,7 @@ TNestResult ImproveSheets(const std::vector<TNestPart>& Parts, const TNestSettin
         Options.OnImproveStatus(all);
       };
     const TNestShapes shapes(job.Parts, single, Cancel);
-    const TNestResult result = ImproveLayout(job.Parts, shapes, single, job.Layout, options, Clock, Cancel);
+    const TNestResult result = ImproveLayout(job.Parts, shapes, single, job.Layout, options, Clock, Cancel, End);
     total.Iterations += result.Improvement.Iterations;
     total.Improvements += result.Improvement.Improvements;
     total.Threads = std::max(total.Threads, result.Improvement.Threads);
@@ -133,12 +134,12 @@ TNestResult ImproveSheets(const std::vector<TNestPart>& Parts, const TNestSettin
     if (now >= emptied_by) break;
     const std::int32_t last = SheetsUsed(best) - 1;
     const double deadline = by_rounds ? Settings.TimeLimitSeconds : now + (emptied_by - now) / (last - sheet);
-    if (improve(sheet, last, deadline, emptying_rounds) == isCancelled) break;
+    if (improve(sheet, last, deadline, emptying_rounds, TImproveEnd::NextPhase) == isCancelled) break;
   }
   if (total.Stop != isCancelled && Clock() < Settings.TimeLimitSeconds) {
     const std::int32_t last = SheetsUsed(best) - 1;
     const std::int64_t rounds = by_rounds ? std::max<std::int64_t>(1, Options.IterationLimit - total.Iterations) : 0;
-    improve(last, last, Settings.TimeLimitSeconds, rounds);
+    improve(last, last, Settings.TimeLimitSeconds, rounds, TImproveEnd::Answer);
   }
   best.Improvement = total;
   best.Improvement.Seconds = Clock() - begin;

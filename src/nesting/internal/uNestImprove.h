@@ -1,7 +1,8 @@
 #pragma once
 
 // The improvement phase: after the placement runs, search for a better layout than the best
-// one they found, until the time limit, the iteration budget, a stall or a cancel. Better
+// one they found, until the time limit, the iteration budget, a layout at the proven
+// shortest length or a cancel. Better
 // means more parts placed, then a shorter used height (the sheet fills upwards), then a
 // smaller used width.
 //
@@ -20,12 +21,17 @@
 
 namespace lumar {
 
+// What the phase's layout is for: the job's answer is settled once the search ends (parts
+// slid down and left into the slack the search leaves); the start of a further phase is not,
+// so that phase goes on from the layout its search found.
+enum class TImproveEnd { Answer, NextPhase };
+
 // Start must be an audited layout of Parts under Settings. Returns the best layout found
 // (Start itself when nothing better turned up) with Improvement filled in. Time comes from
 // Clock, which the search's threads call too; the phase ends at Settings.TimeLimitSeconds.
 // Cancel ends the phase with the best layout so far; it is polled on the calling thread.
 TNestResult ImproveLayout(const std::vector<TNestPart>& Parts, const TNestShapes& Shapes,
                           const TNestSettings& Settings, const TNestResult& Start, const TNestJobOptions& Options,
-                          const TNestClock& Clock, const TNestCancel& Cancel);
+                          const TNestClock& Clock, const TNestCancel& Cancel, TImproveEnd End = TImproveEnd::Answer);
 
 }  // namespace lumar

@@ -47,6 +47,7 @@ struct TImproveConfig {
   TSeparationConfig CompressSeparation{100, 5};
 
   double StatusInterval = 0.25;  // seconds between status reports
+  bool SettleAtEnd = true;       // settle the best layout once the search ends (see TImproveEnd)
 };
 
 }  // namespace lumar
