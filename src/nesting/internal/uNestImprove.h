@@ -2,9 +2,8 @@
 
 // The improvement phase: after the placement runs, search for a better layout than the best
 // one they found, until the time limit, the iteration budget, a layout at the proven
-// shortest length or a cancel. Better
-// means more parts placed, then a shorter used height (the sheet fills upwards), then a
-// smaller used width.
+// shortest length or a cancel. Better means more parts placed, then a shorter used height
+// (the sheet fills upwards), then a smaller used width.
 //
 // The search lets parts overlap and then pushes them apart (guided local search over an
 // overlap measure): with every part placed it lowers the strip a little, moves the parts
